@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Fixed configuration of the application. There is no settings file, no command-line
+// option and no environment variable: every value here is compiled in.
+// (Do not read these from other static initialisers: initialisation order across
+// translation units is unspecified.)
+
+inline const QString APP_NAME = QStringLiteral("Ombrelis Pro");
+inline const QString BRAND_NAME = QStringLiteral("Halcyr♦Créations");
+inline const QString BRAND_SLOGAN = QStringLiteral("Vos traces publiques, sous votre contrôle.");
+inline const QString BRAND_SITE = QStringLiteral("https://www.halcyr-creations.fr");
+inline const QString VERSION = QStringLiteral("3.5 RC4");
+
+inline const QString DB_PATH = QStringLiteral("data/ombrelis_pro.sqlite3");
+inline const QString EXPORT_DIR = QStringLiteral("data/exports");
+
+inline const QString DEFAULT_USER_FIRSTNAME = QStringLiteral("Camille");
+inline const QString DEFAULT_USER_EMAIL = QStringLiteral("camille@example.fr");
+
+inline const QString BLOCTEL_HOME_URL = QStringLiteral("https://www.bloctel.gouv.fr/");
+inline const QString BLOCTEL_SIGNAL_URL = QStringLiteral("https://www.bloctel.gouv.fr/creer-signalement");
+inline const QString BLOCTEL_MY_REPORTS_URL = QStringLiteral("https://www.bloctel.gouv.fr/mes-signalements");
+inline const QString SIGNAL_SPAM_33700_URL = QStringLiteral("https://www.33700.fr/");
+
+// Public web-search hosts of the ten engines, in engine order. The first eight contain
+// the engine's lower-case name followed by a dot, which is how result pages are told
+// apart from ordinary sites during a scan.
+inline const QString GOOGLE_HOST = QStringLiteral("www.google.com");
+inline const QString BING_HOST = QStringLiteral("www.bing.com");
+inline const QString DUCKDUCKGO_HOST = QStringLiteral("duckduckgo.com");
+inline const QString QWANT_HOST = QStringLiteral("www.qwant.com");
+inline const QString YAHOO_HOST = QStringLiteral("search.yahoo.com");
+inline const QString BRAVE_HOST = QStringLiteral("search.brave.com");
+inline const QString STARTPAGE_HOST = QStringLiteral("www.startpage.com");
+inline const QString MOJEEK_HOST = QStringLiteral("www.mojeek.com");
+inline const QString ECOSIA_HOST = QStringLiteral("www.ecosia.org");
+inline const QString WEBCRAWLER_HOST = QStringLiteral("www.webcrawler.com");
+
+// Bare domains of the social networks and the web archive used in "site:" terms.
+inline const QString FACEBOOK_DOMAIN = QStringLiteral("facebook.com");
+inline const QString LINKEDIN_DOMAIN = QStringLiteral("linkedin.com");
+inline const QString INSTAGRAM_DOMAIN = QStringLiteral("instagram.com");
+inline const QString TIKTOK_DOMAIN = QStringLiteral("tiktok.com");
+inline const QString X_DOMAIN = QStringLiteral("x.com");
+inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");

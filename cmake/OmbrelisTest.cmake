@@ -1,0 +1,18 @@
+# ombrelis_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>])
+#
+# Builds one QtTest executable and registers it with CTest. Every test runs with the
+# offscreen Qt platform and the sound system muted, so the suite needs no display and
+# no sound device. Tests that touch relative paths chdir into their own temporary
+# folder (see tests/support/temp_workdir.h).
+function(ombrelis_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ombrelis_test_support Qt6::Test ${ARG_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_RULES=qt.multimedia*=false"
+        TIMEOUT 300)
+    if(ARG_LABELS)
+        set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+endfunction()
