@@ -1,0 +1,280 @@
+#include "audio/audio_manager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QSysInfo>
+#include <QTextStream>
+#include <QUrl>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#include <mmsystem.h>
+#endif
+
+namespace {
+
+const QString INTERNAL_DIR = QStringLiteral("_internal");
+const QString FALLBACK_SOUND_DIR = QStringLiteral("_internal/app/assets/sounds");
+const QString LOG_DIR = QStringLiteral("logs");
+const QString LOG_FILE = QStringLiteral("audio_paths.log");
+
+QString true_false(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+QString platform_description()
+{
+    return QStringLiteral("%1 %2 (%3, %4)")
+        .arg(QSysInfo::kernelType(), QSysInfo::kernelVersion(), QSysInfo::prettyProductName(),
+             QSysInfo::currentCpuArchitecture());
+}
+
+bool holds_known_sound(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const AudioManager::SoundFile &sound : AudioManager::SOUND_NAMES) {
+        if (QFileInfo(dir.filePath(sound.file)).isFile())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+#ifdef Q_OS_WIN
+const bool AudioManager::PLAYSOUND_AVAILABLE = true;
+#else
+const bool AudioManager::PLAYSOUND_AVAILABLE = false;
+#endif
+const bool AudioManager::QT_AVAILABLE = true;
+
+AudioManager::AudioManager(bool enabled, double volume, const AudioEnvironment &environment)
+    : environment(environment), enabled(enabled), volume(volume), sound_dir(find_sound_dir())
+{
+    write_diagnostic();
+    load_qt_effects();
+}
+
+AudioManager::~AudioManager() = default;
+
+QString AudioManager::resolved(const QString &path) const
+{
+    return QDir::cleanPath(QDir(environment.working_dir).absoluteFilePath(path));
+}
+
+QString AudioManager::executable_dir() const
+{
+    return resolved(QFileInfo(resolved(environment.executable_path)).path());
+}
+
+QStringList AudioManager::candidate_bases() const
+{
+    QStringList candidates = {
+        environment.working_dir,
+        executable_dir(),
+        environment.argv0.isEmpty() ? environment.working_dir
+                                    : resolved(QFileInfo(environment.argv0).path()),
+    };
+    if (!environment.bundle_dir.isEmpty())
+        candidates.append(environment.bundle_dir);
+    if (!environment.root_dir.isEmpty())
+        candidates.append(environment.root_dir);
+
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity path_case = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity path_case = Qt::CaseSensitive;
+#endif
+    QStringList bases;
+    for (const QString &candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        for (const QString &entry : {candidate, QDir(candidate).filePath(INTERNAL_DIR)}) {
+            const QString base = resolved(entry);
+            if (!bases.contains(base, path_case))
+                bases.append(base);
+        }
+    }
+    return bases;
+}
+
+QString AudioManager::find_sound_dir() const
+{
+    for (const QString &base : candidate_bases()) {
+        for (const QString &subdir : SOUND_SUBDIRS) {
+            const QString folder = QDir(base).filePath(subdir);
+            if (QFileInfo(folder).isDir() && holds_known_sound(folder))
+                return folder;
+        }
+    }
+    return QDir(executable_dir()).filePath(FALLBACK_SOUND_DIR);
+}
+
+void AudioManager::write_diagnostic() const
+{
+    for (const QString &target : {executable_dir(), resolved(environment.working_dir)}) {
+        if (write_diagnostic_to(target))
+            return;
+    }
+}
+
+bool AudioManager::write_diagnostic_to(const QString &target) const
+{
+    QDir dir(target);
+    if (!dir.exists())
+        return false;
+    if (!dir.exists(LOG_DIR) && !dir.mkdir(LOG_DIR))
+        return false;
+    QFile file(dir.filePath(LOG_DIR + QLatin1Char('/') + LOG_FILE));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+
+    QTextStream out(&file);
+    const auto line = [&out](const QString &text) { out << text << '\n'; };
+    const auto native = [](const QString &path) { return QDir::toNativeSeparators(path); };
+
+    line(QStringLiteral("Ombrelis Audio Diagnostic RC3"));
+    line(QStringLiteral("platform=") + platform_description());
+    line(QStringLiteral("executable=") + native(environment.executable_path));
+    line(QStringLiteral("cwd=") + native(environment.working_dir));
+    line(QStringLiteral("argv0=") + native(environment.argv0));
+    line(QStringLiteral("bundle_dir=") + native(environment.bundle_dir));
+    line(QStringLiteral("sound_dir=") + native(sound_dir));
+    line(QStringLiteral("playsound_available=") + true_false(PLAYSOUND_AVAILABLE));
+    line(QStringLiteral("qt_available=") + true_false(QT_AVAILABLE));
+    line(QString());
+    line(QStringLiteral("candidate bases:"));
+    for (const QString &base : candidate_bases())
+        line(QStringLiteral("- ") + native(base));
+    line(QString());
+    line(QStringLiteral("files in sound_dir:"));
+    const QDir sounds(sound_dir);
+    if (sounds.exists()) {
+        const QFileInfoList entries = sounds.entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        for (const QFileInfo &entry : entries)
+            line(QStringLiteral("- %1 (%2 bytes)").arg(entry.fileName()).arg(entry.size()));
+    } else {
+        line(QStringLiteral("sound_dir missing"));
+    }
+
+    out.flush();
+    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    file.close();
+    return written && file.error() == QFileDevice::NoError;
+}
+
+void AudioManager::load_qt_effects()
+{
+    if (!QT_AVAILABLE)
+        return;
+    const QDir dir(sound_dir);
+    for (const SoundFile &sound : SOUND_NAMES) {
+        const QFileInfo file(dir.filePath(sound.file));
+        if (!file.isFile())
+            continue;
+        auto effect = std::make_unique<QSoundEffect>();
+        effect->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+        effect->setVolume(static_cast<float>(volume));
+        effects[sound.name] = std::move(effect);
+    }
+}
+
+void AudioManager::set_enabled(bool value)
+{
+    enabled = value;
+}
+
+QString AudioManager::sound_key(const QString &name)
+{
+    return QString(name).remove(QStringLiteral(".wav"));
+}
+
+QString AudioManager::sound_file(const QString &name)
+{
+    const QString key = sound_key(name);
+    for (const SoundFile &sound : SOUND_NAMES) {
+        if (sound.name == key)
+            return sound.file;
+    }
+    return name;
+}
+
+void AudioManager::play(const QString &name)
+{
+    if (!enabled)
+        return;
+    const QString key = sound_key(name);
+    if (PLAYSOUND_AVAILABLE) {
+        const QFileInfo file(QDir(sound_dir).filePath(sound_file(name)));
+        if (file.isFile() && play_file(file.absoluteFilePath()))
+            return;
+    }
+    const auto effect = effects.find(key);
+    if (effect != effects.end())
+        play_effect(*effect->second);
+}
+
+bool AudioManager::play_file(const QString &path)
+{
+#ifdef Q_OS_WIN
+    const std::wstring native = QDir::toNativeSeparators(path).toStdWString();
+    return PlaySoundW(native.c_str(), nullptr, SND_FILENAME | SND_ASYNC) != FALSE;
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+void AudioManager::play_effect(QSoundEffect &effect)
+{
+    effect.play();
+}
+
+void AudioManager::startup()
+{
+    play(QStringLiteral("startup"));
+}
+
+void AudioManager::click()
+{
+    play(QStringLiteral("click"));
+}
+
+void AudioManager::tab()
+{
+    play(QStringLiteral("tab"));
+}
+
+void AudioManager::scan()
+{
+    play(QStringLiteral("scan"));
+}
+
+void AudioManager::success()
+{
+    play(QStringLiteral("success"));
+}
+
+void AudioManager::alert()
+{
+    play(QStringLiteral("alert"));
+}
+
+void AudioManager::repair()
+{
+    play(QStringLiteral("repair"));
+}
+
+void AudioManager::typing()
+{
+    play(QStringLiteral("typing"));
+}
+
+void AudioManager::typing_soft()
+{
+    play(QStringLiteral("typing_soft"));
+}

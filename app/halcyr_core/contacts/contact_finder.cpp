@@ -1,0 +1,527 @@
+#include "contacts/contact_finder.h"
+
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "contacts/html_document.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+QRegularExpression compiled(const QString &pattern)
+{
+    QRegularExpression expression(pattern, QRegularExpression::UseUnicodePropertiesOption);
+    // Compiled here, once, so that threads sharing the expression only ever read it.
+    expression.optimize();
+    return expression;
+}
+
+// QString compares UTF-16 code units, which misplaces characters above U+FFFF against
+// U+E000..U+FFFF; this orders by code point.
+bool code_point_less(const QString &left, const QString &right)
+{
+    const auto rank = [](QChar unit) -> unsigned {
+        const unsigned value = unit.unicode();
+        if (value >= 0xE000)
+            return value - 0x800;
+        if (value >= 0xD800)
+            return value + 0x2000;
+        return value;
+    };
+    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
+                                        [&](QChar a, QChar b) { return rank(a) < rank(b); });
+}
+
+QStringList sorted(const QSet<QString> &items)
+{
+    QStringList list(items.begin(), items.end());
+    std::sort(list.begin(), list.end(), code_point_less);
+    return list;
+}
+
+void unite(QSet<QString> &set, const QStringList &items)
+{
+    set.unite(QSet<QString>(items.begin(), items.end()));
+}
+
+constexpr qsizetype MAX_ADDRESSES = 20;
+constexpr qsizetype RESULT_PAGE_MAX_LINKS = 5;
+constexpr qsizetype LINKED_SITE_PAGE_LINES = 8;
+constexpr qsizetype LINKED_SITE_ERROR_LINES = 3;
+
+const QString ENGINE_PAGE_LINE = QStringLiteral("%1 [page moteur analysée pour liens directs]");
+const QString NO_DIRECT_LINK_LINE
+        = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
+
+bool contains_any(const QString &text, const QStringList &needles)
+{
+    return std::any_of(needles.begin(), needles.end(),
+                       [&](const QString &needle) { return text.contains(needle); });
+}
+
+bool has_search_engine_marker(const QString &domain)
+{
+    return contains_any(domain, ContactFinder::SEARCH_ENGINE_DOMAINS);
+}
+
+// Scheme and network location, split as a generic URI parser does: the scheme is what
+// precedes the first ':' when it is made of scheme characters; the network location follows
+// "//" up to the first '/', '?' or '#'.
+struct UrlHead
+{
+    QString scheme;  // lower-case, empty when absent
+    QString netloc;  // as written
+};
+
+UrlHead split_url_head(const QString &url)
+{
+    QString text = url.contains(QLatin1String("://")) ? url : QStringLiteral("https://") + url;
+    qsizetype start = 0;
+    while (start < text.size() && text[start].unicode() <= 0x20)
+        ++start;
+    text = text.mid(start);
+    text.remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+
+    UrlHead head;
+    const qsizetype colon = text.indexOf(QLatin1Char(':'));
+    const auto is_scheme_char = [](QChar c) {
+        return c.unicode() < 0x80
+               && (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
+                   || c == QLatin1Char('.'));
+    };
+    if (colon > 0 && text[0].unicode() < 0x80 && text[0].isLetter()
+        && std::all_of(text.begin(), text.begin() + colon, is_scheme_char)) {
+        head.scheme = text.left(colon).toLower();
+        text = text.mid(colon + 1);
+    }
+    if (!text.startsWith(QLatin1String("//")))
+        return head;
+    qsizetype end = text.size();
+    for (const QChar delimiter : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
+        const qsizetype at = text.indexOf(delimiter, 2);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
+    head.netloc = text.mid(2, end - 2);
+
+    if (head.netloc.contains(QLatin1Char('[')) != head.netloc.contains(QLatin1Char(']')))
+        throw InvalidUrlError(QStringLiteral("URL invalide (IPv6) : %1").arg(url).toStdString());
+    // Characters such as U+FF0F FULLWIDTH SOLIDUS turn into URL delimiters under NFKC,
+    // which would change the host a browser or HTTP client sees.
+    QString plain = head.netloc;
+    for (const QChar c : {QLatin1Char('@'), QLatin1Char(':'), QLatin1Char('#'), QLatin1Char('?')})
+        plain.remove(c);
+    const QString folded = plain.normalized(QString::NormalizationForm_KC);
+    if (folded != plain) {
+        for (const QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#'),
+                              QLatin1Char('@'), QLatin1Char(':')}) {
+            if (folded.contains(c))
+                throw InvalidUrlError(QStringLiteral("URL invalide (caractères trompeurs) : %1")
+                                              .arg(url)
+                                              .toStdString());
+        }
+    }
+    return head;
+}
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// %XX escapes decoded as UTF-8 bytes (invalid sequences become U+FFFD); a '%' that starts no
+// valid escape stays as it is.
+QString percent_decoded(const QString &text)
+{
+    if (!text.contains(QLatin1Char('%')))
+        return text;
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray bytes;
+    bytes.reserve(utf8.size());
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '%' && i + 2 < utf8.size()) {
+            const int high = hex_value(utf8[i + 1]);
+            const int low = hex_value(utf8[i + 2]);
+            if (high >= 0 && low >= 0) {
+                bytes.append(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        bytes.append(utf8[i]);
+    }
+    return QString::fromUtf8(bytes);
+}
+
+// First non-empty value of `key` in a form-encoded query ('&' between pairs, '+' for space).
+QString first_query_value(const QString &query, const QString &key)
+{
+    for (const QString &pair : query.split(QLatin1Char('&'))) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals < 0 || equals == pair.size() - 1)
+            continue;
+        const auto decode = [](QString part) {
+            return percent_decoded(part.replace(QLatin1Char('+'), QLatin1Char(' ')));
+        };
+        if (decode(pair.left(equals)) == key)
+            return decode(pair.mid(equals + 1));
+    }
+    return {};
+}
+
+// The target of an engine's "/url?...q=..." redirect link, or an empty text.
+QString redirect_link_target(const QString &href)
+{
+    QString query = href.mid(href.indexOf(QLatin1Char('?')) + 1);
+    const qsizetype fragment = query.indexOf(QLatin1Char('#'));
+    if (fragment >= 0)
+        query.truncate(fragment);
+    const QString target = first_query_value(query, QStringLiteral("q"));
+    return target.startsWith(QLatin1String("http")) ? percent_decoded(target) : QString();
+}
+
+// The text after the scheme of a mailto: or tel: link, up to its query.
+QString link_value(const QString &href)
+{
+    QString value = href.mid(href.indexOf(QLatin1Char(':')) + 1);
+    const qsizetype query = value.indexOf(QLatin1Char('?'));
+    if (query >= 0)
+        value.truncate(query);
+    return value.trimmed();
+}
+
+QStringList addresses_in_document_text(const QString &document_text)
+{
+    QSet<QString> addresses;
+    QRegularExpressionMatchIterator matches = ContactFinder::POSTAL_RE.globalMatch(document_text);
+    while (matches.hasNext()) {
+        QString address = matches.next().captured(0).trimmed();
+        address.replace(QLatin1Char('\n'), QLatin1String(", "));
+        addresses.insert(address);
+    }
+    return sorted(addresses).mid(0, MAX_ADDRESSES);
+}
+
+struct ContactSets
+{
+    QSet<QString> emails;
+    QSet<QString> phones;
+    QSet<QString> addresses;
+};
+
+}  // namespace
+
+const QRegularExpression ContactFinder::EMAIL_RE
+        = compiled(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+
+const QRegularExpression ContactFinder::PHONE_CANDIDATE_RE = compiled(QStringLiteral(
+        R"((?<![\d.])(?:(?:\+33|0033)[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4})(?![\d.]))"));
+
+const QRegularExpression ContactFinder::POSTAL_RE = compiled(QStringLiteral(
+        R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}(?:,|\s|\n)+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
+
+const QStringList ContactFinder::SEARCH_ENGINE_DOMAINS = {
+        QStringLiteral("google."),    QStringLiteral("bing."),   QStringLiteral("duckduckgo."),
+        QStringLiteral("qwant."),     QStringLiteral("yahoo."),  QStringLiteral("brave."),
+        QStringLiteral("startpage."), QStringLiteral("mojeek."), QStringLiteral("yandex."),
+};
+
+const QStringList ContactFinder::CANDIDATE_PATHS = {
+        QStringLiteral("/"),
+        QStringLiteral("/contact"),
+        QStringLiteral("/contacts"),
+        QStringLiteral("/contactez-nous"),
+        QStringLiteral("/nous-contacter"),
+        QStringLiteral("/mentions-legales"),
+        QStringLiteral("/mentions-légales"),
+        QStringLiteral("/legal"),
+        QStringLiteral("/legal-notice"),
+        QStringLiteral("/privacy"),
+        QStringLiteral("/privacy-policy"),
+        QStringLiteral("/politique-confidentialite"),
+        QStringLiteral("/confidentialite"),
+        QStringLiteral("/rgpd"),
+        QStringLiteral("/dpo"),
+        QStringLiteral("/donnees-personnelles"),
+        QStringLiteral("/about"),
+        QStringLiteral("/a-propos"),
+        QStringLiteral("/qui-sommes-nous"),
+        QStringLiteral("/support"),
+        QStringLiteral("/help"),
+        QStringLiteral("/equipe"),
+        QStringLiteral("/team"),
+        QStringLiteral("/staff"),
+        QStringLiteral("/annuaire"),
+        QStringLiteral("/directory"),
+        QStringLiteral("/cgu"),
+        QStringLiteral("/conditions-generales"),
+        QStringLiteral("/sitemap.xml"),
+};
+
+ContactFinder::ContactFinder(int timeout, std::shared_ptr<HttpClient> http)
+    : m_timeout(timeout)
+    , m_headers{{"User-Agent", QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8()}}
+    , m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>())
+{
+}
+
+ContactFinder::~ContactFinder() = default;
+
+QStringList ContactFinder::standard_emails(const QString &domain)
+{
+    if (domain.isEmpty() || has_search_engine_marker(domain))
+        return {};
+    QStringList emails;
+    for (const char *local : {"contact", "privacy", "dpo", "rgpd", "legal"})
+        emails.append(QLatin1String(local) + QLatin1Char('@') + domain);
+    return emails;
+}
+
+std::optional<QString> ContactFinder::normalize_phone(const QString &value)
+{
+    std::u32string raw;
+    for (const char32_t c : value.toUcs4()) {
+        if (c == U'+' || QChar::isDigit(c))
+            raw.push_back(c);
+    }
+    if (raw.starts_with(U"0033"))
+        raw.replace(0, 4, U"+33");
+
+    std::u32string local;
+    if (raw.starts_with(U"+33") && raw.size() == 12)
+        local = U"0" + raw.substr(3);
+    else if (raw.starts_with(U'0') && raw.size() == 10)
+        local = raw;
+    else
+        return std::nullopt;
+
+    // A '+' inside the number would leave fewer than ten digits in the display form.
+    if (local.find(U'+') != std::u32string::npos)
+        return std::nullopt;
+    if (QSet<char32_t>(local.begin(), local.end()).size() <= 2)
+        return std::nullopt;
+    if (local == U"0123456789" || local == U"0987654321")
+        return std::nullopt;
+
+    QStringList groups;
+    for (std::size_t i = 0; i < local.size(); i += 2)
+        groups.append(QString::fromUcs4(local.data() + i, 2));
+    return groups.join(QLatin1Char(' '));
+}
+
+QStringList ContactFinder::extract_emails_from_text(const QString &text)
+{
+    static const QString edge_punctuation = QStringLiteral(".,;:()[]<>");
+    static const QStringList skipped_parts = {
+            QStringLiteral("example.com"), QStringLiteral(".png"), QStringLiteral(".webp"),
+            QStringLiteral(".avif"),       QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+            QStringLiteral("2x."),         QStringLiteral("3x."),
+    };
+    static const QStringList skipped_prefixes = {
+            QStringLiteral("noreply@"),
+            QStringLiteral("no-reply@"),
+            QStringLiteral("donotreply@"),
+    };
+
+    QSet<QString> emails;
+    QRegularExpressionMatchIterator matches = EMAIL_RE.globalMatch(text);
+    while (matches.hasNext()) {
+        const QString match = matches.next().captured(0);
+        qsizetype begin = 0;
+        qsizetype end = match.size();
+        while (begin < end && edge_punctuation.contains(match[begin]))
+            ++begin;
+        while (end > begin && edge_punctuation.contains(match[end - 1]))
+            --end;
+        const QString email = match.mid(begin, end - begin).toLower();
+        if (contains_any(email, skipped_parts))
+            continue;
+        if (std::any_of(skipped_prefixes.begin(), skipped_prefixes.end(),
+                        [&](const QString &prefix) { return email.startsWith(prefix); }))
+            continue;
+        emails.insert(email);
+    }
+    return sorted(emails);
+}
+
+QStringList ContactFinder::extract_phones_from_text(const QString &text)
+{
+    QSet<QString> phones;
+    QRegularExpressionMatchIterator matches = PHONE_CANDIDATE_RE.globalMatch(text);
+    while (matches.hasNext()) {
+        if (const auto phone = normalize_phone(matches.next().captured(0)))
+            phones.insert(*phone);
+    }
+    return sorted(phones);
+}
+
+QStringList ContactFinder::extract_addresses_from_text(const QString &text)
+{
+    return addresses_in_document_text(HtmlDocument(text).text());
+}
+
+QString ContactFinder::domain_from_url(const QString &url)
+{
+    return split_url_head(url).netloc.toLower().remove(QLatin1String("www."));
+}
+
+bool ContactFinder::is_search_engine_url(const QString &url)
+{
+    return has_search_engine_marker(domain_from_url(url));
+}
+
+QString ContactFinder::base_url(const QString &url)
+{
+    const UrlHead head = split_url_head(url);
+    const QString scheme = head.scheme.isEmpty() ? QStringLiteral("https") : head.scheme;
+    return scheme + QLatin1String("://") + head.netloc;
+}
+
+QStringList ContactFinder::candidate_pages(const QString &url)
+{
+    const QString base = base_url(url);
+    QStringList pages;
+    for (const QString &path : CANDIDATE_PATHS)
+        pages.append(base + path);
+    return pages;
+}
+
+QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) const
+{
+    try {
+        const HttpResponse response = m_http->get(url, m_headers, m_timeout);
+        if (response.status >= 400)
+            return {};
+
+        QStringList links;
+        const HtmlDocument document(response.body);
+        for (const QString &href : document.hrefs()) {
+            if (href.startsWith(QLatin1String("/url?")) && href.contains(QLatin1String("q="))) {
+                const QString target = redirect_link_target(href);
+                if (!target.isEmpty())
+                    links.append(target);
+            } else if (href.startsWith(QLatin1String("http"))) {
+                if (!has_search_engine_marker(domain_from_url(href)))
+                    links.append(href);
+            }
+        }
+
+        QStringList selected;
+        QSet<QString> selected_domains;
+        for (const QString &link : links) {
+            const QString domain = domain_from_url(link);
+            if (domain.isEmpty() || selected_domains.contains(domain))
+                continue;
+            selected.append(link);
+            selected_domains.insert(domain);
+            if (selected.size() == RESULT_PAGE_MAX_LINKS)
+                break;
+        }
+        return selected;
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
+ContactScanResult ContactFinder::find(const QString &url) const
+{
+    return crawl(url, 0);
+}
+
+ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth) const
+{
+    const QString domain = domain_from_url(url);
+    if (has_search_engine_marker(domain))
+        return crawl_result_page(url, domain, result_page_depth);
+    return crawl_site(url, domain);
+}
+
+ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QString &domain,
+                                                   int result_page_depth) const
+{
+    ContactScanResult result;
+    result.domain = domain;
+    result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
+
+    const QStringList links = find_direct_links_on_search_page(url);
+    if (links.isEmpty()) {
+        result.pages_checked.append(NO_DIRECT_LINK_LINE);
+        return result;
+    }
+
+    ContactSets sets;
+    for (const QString &link : links) {
+        if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
+            continue;
+        const ContactScanResult linked = crawl(link, result_page_depth + 1);
+        unite(sets.emails, linked.found);
+        unite(sets.phones, linked.phones);
+        unite(sets.addresses, linked.addresses);
+        result.pages_checked.append(linked.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
+        result.errors.append(linked.errors.mid(0, LINKED_SITE_ERROR_LINES));
+    }
+    result.found = sorted(sets.emails);
+    result.phones = sorted(sets.phones);
+    result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
+    return result;
+}
+
+ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &domain) const
+{
+    static const QRegularExpression whole_email
+            = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
+    static const QStringList skipped_link_parts = {
+            QStringLiteral("example.com"),
+            QStringLiteral(".png"),
+            QStringLiteral(".webp"),
+            QStringLiteral(".avif"),
+    };
+
+    ContactScanResult result;
+    result.domain = domain;
+    ContactSets sets;
+    for (const QString &page : candidate_pages(url)) {
+        try {
+            const HttpResponse response = m_http->get(page, m_headers, m_timeout);
+            result.pages_checked.append(page + QLatin1String(" [")
+                                        + QString::number(response.status) + QLatin1Char(']'));
+            if (response.status >= 400)
+                continue;
+
+            unite(sets.emails, extract_emails_from_text(response.body));
+            unite(sets.phones, extract_phones_from_text(response.body));
+            const HtmlDocument document(response.body);
+            unite(sets.addresses, addresses_in_document_text(document.text()));
+
+            for (const QString &href : document.hrefs()) {
+                const QString lowered = href.toLower();
+                if (lowered.startsWith(QLatin1String("mailto:"))) {
+                    const QString email = link_value(href).toLower();
+                    if (whole_email.match(email).hasMatch()
+                        && !contains_any(email, skipped_link_parts))
+                        sets.emails.insert(email);
+                } else if (lowered.startsWith(QLatin1String("tel:"))) {
+                    if (const auto phone = normalize_phone(link_value(href)))
+                        sets.phones.insert(*phone);
+                }
+            }
+        } catch (const std::exception &error) {
+            result.errors.append(
+                    QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
+        }
+    }
+    result.found = sorted(sets.emails);
+    result.suggestions = standard_emails(domain);
+    result.phones = sorted(sets.phones);
+    result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
+    return result;
+}

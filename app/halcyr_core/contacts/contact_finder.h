@@ -1,0 +1,88 @@
+#pragma once
+
+#include "contacts/contact_scan_result.h"
+#include "contacts/http_client.h"
+
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+// A URL that cannot be split into scheme and network location.
+class InvalidUrlError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Crawls one URL for contact data: e-mail addresses, French phone numbers and French postal
+// addresses. An ordinary site is read on a fixed list of candidate pages; a search-engine
+// result page leads to the sites it links to.
+//
+// The finder is immutable after construction and every call works on local data, so one
+// instance can serve several threads at once.
+class ContactFinder
+{
+public:
+    static const QRegularExpression EMAIL_RE;
+    static const QRegularExpression PHONE_CANDIDATE_RE;
+    static const QRegularExpression POSTAL_RE;
+    // Substrings that mark a search engine's domain.
+    static const QStringList SEARCH_ENGINE_DOMAINS;
+    // The pages read on a site, in order.
+    static const QStringList CANDIDATE_PATHS;
+
+    // Without a client, a CurlHttpClient is used.
+    explicit ContactFinder(int timeout = 5, std::shared_ptr<HttpClient> http = {});
+    virtual ~ContactFinder();
+
+    // Seconds allowed to every GET.
+    int timeout() const { return m_timeout; }
+    // Headers of every GET: the User-Agent.
+    const HttpHeaders &headers() const { return m_headers; }
+
+    // The usual contact addresses of a domain; none for an empty or search-engine domain.
+    static QStringList standard_emails(const QString &domain);
+    // The display form "0X XX XX XX XX" of a French number, or nothing.
+    static std::optional<QString> normalize_phone(const QString &value);
+    // Distinct lower-case addresses, sorted; image names and no-reply addresses left out.
+    static QStringList extract_emails_from_text(const QString &text);
+    // Distinct display forms, sorted.
+    static QStringList extract_phones_from_text(const QString &text);
+    // Postal addresses in the text of the HTML document: distinct, sorted, at most 20.
+    static QStringList extract_addresses_from_text(const QString &text);
+
+    // Lower-case network location without "www."; "https://" is assumed without "://".
+    // Throws InvalidUrlError.
+    static QString domain_from_url(const QString &url);
+    // Throws InvalidUrlError.
+    static bool is_search_engine_url(const QString &url);
+    // "{scheme}://{network location}" as written. Throws InvalidUrlError.
+    static QString base_url(const QString &url);
+    // The candidate pages of the URL's site. Throws InvalidUrlError.
+    static QStringList candidate_pages(const QString &url);
+
+    // The first links of a result page to at most five distinct domains; empty on any
+    // failure.
+    QStringList find_direct_links_on_search_page(const QString &url) const;
+
+    // Never throws for a page that fails (it becomes an error line); throws InvalidUrlError
+    // before any fetch when the URL itself cannot be split.
+    virtual ContactScanResult find(const QString &url) const;
+
+private:
+    // How many result pages reached from a result page are analysed in a chain.
+    static constexpr int MAX_NESTED_RESULT_PAGES = 1;
+
+    ContactScanResult crawl(const QString &url, int result_page_depth) const;
+    ContactScanResult crawl_result_page(const QString &url, const QString &domain,
+                                        int result_page_depth) const;
+    ContactScanResult crawl_site(const QString &url, const QString &domain) const;
+
+    int m_timeout;
+    HttpHeaders m_headers;
+    std::shared_ptr<HttpClient> m_http;
+};

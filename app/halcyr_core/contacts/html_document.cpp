@@ -1,0 +1,83 @@
+#include "contacts/html_document.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <QByteArray>
+
+#include <climits>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr int PARSE_OPTIONS = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
+                              | HTML_PARSE_NONET | HTML_PARSE_COMPACT;
+
+bool is_named(const xmlNode *node, const char *name)
+{
+    return node->type == XML_ELEMENT_NODE && node->name
+           && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+}
+
+QString utf8_text(const xmlChar *text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char *>(text));
+}
+
+struct DocumentDeleter
+{
+    void operator()(xmlDoc *document) const { xmlFreeDoc(document); }
+};
+
+}  // namespace
+
+void HtmlDocument::init_parser()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+HtmlDocument::HtmlDocument(const QString &html)
+{
+    init_parser();
+    // libxml2 stops reading at a NUL character.
+    QByteArray utf8 = QString(html).replace(QChar(0), QChar::ReplacementCharacter).toUtf8();
+    if (utf8.size() > INT_MAX)
+        utf8.truncate(INT_MAX);
+    const std::unique_ptr<xmlDoc, DocumentDeleter> document(htmlReadMemory(
+            utf8.constData(), static_cast<int>(utf8.size()), nullptr, "UTF-8", PARSE_OPTIONS));
+    if (!document)
+        return;
+
+    // Iterative pre-order walk: real pages can nest deeper than a recursion should go.
+    xmlNode *node = document->children;
+    while (node) {
+        bool descend = true;
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
+            m_text_pieces.append(utf8_text(node->content));
+        } else if (is_named(node, "a")) {
+            if (xmlAttr *href = xmlHasProp(node, reinterpret_cast<const xmlChar *>("href"))) {
+                xmlChar *value = xmlNodeListGetString(document.get(), href->children, 1);
+                m_hrefs.append(utf8_text(value));
+                xmlFree(value);
+            }
+        } else if (node->type == XML_DTD_NODE || node->type == XML_ENTITY_REF_NODE
+                   || is_named(node, "script") || is_named(node, "style")) {
+            descend = false;
+        }
+
+        if (descend && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next) {
+            node = node->parent;
+            if (node == reinterpret_cast<xmlNode *>(document.get()))
+                node = nullptr;
+        }
+        if (node)
+            node = node->next;
+    }
+}

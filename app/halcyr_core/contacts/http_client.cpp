@@ -1,0 +1,3 @@
+#include "contacts/http_client.h"
+
+HttpClient::~HttpClient() = default;

@@ -1,0 +1,303 @@
+#include "database/database_manager.h"
+
+#include "database/timestamp.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const char *const CREATE_TABLES[] = {
+        "CREATE TABLE IF NOT EXISTS searches ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " query TEXT NOT NULL,"
+        " created_at TEXT NOT NULL)",
+
+        "CREATE TABLE IF NOT EXISTS results ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " search_id INTEGER,"
+        " title TEXT,"
+        " url TEXT UNIQUE,"
+        " snippet TEXT,"
+        " source_type TEXT,"
+        " score INTEGER DEFAULT 0,"
+        " deletion_status TEXT DEFAULT 'non demandé',"
+        " link_status TEXT DEFAULT 'non vérifié',"
+        " created_at TEXT NOT NULL)",
+
+        "CREATE TABLE IF NOT EXISTS collected_emails ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " email TEXT UNIQUE,"
+        " source_url TEXT,"
+        " source_domain TEXT,"
+        " created_at TEXT NOT NULL)",
+
+        "CREATE TABLE IF NOT EXISTS collected_phones ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " phone TEXT UNIQUE,"
+        " source_url TEXT,"
+        " source_domain TEXT,"
+        " created_at TEXT NOT NULL)",
+
+        "CREATE TABLE IF NOT EXISTS collected_addresses ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " address TEXT UNIQUE,"
+        " source_url TEXT,"
+        " source_domain TEXT,"
+        " created_at TEXT NOT NULL)",
+
+        "CREATE TABLE IF NOT EXISTS removal_requests ("
+        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " url TEXT NOT NULL,"
+        " contact_email TEXT,"
+        " site_name TEXT,"
+        " personal_data TEXT,"
+        " subject TEXT,"
+        " request_text TEXT NOT NULL,"
+        " status TEXT DEFAULT 'préparée',"
+        " created_at TEXT NOT NULL,"
+        " sent_at TEXT,"
+        " last_followup_at TEXT,"
+        " resolved_at TEXT,"
+        " notes TEXT DEFAULT '')",
+};
+
+} // namespace
+
+DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
+{
+    const QString folder = QFileInfo(db_path_).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw DatabaseFolderError(
+                QStringLiteral("Impossible de créer le dossier de la base de données : %1")
+                        .arg(QDir::toNativeSeparators(folder))
+                        .toStdString());
+    init_db();
+}
+
+SqliteConnection DatabaseManager::connect() const
+{
+    return SqliteConnection(db_path_);
+}
+
+void DatabaseManager::init_db() const
+{
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    for (const char *sql : CREATE_TABLES)
+        connection.exec(QString::fromUtf8(sql));
+    transaction.commit();
+}
+
+qint64 DatabaseManager::create_search(const QString &query) const
+{
+    const QString now = current_timestamp();
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement insert = connection.prepare(
+            QStringLiteral("INSERT INTO searches (query, created_at) VALUES (?, ?)"));
+    insert.bind_text(1, query);
+    insert.bind_text(2, now);
+    insert.step();
+    const qint64 id = connection.last_insert_rowid();
+    transaction.commit();
+    return id;
+}
+
+void DatabaseManager::add_result(qint64 search_id, const QString &title, const QString &url,
+                                 const QString &snippet, const QString &source_type,
+                                 qint64 score) const
+{
+    const QString now = current_timestamp();
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement insert = connection.prepare(
+            QStringLiteral("INSERT OR IGNORE INTO results"
+                           " (search_id, title, url, snippet, source_type, score, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    insert.bind_int(1, search_id);
+    insert.bind_text(2, title);
+    insert.bind_text(3, url);
+    insert.bind_text(4, snippet);
+    insert.bind_text(5, source_type);
+    insert.bind_int(6, score);
+    insert.bind_text(7, now);
+    insert.step();
+    transaction.commit();
+}
+
+QList<StoredResult> DatabaseManager::list_results(qint64 limit) const
+{
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement select = connection.prepare(QStringLiteral(
+            "SELECT title, url, snippet, source_type, score, deletion_status, link_status,"
+            " created_at FROM results ORDER BY id DESC LIMIT ?"));
+    select.bind_int(1, limit);
+    QList<StoredResult> rows;
+    while (select.step()) {
+        rows.append({select.column_text(0), select.column_text(1), select.column_text(2),
+                     select.column_text(3), select.column_int(4), select.column_text(5),
+                     select.column_text(6), select.column_text(7)});
+    }
+    transaction.commit();
+    return rows;
+}
+
+void DatabaseManager::add_collected(const QString &insert_sql, const QString &value,
+                                    const QString &url, const QString &domain) const
+{
+    const QString now = current_timestamp();
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement insert = connection.prepare(insert_sql);
+    insert.bind_text(1, value);
+    insert.bind_text(2, url);
+    insert.bind_text(3, domain);
+    insert.bind_text(4, now);
+    insert.step();
+    transaction.commit();
+}
+
+void DatabaseManager::add_collected_email(const QString &email, const QString &url,
+                                          const QString &domain) const
+{
+    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_emails"
+                                 " (email, source_url, source_domain, created_at)"
+                                 " VALUES (?, ?, ?, ?)"),
+                  email, url, domain);
+}
+
+void DatabaseManager::add_collected_phone(const QString &phone, const QString &url,
+                                          const QString &domain) const
+{
+    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_phones"
+                                 " (phone, source_url, source_domain, created_at)"
+                                 " VALUES (?, ?, ?, ?)"),
+                  phone, url, domain);
+}
+
+void DatabaseManager::add_collected_address(const QString &address, const QString &url,
+                                            const QString &domain) const
+{
+    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_addresses"
+                                 " (address, source_url, source_domain, created_at)"
+                                 " VALUES (?, ?, ?, ?)"),
+                  address, url, domain);
+}
+
+QStringList DatabaseManager::list_values(const QString &select_sql) const
+{
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement select = connection.prepare(select_sql);
+    QStringList values;
+    while (select.step())
+        values.append(select.column_text(0));
+    transaction.commit();
+    return values;
+}
+
+QStringList DatabaseManager::list_collected_emails() const
+{
+    return list_values(QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC"));
+}
+
+QStringList DatabaseManager::list_collected_phones() const
+{
+    return list_values(QStringLiteral("SELECT phone FROM collected_phones ORDER BY phone ASC"));
+}
+
+QStringList DatabaseManager::list_collected_addresses() const
+{
+    return list_values(
+            QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC"));
+}
+
+void DatabaseManager::save_removal_request(const QString &url, const QString &email,
+                                           const QString &site, const QString &data,
+                                           const QString &subject, const QString &text) const
+{
+    const QString now = current_timestamp();
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement insert = connection.prepare(QStringLiteral(
+            "INSERT INTO removal_requests (url, contact_email, site_name, personal_data,"
+            " subject, request_text, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bind_text(1, url);
+    insert.bind_text(2, email);
+    insert.bind_text(3, site);
+    insert.bind_text(4, data);
+    insert.bind_text(5, subject);
+    insert.bind_text(6, text);
+    insert.bind_text(7, QStringLiteral("préparée"));
+    insert.bind_text(8, now);
+    insert.step();
+    transaction.commit();
+}
+
+QList<RemovalRequestRow> DatabaseManager::list_removal_requests(qint64 limit) const
+{
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement select = connection.prepare(QStringLiteral(
+            "SELECT id, url, contact_email, site_name, personal_data, subject, status,"
+            " created_at, sent_at, last_followup_at, resolved_at, notes"
+            " FROM removal_requests ORDER BY id DESC LIMIT ?"));
+    select.bind_int(1, limit);
+    QList<RemovalRequestRow> rows;
+    while (select.step()) {
+        RemovalRequestRow row;
+        row.id = select.column_int(0);
+        row.url = select.column_text(1);
+        row.contact_email = select.column_text(2);
+        row.site_name = select.column_text(3);
+        row.personal_data = select.column_text(4);
+        row.subject = select.column_text(5);
+        row.status = select.column_text(6);
+        row.created_at = select.column_text(7);
+        row.sent_at = select.column_text(8);
+        row.last_followup_at = select.column_text(9);
+        row.resolved_at = select.column_text(10);
+        row.notes = select.column_text(11);
+        rows.append(row);
+    }
+    transaction.commit();
+    return rows;
+}
+
+void DatabaseManager::update_removal_status(qint64 request_id, const QString &status) const
+{
+    const QString now = current_timestamp();
+    // ?1 is the status, ?2 the stamp (unused when the status stamps nothing), ?3 the id.
+    QString sql = QStringLiteral("UPDATE removal_requests SET status = ?1 WHERE id = ?3");
+    if (status == QStringLiteral("envoyée"))
+        sql = QStringLiteral("UPDATE removal_requests SET status = ?1, sent_at = ?2 WHERE id = ?3");
+    else if (status == QStringLiteral("relancée"))
+        sql = QStringLiteral(
+                "UPDATE removal_requests SET status = ?1, last_followup_at = ?2 WHERE id = ?3");
+    else if (status == QStringLiteral("supprimée"))
+        sql = QStringLiteral(
+                "UPDATE removal_requests SET status = ?1, resolved_at = ?2 WHERE id = ?3");
+
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement update = connection.prepare(sql);
+    update.bind_text(1, status);
+    update.bind_text(2, now);
+    update.bind_int(3, request_id);
+    update.step();
+    transaction.commit();
+}
+
+void DatabaseManager::update_removal_notes(qint64 request_id, const QString &notes) const
+{
+    SqliteConnection connection = connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement update = connection.prepare(
+            QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"));
+    update.bind_text(1, notes);
+    update.bind_int(2, request_id);
+    update.step();
+    transaction.commit();
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "config.h"
+#include "database/removal_request_row.h"
+#include "database/sqlite_connection.h"
+#include "database/stored_result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// The folder of the database file could not be created.
+class DatabaseFolderError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Owns the path of the database file and the tables of searches, results, collected
+// contacts and removal requests. Every operation opens its own connection, runs in one
+// transaction and commits; on failure the changes are rolled back and the SqliteError is
+// thrown to the caller. The other engines reach the file through connect().
+class DatabaseManager
+{
+public:
+    // Creates the missing folders on the way to the file (DatabaseFolderError when one
+    // cannot be created), then runs init_db.
+    explicit DatabaseManager(const QString &db_path = DB_PATH);
+
+    const QString &db_path() const { return db_path_; }
+    SqliteConnection connect() const;
+
+    // Creates the six tables if they are missing; existing tables are left as they are.
+    void init_db() const;
+
+    qint64 create_search(const QString &query) const;
+    // Insert-or-ignore on the URL: a URL already stored keeps its first row.
+    void add_result(qint64 search_id, const QString &title, const QString &url,
+                    const QString &snippet = QString(),
+                    const QString &source_type = QStringLiteral("web"), qint64 score = 0) const;
+    // Newest first.
+    QList<StoredResult> list_results(qint64 limit = 500) const;
+
+    // Insert-or-ignore on the value: a value already stored keeps its first source.
+    void add_collected_email(const QString &email, const QString &url, const QString &domain) const;
+    void add_collected_phone(const QString &phone, const QString &url, const QString &domain) const;
+    void add_collected_address(const QString &address, const QString &url,
+                               const QString &domain) const;
+    // Every stored value, ascending.
+    QStringList list_collected_emails() const;
+    QStringList list_collected_phones() const;
+    QStringList list_collected_addresses() const;
+
+    // Stored with the status "préparée".
+    void save_removal_request(const QString &url, const QString &email, const QString &site,
+                              const QString &data, const QString &subject,
+                              const QString &text) const;
+    // Newest first.
+    QList<RemovalRequestRow> list_removal_requests(qint64 limit = 500) const;
+    // Sets the status; "envoyée", "relancée" and "supprimée" (exactly) also stamp
+    // sent_at, last_followup_at and resolved_at. An unknown id changes nothing.
+    void update_removal_status(qint64 request_id, const QString &status) const;
+    void update_removal_notes(qint64 request_id, const QString &notes) const;
+
+private:
+    void add_collected(const QString &insert_sql, const QString &value, const QString &url,
+                       const QString &domain) const;
+    QStringList list_values(const QString &select_sql) const;
+
+    QString db_path_;
+};

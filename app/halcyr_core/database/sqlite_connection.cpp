@@ -1,0 +1,223 @@
+#include "database/sqlite_connection.h"
+
+#include <sqlite3.h>
+
+#include <QByteArray>
+
+#include <utility>
+
+namespace {
+
+SqliteError error_of(sqlite3 *db)
+{
+    return SqliteError(sqlite3_extended_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+bool only_blank(const char *text)
+{
+    for (; *text; ++text) {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SqliteError::SqliteError(int code, const QString &message)
+    : std::runtime_error(message.toStdString()), code_(code)
+{}
+
+// ---------------------------------------------------------------------------------------
+
+SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) {}
+
+SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
+    : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
+{}
+
+SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
+{
+    if (this != &other) {
+        sqlite3_finalize(stmt_);
+        db_ = std::exchange(other.db_, nullptr);
+        stmt_ = std::exchange(other.stmt_, nullptr);
+    }
+    return *this;
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(stmt_);
+}
+
+void SqliteStatement::check_bind(int result) const
+{
+    if (result != SQLITE_OK)
+        throw error_of(db_);
+}
+
+void SqliteStatement::bind_text(int index, const QString &value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    // constData() of an empty array is "" (never null), so empty text is not bound as NULL.
+    check_bind(sqlite3_bind_text64(stmt_, index, utf8.constData(),
+                                   static_cast<sqlite3_uint64>(utf8.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8));
+}
+
+void SqliteStatement::bind_int(int index, qint64 value)
+{
+    check_bind(sqlite3_bind_int64(stmt_, index, value));
+}
+
+void SqliteStatement::bind_null(int index)
+{
+    check_bind(sqlite3_bind_null(stmt_, index));
+}
+
+bool SqliteStatement::step()
+{
+    const int result = sqlite3_step(stmt_);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result == SQLITE_DONE)
+        return false;
+    throw error_of(db_);
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(stmt_);
+}
+
+QString SqliteStatement::column_text(int index) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt_, index));
+    // The byte count makes text holding NUL characters come back whole.
+    const int size = sqlite3_column_bytes(stmt_, index);
+    return text ? QString::fromUtf8(text, size) : QString();
+}
+
+qint64 SqliteStatement::column_int(int index) const
+{
+    return sqlite3_column_int64(stmt_, index);
+}
+
+bool SqliteStatement::column_is_null(int index) const
+{
+    return sqlite3_column_type(stmt_, index) == SQLITE_NULL;
+}
+
+int SqliteStatement::column_count() const
+{
+    return sqlite3_column_count(stmt_);
+}
+
+// ---------------------------------------------------------------------------------------
+
+SqliteConnection::SqliteConnection(const QString &path, int busy_timeout_ms)
+{
+    const QByteArray file = path.toUtf8();
+    const int result = sqlite3_open_v2(file.constData(), &db_,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result != SQLITE_OK) {
+        if (!db_)
+            throw SqliteError(result, QString::fromUtf8(sqlite3_errstr(result)));
+        const SqliteError error = error_of(db_);
+        close();
+        throw error;
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, busy_timeout_ms);
+}
+
+SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
+    : db_(std::exchange(other.db_, nullptr))
+{}
+
+SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        db_ = std::exchange(other.db_, nullptr);
+    }
+    return *this;
+}
+
+SqliteConnection::~SqliteConnection()
+{
+    close();
+}
+
+void SqliteConnection::close() noexcept
+{
+    // close_v2 defers the close until the last statement of the connection is finalized.
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void SqliteConnection::exec(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_exec(db_, text.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw error_of(db_);
+}
+
+SqliteStatement SqliteConnection::prepare(const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    if (sqlite3_prepare_v2(db_, text.constData(), static_cast<int>(text.size()) + 1, &stmt, &tail)
+        != SQLITE_OK)
+        throw error_of(db_);
+    SqliteStatement statement(db_, stmt);
+    if (!stmt || (tail && !only_blank(tail)))
+        throw SqliteError(SQLITE_MISUSE,
+                          QStringLiteral("prepare expects exactly one SQL statement"));
+    return statement;
+}
+
+qint64 SqliteConnection::last_insert_rowid() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
+
+int SqliteConnection::changes() const
+{
+    return sqlite3_changes(db_);
+}
+
+bool SqliteConnection::in_transaction() const
+{
+    return sqlite3_get_autocommit(db_) == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+SqliteTransaction::SqliteTransaction(SqliteConnection &connection, Mode mode)
+    : connection_(connection)
+{
+    connection_.exec(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                             : QStringLiteral("BEGIN"));
+}
+
+SqliteTransaction::~SqliteTransaction()
+{
+    // Some failures (a full disk, an I/O error) already end the transaction inside SQLite.
+    if (committed_ || !connection_.in_transaction())
+        return;
+    try {
+        connection_.exec(QStringLiteral("ROLLBACK"));
+    } catch (const SqliteError &) {
+        // Nothing more can be done from a destructor; SQLite discards the changes when the
+        // connection closes.
+    }
+}
+
+void SqliteTransaction::commit()
+{
+    connection_.exec(QStringLiteral("COMMIT"));
+    committed_ = true;
+}

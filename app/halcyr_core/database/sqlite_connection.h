@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure reported by SQLite. what() is SQLite's own message (for example
+// "file is not a database"); code() is its extended result code (SQLITE_NOTADB, ...).
+class SqliteError : public std::runtime_error
+{
+public:
+    SqliteError(int code, const QString &message);
+
+    int code() const noexcept { return code_; }
+    int primary_code() const noexcept { return code_ & 0xff; }
+    QString message() const { return QString::fromUtf8(what()); }
+
+private:
+    int code_;
+};
+
+// One prepared statement. Parameters are numbered from 1, result columns from 0.
+// Finalized when destroyed; must not outlive the connection that prepared it.
+class SqliteStatement
+{
+public:
+    SqliteStatement(SqliteStatement &&other) noexcept;
+    SqliteStatement &operator=(SqliteStatement &&other) noexcept;
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+    ~SqliteStatement();
+
+    // A null QString is bound as the empty text, never as NULL.
+    void bind_text(int index, const QString &value);
+    void bind_int(int index, qint64 value);
+    void bind_null(int index);
+
+    // Runs the statement up to the next row: true when a row is available, false when
+    // the statement has finished. Throws SqliteError on failure.
+    bool step();
+    // Makes the statement runnable again; the bound values are kept.
+    void reset();
+
+    // Readers of the current row. A NULL column reads as the empty text or 0.
+    QString column_text(int index) const;
+    qint64 column_int(int index) const;
+    bool column_is_null(int index) const;
+    int column_count() const;
+
+private:
+    friend class SqliteConnection;
+    SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt);
+    void check_bind(int result) const;
+
+    sqlite3 *db_ = nullptr;
+    sqlite3_stmt *stmt_ = nullptr;
+};
+
+// One open connection to a database file, closed when destroyed. Opened for reading and
+// writing; SQLite creates a missing file and opens a write-protected one read-only (the
+// first write then fails). Extended result codes are on.
+class SqliteConnection
+{
+public:
+    static constexpr int BUSY_TIMEOUT_MS = 5000;
+
+    // Throws SqliteError when the file cannot be opened. A statement that finds the file
+    // locked by another connection retries for up to busy_timeout_ms before failing.
+    explicit SqliteConnection(const QString &path, int busy_timeout_ms = BUSY_TIMEOUT_MS);
+    SqliteConnection(SqliteConnection &&other) noexcept;
+    SqliteConnection &operator=(SqliteConnection &&other) noexcept;
+    SqliteConnection(const SqliteConnection &) = delete;
+    SqliteConnection &operator=(const SqliteConnection &) = delete;
+    ~SqliteConnection();
+
+    // Runs fixed SQL text, possibly several statements, without parameters. Never pass it
+    // text built from data: bind values through prepare() instead.
+    void exec(const QString &sql);
+    // Prepares exactly one statement; throws SqliteError on a syntax error or when the
+    // text holds more than one statement.
+    SqliteStatement prepare(const QString &sql);
+
+    qint64 last_insert_rowid() const;
+    // Rows changed by the latest INSERT, UPDATE or DELETE.
+    int changes() const;
+    // True while a transaction is open.
+    bool in_transaction() const;
+
+private:
+    void close() noexcept;
+
+    sqlite3 *db_ = nullptr;
+};
+
+// BEGIN on construction; the changes stay only if commit() is called. A transaction that
+// is destroyed without a successful commit is rolled back. Immediate takes the write lock
+// at once (waiting up to the busy time-out): use it when the transaction reads, then
+// writes what it read, so that no other connection can slip in between.
+class SqliteTransaction
+{
+public:
+    enum class Mode
+    {
+        Deferred,
+        Immediate
+    };
+
+    explicit SqliteTransaction(SqliteConnection &connection, Mode mode = Mode::Deferred);
+    SqliteTransaction(const SqliteTransaction &) = delete;
+    SqliteTransaction &operator=(const SqliteTransaction &) = delete;
+    ~SqliteTransaction();
+
+    void commit();
+
+private:
+    SqliteConnection &connection_;
+    bool committed_ = false;
+};

@@ -1,0 +1,382 @@
+#include "fraud/fraud_detector.h"
+
+#include "database/json_string_list.h"
+#include "database/timestamp.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+const QRegularExpression
+        EMAIL_RE(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+const QRegularExpression PHONE_RE(
+        QStringLiteral(
+                R"((?:(?:\+|00)33[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4}))"),
+        QRegularExpression::UseUnicodePropertiesOption);
+
+const QStringList SUSPICIOUS_EMAIL_KEYWORDS
+        = {QStringLiteral("support"),       QStringLiteral("security"), QStringLiteral("account"),
+           QStringLiteral("verification"),  QStringLiteral("verify"),   QStringLiteral("login"),
+           QStringLiteral("paypal"),        QStringLiteral("bank"),     QStringLiteral("banque"),
+           QStringLiteral("impot"),         QStringLiteral("impots"),   QStringLiteral("ameli"),
+           QStringLiteral("livraison"),     QStringLiteral("colis"),    QStringLiteral("refund"),
+           QStringLiteral("remboursement"), QStringLiteral("crypto"),   QStringLiteral("wallet"),
+           QStringLiteral("gift")};
+const QStringList SUSPICIOUS_DOMAIN_WORDS
+        = {QStringLiteral("login"),         QStringLiteral("verify"),  QStringLiteral("secure"),
+           QStringLiteral("support"),       QStringLiteral("account"), QStringLiteral("payment"),
+           QStringLiteral("wallet"),        QStringLiteral("colis"),   QStringLiteral("livraison"),
+           QStringLiteral("remboursement"), QStringLiteral("refund"),  QStringLiteral("crypto"),
+           QStringLiteral("bonus")};
+const QStringList DISPOSABLE_HINTS
+        = {QStringLiteral("tempmail"),     QStringLiteral("mailinator"),
+           QStringLiteral("yopmail"),      QStringLiteral("guerrillamail"),
+           QStringLiteral("10minutemail"), QStringLiteral("sharklasers"),
+           QStringLiteral("trashmail")};
+const QStringList SPECIAL_RATE_PREFIXES
+        = {QStringLiteral("089"), QStringLiteral("082"), QStringLiteral("081")};
+const QStringList MOBILE_PREFIXES = {QStringLiteral("06"), QStringLiteral("07")};
+const QStringList CHECKED_DOMAIN_ENDINGS
+        = {QStringLiteral(".top"), QStringLiteral(".xyz"), QStringLiteral(".click"),
+           QStringLiteral(".quest"), QStringLiteral(".rest")};
+
+bool contains_any(const QString &text, const QStringList &words)
+{
+    return std::any_of(words.cbegin(), words.cend(),
+                       [&text](const QString &word) { return text.contains(word); });
+}
+
+bool starts_with_any(const QString &text, const QStringList &prefixes)
+{
+    return std::any_of(prefixes.cbegin(), prefixes.cend(),
+                       [&text](const QString &prefix) { return text.startsWith(prefix); });
+}
+
+bool ends_with_any(const QString &text, const QStringList &endings)
+{
+    return std::any_of(endings.cbegin(), endings.cend(),
+                       [&text](const QString &ending) { return text.endsWith(ending); });
+}
+
+QList<char32_t> code_points(const QString &text)
+{
+    const QList<uint> ucs4 = text.toUcs4();
+    return QList<char32_t>(ucs4.cbegin(), ucs4.cend());
+}
+
+// Unicode decimal digits, including those outside the Basic Multilingual Plane.
+QString digits_of(const QString &text, bool keep_plus = false)
+{
+    QList<char32_t> kept;
+    for (const char32_t c : code_points(text)) {
+        if (QChar::isDigit(c) || (keep_plus && c == U'+'))
+            kept.append(c);
+    }
+    return QString::fromUcs4(kept.constData(), kept.size());
+}
+
+QString without_www(QString domain)
+{
+    return domain.remove(QStringLiteral("www."));
+}
+
+FraudVerdict make_verdict(const QString &type, const QString &value, int score,
+                          const QStringList &reasons)
+{
+    FraudVerdict verdict;
+    verdict.type = type;
+    verdict.value = value;
+    verdict.score = std::min(100, score);
+    verdict.level = FraudDetector::level_for_score(verdict.score);
+    verdict.reasons
+            = reasons.isEmpty() ? QStringLiteral("aucun signalement local") : reasons.join(u", ");
+    return verdict;
+}
+
+// The type and value of an imported line whose type is to be guessed: an e-mail address,
+// else a phone number as written, else a host name stripped of its scheme and path.
+std::pair<QString, QString> typed_line(const QString &line)
+{
+    if (line.contains(u'@')) {
+        const QRegularExpressionMatch email = EMAIL_RE.match(line);
+        if (email.hasMatch())
+            return {QStringLiteral("email"), email.captured()};
+    }
+    const QRegularExpressionMatch phone = PHONE_RE.match(line);
+    if (phone.hasMatch())
+        return {QStringLiteral("phone"), phone.captured()};
+
+    QString host
+            = QString(line).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash >= 0)
+        host.truncate(slash);
+    return {QStringLiteral("domain"), host};
+}
+
+QStringList unique_in_code_point_order(QStringList values)
+{
+    values.removeDuplicates();
+    std::sort(values.begin(), values.end(), code_point_less);
+    return values;
+}
+
+} // namespace
+
+FraudDetector::FraudDetector(const DatabaseManager &db) : db_(db)
+{
+    ensure_tables();
+}
+
+void FraudDetector::ensure_tables() const
+{
+    SqliteConnection connection = db_.connect();
+    SqliteTransaction transaction(connection);
+    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
+                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                   " entity_type TEXT NOT NULL,"
+                                   " entity_value TEXT NOT NULL,"
+                                   " risk_level TEXT DEFAULT 'signalé',"
+                                   " source TEXT DEFAULT 'utilisateur',"
+                                   " notes TEXT DEFAULT '',"
+                                   " created_at TEXT NOT NULL,"
+                                   " UNIQUE(entity_type, entity_value))"));
+    transaction.commit();
+}
+
+QString FraudDetector::normalize_phone(const QString &value)
+{
+    QString kept = digits_of(value, true);
+    if (kept.startsWith(QLatin1String("0033")))
+        kept.replace(0, 4, QStringLiteral("+33"));
+
+    // Lengths count characters, so a digit outside the Basic Multilingual Plane is one.
+    const QList<char32_t> points = code_points(kept);
+    QList<char32_t> local;
+    if (kept.startsWith(QLatin1String("+33")) && points.size() == 12)
+        local = QList<char32_t>{U'0'} + points.mid(3);
+    else if (kept.startsWith(u'0') && points.size() == 10)
+        local = points;
+    else
+        return value.trimmed();
+
+    QStringList groups;
+    for (qsizetype i = 0; i < local.size(); i += 2)
+        groups << QString::fromUcs4(local.constData() + i, 2);
+    return groups.join(u' ');
+}
+
+QString FraudDetector::normalize_value(const QString &entity_type, const QString &value)
+{
+    if (entity_type == QLatin1String("phone"))
+        return normalize_phone(value);
+    const QString normalised = value.trimmed().toLower();
+    // Domains are rated without "www.", so they are stored and looked up without it too.
+    if (entity_type == QLatin1String("domain"))
+        return without_www(normalised);
+    return normalised;
+}
+
+QString FraudDetector::level_for_score(int score)
+{
+    if (score >= 75)
+        return QStringLiteral("RISQUE ÉLEVÉ");
+    if (score >= 45)
+        return QStringLiteral("RISQUE MOYEN");
+    if (score >= 20)
+        return QStringLiteral("À VÉRIFIER");
+    return QStringLiteral("RAS");
+}
+
+void FraudDetector::add_report(const QString &entity_type, const QString &entity_value,
+                               const QString &risk_level, const QString &source,
+                               const QString &notes) const
+{
+    const QString value = normalize_value(entity_type, entity_value);
+    if (value.isEmpty())
+        return;
+    const QString now = current_timestamp();
+
+    SqliteConnection connection = db_.connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement insert = connection.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
+                           " (entity_type, entity_value, risk_level, source, notes, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"));
+    insert.bind_text(1, entity_type);
+    insert.bind_text(2, value);
+    insert.bind_text(3, risk_level);
+    insert.bind_text(4, source);
+    insert.bind_text(5, notes);
+    insert.bind_text(6, now);
+    insert.step();
+    transaction.commit();
+}
+
+QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
+{
+    SqliteConnection connection = db_.connect();
+    SqliteTransaction transaction(connection);
+    // Reports written in the same second: the latest write first.
+    SqliteStatement select = connection.prepare(
+            QStringLiteral("SELECT entity_type, entity_value, risk_level, source, notes, created_at"
+                           " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"));
+    select.bind_int(1, limit);
+    QList<FraudReport> reports;
+    while (select.step()) {
+        reports.append(FraudReport{select.column_text(0), select.column_text(1),
+                                   select.column_text(2), select.column_text(3),
+                                   select.column_text(4), select.column_text(5)});
+    }
+    transaction.commit();
+    return reports;
+}
+
+std::optional<ReportedStatus> FraudDetector::is_reported(const QString &entity_type,
+                                                         const QString &value) const
+{
+    SqliteConnection connection = db_.connect();
+    SqliteTransaction transaction(connection);
+    SqliteStatement select = connection.prepare(
+            QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
+                           " WHERE entity_type = ? AND entity_value = ?"));
+    select.bind_text(1, entity_type);
+    select.bind_text(2, normalize_value(entity_type, value));
+    std::optional<ReportedStatus> status;
+    if (select.step())
+        status = ReportedStatus{select.column_text(0), select.column_text(1),
+                                select.column_text(2)};
+    transaction.commit();
+    return status;
+}
+
+FraudVerdict FraudDetector::analyze_email(const QString &email) const
+{
+    const QString value = email.trimmed().toLower();
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = is_reported(QStringLiteral("email"), value)) {
+        score += 80;
+        reasons << QStringLiteral("email déjà signalé (%1)").arg(reported->risk_level);
+    }
+    const qsizetype at = value.indexOf(u'@');
+    if (at >= 0) {
+        const QString local_part = value.left(at);
+        const QString domain_part = value.mid(at + 1);
+        if (contains_any(local_part, SUSPICIOUS_EMAIL_KEYWORDS)
+            || contains_any(domain_part, SUSPICIOUS_EMAIL_KEYWORDS)) {
+            score += 18;
+            reasons << QStringLiteral("mots-clés sensibles dans l'adresse");
+        }
+        if (contains_any(domain_part, DISPOSABLE_HINTS)) {
+            score += 35;
+            reasons << QStringLiteral("domaine de mail temporaire possible");
+        }
+        if (code_points(local_part).size() > 24 && !digits_of(local_part).isEmpty()) {
+            score += 12;
+            reasons << QStringLiteral("identifiant long avec chiffres");
+        }
+        if (domain_part.count(u'-') >= 2) {
+            score += 10;
+            reasons << QStringLiteral("domaine avec nombreux tirets");
+        }
+        if (const auto reported = is_reported(QStringLiteral("domain"), domain_part)) {
+            score += 70;
+            reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
+        }
+    }
+    return make_verdict(QStringLiteral("email"), value, score, reasons);
+}
+
+FraudVerdict FraudDetector::analyze_phone(const QString &phone) const
+{
+    const QString value = normalize_phone(phone);
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = is_reported(QStringLiteral("phone"), value)) {
+        score += 85;
+        reasons << QStringLiteral("numéro déjà signalé (%1)").arg(reported->risk_level);
+    }
+    const QString digits = digits_of(value);
+    if (starts_with_any(digits, SPECIAL_RATE_PREFIXES)) {
+        score += 25;
+        reasons << QStringLiteral("préfixe surtaxé ou spécial possible");
+    }
+    if (starts_with_any(digits, MOBILE_PREFIXES)) {
+        score += 5;
+        reasons << QStringLiteral("mobile : à vérifier si démarchage répété");
+    }
+    const QList<char32_t> points = code_points(digits);
+    if (!points.isEmpty() && QSet<char32_t>(points.cbegin(), points.cend()).size() <= 2) {
+        score += 30;
+        reasons << QStringLiteral("séquence très répétitive");
+    }
+    return make_verdict(QStringLiteral("phone"), value, score, reasons);
+}
+
+FraudVerdict FraudDetector::analyze_domain(const QString &domain) const
+{
+    const QString value = without_www(domain.trimmed().toLower());
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = is_reported(QStringLiteral("domain"), value)) {
+        score += 85;
+        reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
+    }
+    if (contains_any(value, SUSPICIOUS_DOMAIN_WORDS)) {
+        score += 18;
+        reasons << QStringLiteral("mots-clés sensibles dans le domaine");
+    }
+    if (value.count(u'-') >= 2) {
+        score += 12;
+        reasons << QStringLiteral("domaine avec nombreux tirets");
+    }
+    if (ends_with_any(value, CHECKED_DOMAIN_ENDINGS)) {
+        score += 12;
+        reasons << QStringLiteral("extension souvent à vérifier");
+    }
+    return make_verdict(QStringLiteral("domain"), value, score, reasons);
+}
+
+QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const QStringList &phones,
+                                               const QStringList &domains) const
+{
+    QList<FraudVerdict> verdicts;
+    for (const QString &email : unique_in_code_point_order(emails))
+        verdicts.append(analyze_email(email));
+    for (const QString &phone : unique_in_code_point_order(phones))
+        verdicts.append(analyze_phone(phone));
+    for (const QString &domain : unique_in_code_point_order(domains))
+        verdicts.append(analyze_domain(domain));
+    std::stable_sort(
+            verdicts.begin(), verdicts.end(),
+            [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
+    return verdicts;
+}
+
+int FraudDetector::import_lines(const QStringList &lines, const QString &entity_type,
+                                const QString &source) const
+{
+    int count = 0;
+    for (const QString &raw_line : lines) {
+        const QString line = raw_line.trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+
+        const auto [type, value] = entity_type == QLatin1String("auto")
+                ? typed_line(line)
+                : std::pair<QString, QString>(entity_type, line);
+        // One report, one commit: a failure further down keeps the lines already stored.
+        add_report(type, value, QStringLiteral("signalé"), source,
+                   QStringLiteral("Import liste signalements"));
+        ++count;
+    }
+    return count;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Writes the preparatory report for the Bloctel telephone-canvassing opposition service.
+// An empty argument is shown as its placeholder; other values are quoted as given.
+class BloctelReportBuilder
+{
+public:
+    QString build(const QString &phone_number, const QString &found_urls_text,
+                  const QString &caller_number = QString(), const QString &company_name = QString(),
+                  const QString &call_date = QString(), const QString &notes = QString(),
+                  const QDate &date = QDate::currentDate()) const;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace halcyr_search {
+
+// The network-location part of a URL (user info, host and port) exactly as it is
+// written, letter case included; "" when the URL has none. std::nullopt when QUrl
+// rejects the URL. The empty text is accepted: it simply has no network location.
+std::optional<QString> network_location(const QString &url);
+
+} // namespace halcyr_search

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QObject;
+
+// The dark theme: one style sheet, set once on the main window and inherited by every
+// widget in it.
+class ThemeManager
+{
+public:
+    ThemeManager() = delete;
+
+    static const QString STYLE;
+
+    // Sets STYLE as the style sheet of `widget` (any object with a `styleSheet` property).
+    static void apply(QObject *widget);
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <functional>
+
+class QApplication;
+class MainWindow;
+
+// The start-up routine: audio manager, start-up sound, splash screen, main window, event
+// loop. `on_shown` runs once the main window is shown (the start-up benchmark uses it to
+// stop right there). Returns the process exit status.
+int run_application(QApplication &app, const std::function<void(MainWindow &)> &on_shown = {});

@@ -1,0 +1,486 @@
+#include "contacts/contact_finder.h"
+
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "support/http_fixture.h"
+
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+const QString GOOGLE_PAGE = QStringLiteral("https://www.google.com/search?q=camille+martin");
+const QString ENGINE_LINE = QStringLiteral(" [page moteur analysée pour liens directs]");
+const QString NO_LINK_LINE
+        = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
+
+QStringList status_lines(const QString &base, const QMap<QString, int> &statuses)
+{
+    QStringList lines;
+    for (const QString &path : ContactFinder::CANDIDATE_PATHS)
+        lines.append(QStringLiteral("%1%2 [%3]").arg(base, path).arg(statuses.value(path, 404)));
+    return lines;
+}
+
+QStringList hosts_requested(const HttpFixture &server)
+{
+    QStringList hosts;
+    for (const RecordedRequest &request : server.requests()) {
+        if (!hosts.contains(request.host))
+            hosts.append(request.host);
+    }
+    return hosts;
+}
+
+// A site whose only page is its home page, listing one e-mail address.
+void route_small_site(HttpFixture &server, const QString &host)
+{
+    server.route(host, "/",
+                 CannedResponse::html(QStringLiteral("<p>contact@%1</p>").arg(host).toUtf8()));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(CannedResponse)
+
+class TestContactFinder : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void splits_urls_data();
+    void splits_urls();
+    void rejects_unsplittable_urls_data();
+    void rejects_unsplittable_urls();
+    void tells_search_engine_urls_data();
+    void tells_search_engine_urls();
+    void builds_candidate_pages();
+    void sends_its_user_agent();
+
+    void crawls_a_site();
+    void reads_mailto_and_tel_links();
+    void records_failing_pages_as_errors();
+    void records_a_time_out_as_an_error();
+    void crawls_engines_without_marker_as_sites();
+    void fails_before_fetching_an_unsplittable_url();
+
+    void picks_organic_links_of_a_result_page();
+    void crawls_the_sites_of_a_result_page();
+    void reports_result_pages_without_usable_link_data();
+    void reports_result_pages_without_usable_link();
+    void bounds_chains_of_result_pages();
+    void serves_several_threads_at_once();
+
+private:
+    HttpFixture m_server;
+    ContactFinder m_finder{5, CurlHttpClient::loopback(m_server.port())};
+};
+
+void TestContactFinder::init()
+{
+    m_server.clear_requests();
+}
+
+void TestContactFinder::splits_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("domain");
+    QTest::addColumn<QString>("base");
+
+    QTest::newRow("upper-case host with www")
+            << QStringLiteral("https://WWW.Mairie-Exemple.FR/contact?x=1#top")
+            << QStringLiteral("mairie-exemple.fr")
+            << QStringLiteral("https://WWW.Mairie-Exemple.FR");
+    QTest::newRow("no scheme") << QStringLiteral("www.Site.fr/equipe") << QStringLiteral("site.fr")
+                               << QStringLiteral("https://www.Site.fr");
+    QTest::newRow("port and user part") << QStringLiteral("http://agent@www.site.fr:8080/x")
+                                        << QStringLiteral("agent@site.fr:8080")
+                                        << QStringLiteral("http://agent@www.site.fr:8080");
+    QTest::newRow("upper-case scheme")
+            << QStringLiteral("HTTP://site.fr") << QStringLiteral("site.fr")
+            << QStringLiteral("http://site.fr");
+    QTest::newRow("every www removed")
+            << QStringLiteral("https://www.awww.site.fr") << QStringLiteral("asite.fr")
+            << QStringLiteral("https://www.awww.site.fr");
+    QTest::newRow("query right after host")
+            << QStringLiteral("https://site.fr?q=1") << QStringLiteral("site.fr")
+            << QStringLiteral("https://site.fr");
+    QTest::newRow("ipv6") << QStringLiteral("http://[::1]:8000/") << QStringLiteral("[::1]:8000")
+                          << QStringLiteral("http://[::1]:8000");
+    QTest::newRow("empty network location")
+            << QStringLiteral("file:///etc/hosts") << QString() << QStringLiteral("file://");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("https://");
+}
+
+void TestContactFinder::splits_urls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, domain);
+    QFETCH(QString, base);
+    QCOMPARE(ContactFinder::domain_from_url(url), domain);
+    QCOMPARE(ContactFinder::base_url(url), base);
+}
+
+void TestContactFinder::rejects_unsplittable_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("unclosed bracket") << QStringLiteral("https://[::1/contact");
+    QTest::newRow("stray bracket") << QStringLiteral("https://site.fr]/");
+    QTest::newRow("full-width solidus") << QStringLiteral("https://evil.fr\uFF0Fgoogle.com/");
+}
+
+void TestContactFinder::rejects_unsplittable_urls()
+{
+    QFETCH(QString, url);
+    QVERIFY_THROWS_EXCEPTION(InvalidUrlError, ContactFinder::domain_from_url(url));
+    QVERIFY_THROWS_EXCEPTION(InvalidUrlError, ContactFinder::base_url(url));
+}
+
+void TestContactFinder::tells_search_engine_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("engine");
+
+    for (const QString &host : {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST,
+                                BRAVE_HOST, STARTPAGE_HOST, MOJEEK_HOST})
+        QTest::newRow(qPrintable(host))
+                << QStringLiteral("https://%1/search?q=x").arg(host) << true;
+    QTest::newRow("ecosia") << QStringLiteral("https://%1/search?q=x").arg(ECOSIA_HOST) << false;
+    QTest::newRow("webcrawler") << QStringLiteral("https://%1/serp?q=x").arg(WEBCRAWLER_HOST)
+                                << false;
+    QTest::newRow("yandex") << QStringLiteral("https://yandex.ru/search/?text=x") << true;
+    QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
+    QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
+    QTest::newRow("ordinary site") << QStringLiteral("https://mairie.fr/") << false;
+}
+
+void TestContactFinder::tells_search_engine_urls()
+{
+    QFETCH(QString, url);
+    QFETCH(bool, engine);
+    QCOMPARE(ContactFinder::is_search_engine_url(url), engine);
+}
+
+void TestContactFinder::builds_candidate_pages()
+{
+    const QStringList paths{
+            "/",
+            "/contact",
+            "/contacts",
+            "/contactez-nous",
+            "/nous-contacter",
+            "/mentions-legales",
+            QStringLiteral("/mentions-l\u00e9gales"),
+            "/legal",
+            "/legal-notice",
+            "/privacy",
+            "/privacy-policy",
+            "/politique-confidentialite",
+            "/confidentialite",
+            "/rgpd",
+            "/dpo",
+            "/donnees-personnelles",
+            "/about",
+            "/a-propos",
+            "/qui-sommes-nous",
+            "/support",
+            "/help",
+            "/equipe",
+            "/team",
+            "/staff",
+            "/annuaire",
+            "/directory",
+            "/cgu",
+            "/conditions-generales",
+            "/sitemap.xml",
+    };
+    QStringList expected;
+    for (const QString &path : paths)
+        expected.append(QStringLiteral("https://WWW.Site.fr") + path);
+    QCOMPARE(ContactFinder::candidate_pages(QStringLiteral("WWW.Site.fr/deep/page?x=1")), expected);
+}
+
+void TestContactFinder::sends_its_user_agent()
+{
+    const ContactFinder finder;
+    QCOMPARE(finder.timeout(), 5);
+    const HttpHeaders expected{
+            {"User-Agent", QByteArray("Ombrelis-Pro/2.0 (+https://www.halcyr-creations.fr)")}};
+    QCOMPARE(finder.headers(), expected);
+
+    route_small_site(m_server, "agent.fr");
+    m_finder.find(QStringLiteral("https://agent.fr/"));
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 29);
+    for (const RecordedRequest &request : requests)
+        QCOMPARE(request.header("User-Agent"), expected[0].second);
+}
+
+void TestContactFinder::crawls_a_site()
+{
+    const QString host = QStringLiteral("www.mairie-test.fr");
+    m_server.route(
+            host, "/",
+            CannedResponse::html("<html><body><h1>Mairie</h1>"
+                                 "<p>Accueil : 01 45 67 89 10 &ndash; Accueil@Mairie-Test.fr.</p>"
+                                 "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+                                 "<img src=\"logo@2x.png\"></body></html>"));
+    m_server.route(host, "/contact",
+                   CannedResponse::html("<p>Écrire à secretariat@mairie-test.fr ou appeler le "
+                                        "+33 6 12 34 56 78</p>"));
+    CannedResponse latin1 = CannedResponse::html(
+            "<p>Si\xe8ge : 3 place de l'\xc9glise, 44000 Nantes</p><p>dpo@mairie-test.fr</p>");
+    latin1.content_type = "text/html; charset=ISO-8859-1";
+    m_server.route(host, QStringLiteral("/mentions-légales"), latin1);
+    m_server.route(host, "/privacy", CannedResponse::html("maintenance", 503));
+    CannedResponse sitemap = CannedResponse::html(
+            "<?xml version=\"1.0\"?><urlset><url><loc>https://www.mairie-test.fr/</loc></url>"
+            "</urlset>");
+    sitemap.content_type = "application/xml";
+    m_server.route(host, "/sitemap.xml", sitemap);
+
+    const ContactScanResult result
+            = m_finder.find(QStringLiteral("https://www.mairie-test.fr/actualites"));
+
+    QCOMPARE(result.domain, QStringLiteral("mairie-test.fr"));
+    QCOMPARE(result.found, (QStringList{"accueil@mairie-test.fr", "dpo@mairie-test.fr",
+                                        "secretariat@mairie-test.fr"}));
+    QCOMPARE(result.phones, (QStringList{"01 45 67 89 10", "06 12 34 56 78"}));
+    QCOMPARE(result.addresses, (QStringList{"12 rue des Lilas, 75011 Paris",
+                                            QStringLiteral("3 place de l'Église, 44000 Nantes")}));
+    QCOMPARE(result.suggestions, ContactFinder::standard_emails("mairie-test.fr"));
+    QCOMPARE(result.pages_checked,
+             status_lines("https://www.mairie-test.fr", {{"/", 200},
+                                                         {"/contact", 200},
+                                                         {QStringLiteral("/mentions-légales"), 200},
+                                                         {"/privacy", 503},
+                                                         {"/sitemap.xml", 200}}));
+    QCOMPARE(result.errors, QStringList());
+
+    // The accented candidate page went out percent-encoded.
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 29);
+    QCOMPARE(requests[6].target, QByteArray("/mentions-l%C3%A9gales"));
+}
+
+void TestContactFinder::reads_mailto_and_tel_links()
+{
+    m_server.route("liens.fr", "/contact",
+                   CannedResponse::html(
+                           "<a href=\"MAILTO: Direction@Liens.fr ?subject=Bonjour\">écrire</a>"
+                           "<a href=\"mailto:noreply@liens.fr\">robot</a>"
+                           "<a href=\"mailto:a@liens.fr,b@liens.fr\">deux</a>"
+                           "<a href=\"mailto:someone@example.com\">exemple</a>"
+                           "<a href=\"mailto:photo@liens.png\">image</a>"
+                           "<a href=\"mailto:\">vide</a>"
+                           "<a href=\"tel:+33612345678\">mobile</a>"
+                           "<a href=\"TEL:01%2045\">cassé</a>"
+                           "<a href=\"tel:0102030405?ext=2\">fixe</a>"));
+
+    const ContactScanResult result = m_finder.find(QStringLiteral("liens.fr"));
+
+    // The link rule keeps no-reply senders; the text of the page still drops them.
+    QCOMPARE(result.found,
+             (QStringList{"a@liens.fr", "b@liens.fr", "direction@liens.fr", "noreply@liens.fr"}));
+    QCOMPARE(result.phones, (QStringList{"01 02 03 04 05", "06 12 34 56 78"}));
+}
+
+void TestContactFinder::records_failing_pages_as_errors()
+{
+    quint16 closed_port = 0;
+    {
+        HttpFixture stopped;
+        closed_port = stopped.port();
+    }
+    const ContactFinder finder(5, CurlHttpClient::loopback(closed_port));
+
+    const ContactScanResult result = finder.find(QStringLiteral("https://www.ferme.fr/"));
+
+    QCOMPARE(result.domain, QStringLiteral("ferme.fr"));
+    QCOMPARE(result.pages_checked, QStringList());
+    QCOMPARE(result.found, QStringList());
+    QCOMPARE(result.suggestions, ContactFinder::standard_emails("ferme.fr"));
+    const QStringList pages
+            = ContactFinder::candidate_pages(QStringLiteral("https://www.ferme.fr/"));
+    QCOMPARE(result.errors.size(), pages.size());
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        QVERIFY2(result.errors[i].startsWith(pages[i] + " -> "), qPrintable(result.errors[i]));
+        QVERIFY2(result.errors[i].contains("connect"), qPrintable(result.errors[i]));
+    }
+}
+
+void TestContactFinder::records_a_time_out_as_an_error()
+{
+    m_server.route("lent.fr", "/", CannedResponse::hang());
+    m_server.route("lent.fr", "/contact", CannedResponse::html("<p>ecrire@lent.fr</p>"));
+    const ContactFinder finder(1, CurlHttpClient::loopback(m_server.port()));
+
+    const ContactScanResult result = finder.find(QStringLiteral("https://lent.fr"));
+
+    QCOMPARE(result.errors.size(), 1);
+    QVERIFY2(result.errors[0].startsWith("https://lent.fr/ -> ")
+                     && result.errors[0].contains("timed out"),
+             qPrintable(result.errors[0]));
+    QCOMPARE(result.pages_checked, status_lines("https://lent.fr", {{"/contact", 200}}).mid(1));
+    QCOMPARE(result.found, QStringList{"ecrire@lent.fr"});
+}
+
+void TestContactFinder::crawls_engines_without_marker_as_sites()
+{
+    const QString url = QStringLiteral("https://%1/search?q=camille").arg(ECOSIA_HOST);
+    const ContactScanResult result = m_finder.find(url);
+
+    QCOMPARE(result.pages_checked, status_lines("https://" + ECOSIA_HOST, {}));
+    QCOMPARE(result.suggestions, ContactFinder::standard_emails("ecosia.org"));
+    QCOMPARE(result.suggestions.size(), 5);
+    QCOMPARE(hosts_requested(m_server), QStringList{ECOSIA_HOST});
+}
+
+void TestContactFinder::fails_before_fetching_an_unsplittable_url()
+{
+    QVERIFY_THROWS_EXCEPTION(InvalidUrlError,
+                             m_finder.find(QStringLiteral("https://[::1/contact")));
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestContactFinder::picks_organic_links_of_a_result_page()
+{
+    m_server.route(
+            GOOGLE_HOST, "/search",
+            CannedResponse::html(
+                    "<a href=\"/url?sa=U&amp;q=https%3A%2F%2Fsite-a.fr%2Fl%25C3%25A9gal%3Fx%3D1"
+                    "&amp;ved=2\">A</a>"
+                    "<a href=\"https://www.google.com/preferences\">préférences</a>"
+                    "<a href=\"https://maps.google.fr/place\">carte</a>"
+                    "<a href=\"/relative\">relatif</a>"
+                    "<a href=\"HTTPS://site-z.fr/\">majuscules</a>"
+                    "<a href=\"/url?q=ftp://fichiers.fr/\">ftp</a>"
+                    "<a href=\"https://www.site-b.fr/\">B</a>"
+                    "<a href=\"https://site-b.fr/autre\">B encore</a>"
+                    "<a href=\"https://site-c.fr/\">C</a>"
+                    "<a href=\"/url?q=https://www.bing.com/search?q%3Dx\">moteur</a>"
+                    "<a href=\"https://site-d.fr/\">D</a>"
+                    "<a href=\"https://site-e.fr/\">E</a>"));
+
+    QCOMPARE(m_finder.find_direct_links_on_search_page(GOOGLE_PAGE),
+             (QStringList{QStringLiteral("https://site-a.fr/légal?x=1"), "https://www.site-b.fr/",
+                          "https://site-c.fr/", "https://www.bing.com/search?q=x",
+                          "https://site-d.fr/"}));
+}
+
+void TestContactFinder::crawls_the_sites_of_a_result_page()
+{
+    QByteArray page;
+    for (const char *site :
+         {"site-1.fr", "site-2.fr", "site-3.fr", "site-4.fr", "site-5.fr", "site-6.fr"}) {
+        page += QByteArray("<a href=\"/url?q=https://") + site + "/&amp;sa=U\">r</a>";
+        route_small_site(m_server, site);
+    }
+    page += "<a href=\"https://www.google.com/imghp\">images</a>";
+    m_server.route(GOOGLE_HOST, "/search", CannedResponse::html(page));
+    m_server.route("site-2.fr", "/contact", CannedResponse::html("<p>06 12 34 56 78</p>"));
+    m_server.route("site-3.fr", "/", CannedResponse::html("<p>1 rue Haute, 67000 Strasbourg</p>"));
+
+    const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
+
+    QCOMPARE(result.domain, QStringLiteral("google.com"));
+    QCOMPARE(result.found, (QStringList{"contact@site-1.fr", "contact@site-2.fr",
+                                        "contact@site-4.fr", "contact@site-5.fr"}));
+    QCOMPARE(result.phones, QStringList{"06 12 34 56 78"});
+    QCOMPARE(result.addresses, QStringList{"1 rue Haute, 67000 Strasbourg"});
+    QCOMPARE(result.suggestions, QStringList());
+    QStringList expected_pages{GOOGLE_PAGE + ENGINE_LINE};
+    for (const char *site : {"site-1.fr", "site-2.fr", "site-3.fr", "site-4.fr", "site-5.fr"}) {
+        QMap<QString, int> statuses{{"/", 200}};
+        if (QLatin1String(site) == QLatin1String("site-2.fr"))
+            statuses.insert("/contact", 200);
+        expected_pages += status_lines(QStringLiteral("https://") + site, statuses).mid(0, 8);
+    }
+    QCOMPARE(result.pages_checked, expected_pages);
+    QVERIFY(!hosts_requested(m_server).contains("site-6.fr"));
+}
+
+void TestContactFinder::reports_result_pages_without_usable_link_data()
+{
+    QTest::addColumn<CannedResponse>("page");
+    QTest::newRow("only engine links")
+            << CannedResponse::html("<a href=\"https://www.google.fr/x\">a</a><a href=\"/b\">b</a>"
+                                    "<a href=\"/url?q=relative\">c</a>");
+    QTest::newRow("error status") << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>",
+                                                          429);
+    QTest::newRow("unsplittable link")
+            << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>"
+                                    "<a href=\"https://[oops/\">b</a>");
+}
+
+void TestContactFinder::reports_result_pages_without_usable_link()
+{
+    QFETCH(CannedResponse, page);
+    m_server.route(BING_HOST, "/search", page);
+    const QString url = QStringLiteral("https://www.bing.com/search?q=x");
+
+    const ContactScanResult result = m_finder.find(url);
+
+    QCOMPARE(result.domain, QStringLiteral("bing.com"));
+    QCOMPARE(result.pages_checked, (QStringList{url + ENGINE_LINE, NO_LINK_LINE}));
+    QVERIFY(result.found.isEmpty() && result.phones.isEmpty() && result.addresses.isEmpty());
+    QVERIFY(result.errors.isEmpty() && result.suggestions.isEmpty());
+    QCOMPARE(hosts_requested(m_server), QStringList{BING_HOST});
+}
+
+void TestContactFinder::bounds_chains_of_result_pages()
+{
+    m_server.route(
+            GOOGLE_HOST, "/search",
+            CannedResponse::html("<a href=\"/url?q=https://www.bing.com/search%3Fq%3Dy\">b</a>"));
+    m_server.route(
+            BING_HOST, "/search",
+            CannedResponse::html("<a href=\"/url?q=https://search.yahoo.com/search%3Fp%3Dz\">y</a>"
+                                 "<a href=\"https://chaine.fr/\">site</a>"));
+    m_server.route(YAHOO_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://jamais.fr/\">site</a>"));
+    route_small_site(m_server, "chaine.fr");
+
+    const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
+
+    QCOMPARE(hosts_requested(m_server), (QStringList{GOOGLE_HOST, BING_HOST, "chaine.fr"}));
+    QCOMPARE(result.found, QStringList{"contact@chaine.fr"});
+    QStringList expected{GOOGLE_PAGE + ENGINE_LINE,
+                         QStringLiteral("https://www.bing.com/search?q=y") + ENGINE_LINE};
+    expected += status_lines("https://chaine.fr", {{"/", 200}}).mid(0, 7);
+    QCOMPARE(result.pages_checked, expected);
+}
+
+void TestContactFinder::serves_several_threads_at_once()
+{
+    QStringList urls;
+    for (int i = 1; i <= 8; ++i) {
+        const QString host = QStringLiteral("parallele-%1.fr").arg(i);
+        route_small_site(m_server, host);
+        urls.append(QStringLiteral("https://%1/").arg(host));
+    }
+    QList<ContactScanResult> results(urls.size());
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (qsizetype i = t; i < urls.size(); i += 4)
+                results[i] = m_finder.find(urls[i]);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    for (qsizetype i = 0; i < urls.size(); ++i) {
+        const QString domain = QStringLiteral("parallele-%1.fr").arg(i + 1);
+        QCOMPARE(results[i].domain, domain);
+        QCOMPARE(results[i].found, QStringList{"contact@" + domain});
+        QCOMPARE(results[i].pages_checked.size(), 29);
+        QCOMPARE(results[i].errors, QStringList());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestContactFinder)
+#include "test_contact_finder.moc"

@@ -1,0 +1,282 @@
+#include "contacts/curl_http_client.h"
+
+#include "support/http_fixture.h"
+
+#include <QtTest>
+
+namespace {
+
+const HttpHeaders AGENT{{"User-Agent", "Testeur/1.0"}};
+
+QString error_of(HttpClient &client, const QString &url, int timeout = 5)
+{
+    try {
+        client.get(url, AGENT, timeout);
+    } catch (const HttpError &error) {
+        return QString::fromUtf8(error.what());
+    }
+    return {};
+}
+
+}  // namespace
+
+class TestCurlHttpClient : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void sends_the_request_to_the_loopback_server();
+    void reaches_localhost_names_without_loopback();
+    void returns_error_statuses_as_responses();
+    void decodes_the_body_data();
+    void decodes_the_body();
+    void percent_encodes_non_ascii_paths();
+    void follows_redirects();
+    void refuses_bad_redirects_data();
+    void refuses_bad_redirects();
+    void rejects_malformed_urls_data();
+    void rejects_malformed_urls();
+    void times_out_on_a_silent_server();
+    void reports_a_refused_connection();
+    void bounds_the_body_size_data();
+    void bounds_the_body_size();
+    void keeps_the_connection_alive();
+
+private:
+    HttpFixture m_server;
+    std::shared_ptr<CurlHttpClient> m_client = CurlHttpClient::loopback(m_server.port());
+};
+
+void TestCurlHttpClient::sends_the_request_to_the_loopback_server()
+{
+    m_server.clear_requests();
+    m_server.route("www.google.com", "/search", CannedResponse::html("résultats"));
+
+    const HttpResponse response
+            = m_client->get("https://www.google.com/search?q=jean+dupont#top", AGENT, 5);
+
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body, QStringLiteral("résultats"));
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests[0].host, QStringLiteral("www.google.com"));
+    QCOMPARE(requests[0].target, QByteArray("/search?q=jean+dupont"));
+    QCOMPARE(requests[0].header("user-agent"), QByteArray("Testeur/1.0"));
+}
+
+void TestCurlHttpClient::reaches_localhost_names_without_loopback()
+{
+    m_server.route("site-a.localhost", "/", CannedResponse::html("accueil"));
+    CurlHttpClient direct;
+    const HttpResponse response = direct.get(m_server.base_url("site-a.localhost") + "/", AGENT, 5);
+    QCOMPARE(response.body, QStringLiteral("accueil"));
+}
+
+void TestCurlHttpClient::returns_error_statuses_as_responses()
+{
+    m_server.route("site.fr", "/gone", CannedResponse::html("parti", 410));
+    const HttpResponse gone = m_client->get("https://site.fr/gone", AGENT, 5);
+    QCOMPARE(gone.status, 410);
+    QCOMPARE(gone.body, QStringLiteral("parti"));
+    QCOMPARE(m_client->get("https://site.fr/absent", AGENT, 5).status, 404);
+}
+
+void TestCurlHttpClient::decodes_the_body_data()
+{
+    QTest::addColumn<QByteArray>("content_type");
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("header latin-1") << QByteArray("text/html; charset=ISO-8859-1")
+                                    << QByteArray("caf\xe9") << QStringLiteral("café");
+    QTest::newRow("header quoted windows-1252") << QByteArray("text/html; charset=\"windows-1252\"")
+                                                << QByteArray("\x80 5") << QStringLiteral("€ 5");
+    QTest::newRow("meta charset") << QByteArray("text/html")
+                                  << QByteArray("<meta charset=\"iso-8859-1\"><p>caf\xe9</p>")
+                                  << QStringLiteral("<meta charset=\"iso-8859-1\"><p>café</p>");
+    QTest::newRow("meta http-equiv")
+            << QByteArray()
+            << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=windows-1252\">\x80")
+            << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                              "charset=windows-1252\">€");
+    QTest::newRow("header wins over meta") << QByteArray("text/html; charset=utf-8")
+                                           << QByteArray("<meta charset=\"iso-8859-1\">caf\xc3\xa9")
+                                           << QStringLiteral("<meta charset=\"iso-8859-1\">café");
+    QTest::newRow("unknown charset falls back to utf-8")
+            << QByteArray("text/html; charset=x-martien") << QByteArray("caf\xc3\xa9")
+            << QStringLiteral("café");
+    QTest::newRow("no charset is utf-8")
+            << QByteArray("text/plain") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
+    QTest::newRow("invalid utf-8 replaced") << QByteArray("text/html; charset=utf-8")
+                                            << QByteArray("a\xff"
+                                                          "b\xc3")
+                                            << QStringLiteral("a\uFFFDb\uFFFD");
+}
+
+void TestCurlHttpClient::decodes_the_body()
+{
+    QFETCH(QByteArray, content_type);
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    CannedResponse canned = CannedResponse::html(body);
+    canned.content_type = content_type;
+    m_server.route("charset.localhost", "/page", canned);
+    QCOMPARE(m_client->get("https://charset.localhost/page", AGENT, 5).body, text);
+}
+
+void TestCurlHttpClient::percent_encodes_non_ascii_paths()
+{
+    m_server.clear_requests();
+    m_server.route("mairie.fr", "/mentions-légales", CannedResponse::html("mentions"));
+
+    const HttpResponse response = m_client->get("https://mairie.fr/mentions-légales", AGENT, 5);
+
+    QCOMPARE(response.status, 200);
+    QCOMPARE(m_server.requests().last().target, QByteArray("/mentions-l%C3%A9gales"));
+}
+
+void TestCurlHttpClient::follows_redirects()
+{
+    m_server.clear_requests();
+    m_server.route("old.fr", "/contact", CannedResponse::redirect("/nous-contacter", 301));
+    m_server.route("old.fr", "/nous-contacter",
+                   CannedResponse::redirect("https://new.fr/contact?from=old", 302));
+    m_server.route("new.fr", "/contact", CannedResponse::html("nouvelle adresse"));
+
+    const HttpResponse response = m_client->get("https://old.fr/contact", AGENT, 5);
+
+    QCOMPARE(response.status, 200);
+    QCOMPARE(response.body, QStringLiteral("nouvelle adresse"));
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[2].host, QStringLiteral("new.fr"));
+    QCOMPARE(requests[2].target, QByteArray("/contact?from=old"));
+    QCOMPARE(requests[2].header("User-Agent"), QByteArray("Testeur/1.0"));
+}
+
+void TestCurlHttpClient::refuses_bad_redirects_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("endless loop") << QStringLiteral("https://loop.fr/a")
+                                  << QStringLiteral("trop de redirections");
+    QTest::newRow("eleven hops") << QStringLiteral("https://hops.fr/11")
+                                 << QStringLiteral("trop de redirections");
+    QTest::newRow("to ftp") << QStringLiteral("https://ftp-redirect.fr/")
+                            << QStringLiteral("protocole non pris en charge : ftp");
+    QTest::newRow("to file") << QStringLiteral("https://file-redirect.fr/")
+                             << QStringLiteral("protocole non pris en charge : file");
+}
+
+void TestCurlHttpClient::refuses_bad_redirects()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, error);
+    m_server.route("loop.fr", "/a", CannedResponse::redirect("/b"));
+    m_server.route("loop.fr", "/b", CannedResponse::redirect("/a"));
+    for (int hop = 1; hop <= 11; ++hop)
+        m_server.route("hops.fr", QStringLiteral("/%1").arg(hop),
+                       CannedResponse::redirect(QByteArray::number(hop - 1)));
+    m_server.route("hops.fr", "/0", CannedResponse::html("arrivé"));
+    m_server.route("ftp-redirect.fr", "/", CannedResponse::redirect("ftp://files.fr/x"));
+    m_server.route("file-redirect.fr", "/", CannedResponse::redirect("file:///etc/passwd"));
+
+    QVERIFY2(error_of(*m_client, url).contains(error), qPrintable(error_of(*m_client, url)));
+}
+
+void TestCurlHttpClient::rejects_malformed_urls_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("space in host")
+            << QStringLiteral("https://exa mple.fr/") << QStringLiteral("URL invalide");
+    QTest::newRow("no host") << QStringLiteral("https:///contact")
+                             << QStringLiteral("URL invalide");
+    QTest::newRow("ftp") << QStringLiteral("ftp://site.fr/") << QStringLiteral("protocole");
+    QTest::newRow("relative") << QStringLiteral("/contact") << QStringLiteral("URL invalide");
+}
+
+void TestCurlHttpClient::rejects_malformed_urls()
+{
+    QFETCH(QString, url);
+    QFETCH(QString, error);
+    QVERIFY2(error_of(*m_client, url).contains(error), qPrintable(error_of(*m_client, url)));
+}
+
+void TestCurlHttpClient::times_out_on_a_silent_server()
+{
+    m_server.route("slow.fr", "/", CannedResponse::hang());
+    QVERIFY2(error_of(*m_client, "https://slow.fr/", 1).contains("timed out"),
+             qPrintable(error_of(*m_client, "https://slow.fr/", 1)));
+}
+
+void TestCurlHttpClient::reports_a_refused_connection()
+{
+    quint16 closed_port = 0;
+    {
+        HttpFixture stopped;
+        closed_port = stopped.port();
+    }
+    const QString error = error_of(*CurlHttpClient::loopback(closed_port), "https://site.fr/");
+    QVERIFY2(error.contains("Failed to connect") || error.contains("Couldn't connect"),
+             qPrintable(error));
+}
+
+void TestCurlHttpClient::bounds_the_body_size_data()
+{
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("compressed");
+    QTest::addColumn<bool>("accepted");
+
+    const qsizetype cap = CurlHttpClient::MAX_BODY_BYTES;
+    QTest::newRow("at the cap") << cap << false << true;
+    QTest::newRow("one byte over") << cap + 1 << false << false;
+    QTest::newRow("compressed, decoded at the cap") << cap << true << true;
+    QTest::newRow("compressed, decoded over") << cap * 3 << true << false;
+}
+
+void TestCurlHttpClient::bounds_the_body_size()
+{
+    QFETCH(qsizetype, size);
+    QFETCH(bool, compressed);
+    QFETCH(bool, accepted);
+
+    const QByteArray body(size, 'a');
+    CannedResponse canned = CannedResponse::html(body);
+    if (compressed) {
+        // qCompress gives a zlib stream behind a 4-byte length: the "deflate" encoding.
+        canned.body = qCompress(body).mid(4);
+        canned.content_type = "application/octet-stream";
+        canned.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+        QVERIFY(canned.body.size() < CurlHttpClient::MAX_BODY_BYTES / 100);
+    }
+    m_server.route("big.fr", "/", canned);
+
+    if (accepted) {
+        QCOMPARE(m_client->get("https://big.fr/", AGENT, 5).body.size(), size);
+    } else {
+        const QString error = error_of(*m_client, "https://big.fr/");
+        QVERIFY2(error.contains(QStringLiteral("réponse trop volumineuse (plus de 5 Mo)")),
+                 qPrintable(error));
+    }
+}
+
+void TestCurlHttpClient::keeps_the_connection_alive()
+{
+    m_server.route("alive.fr", "/1", CannedResponse::html("un"));
+    m_server.route("alive.fr", "/2", CannedResponse::html("deux"));
+    m_server.clear_requests();
+
+    m_client->get("https://alive.fr/1", AGENT, 5);
+    m_client->get("https://alive.fr/2", AGENT, 5);
+
+    const QList<RecordedRequest> requests = m_server.requests();
+    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests[0].remote_port, requests[1].remote_port);
+}
+
+QTEST_GUILESS_MAIN(TestCurlHttpClient)
+#include "test_curl_http_client.moc"

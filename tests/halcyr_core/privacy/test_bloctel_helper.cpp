@@ -1,0 +1,78 @@
+#include "config.h"
+#include "privacy/bloctel_helper.h"
+
+#include <QtTest>
+
+class TestBloctelHelper : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void report_with_every_field();
+    void report_with_placeholders();
+    void report_dated_today_by_default();
+};
+
+namespace {
+
+const QDate REPORT_DATE(2025, 12, 31);
+
+QString report(const QString &phone, const QString &caller, const QString &company,
+               const QString &call_date, const QString &urls, const QString &notes)
+{
+    return QStringLiteral("Rapport préparatoire Bloctel\n"
+                          "\n"
+                          "Prénom : ")
+            + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
+            + QStringLiteral("\n\nNuméro personnel concerné :\n") + phone
+            + QStringLiteral("\n\nNuméro appelant signalé :\n") + caller
+            + QStringLiteral("\n\nSociété indiquée :\n") + company
+            + QStringLiteral("\n\nDate / heure de l'appel :\n") + call_date
+            + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n") + urls
+            + QStringLiteral("\n\nObservations :\n") + notes
+            + QStringLiteral("\n\nDate : 31/12/2025\n\nLiens utiles :\n- Bloctel : ")
+            + BLOCTEL_HOME_URL + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
+            + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
+            + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n---\n")
+            + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n' + BRAND_SITE + u'\n';
+}
+
+} // namespace
+
+void TestBloctelHelper::report_with_every_field()
+{
+    const QString urls = QStringLiteral("- https://a.example/\n- https://b.example/x");
+    const QString text = BloctelReportBuilder().build(
+            QStringLiteral("06 12 34 56 78"), urls, QStringLiteral("09 70 00 00 00"),
+            QStringLiteral("Isolation & Co"), QStringLiteral("  "),
+            QStringLiteral("Appels répétés.\nTous les jours."), REPORT_DATE);
+    QCOMPARE(text,
+             report(QStringLiteral("06 12 34 56 78"), QStringLiteral("09 70 00 00 00"),
+                    QStringLiteral("Isolation & Co"), QStringLiteral("  "), urls,
+                    QStringLiteral("Appels répétés.\nTous les jours.")));
+}
+
+void TestBloctelHelper::report_with_placeholders()
+{
+    const QString urls = QStringLiteral("- https://a.example/");
+    QCOMPARE(BloctelReportBuilder().build(QStringLiteral("0612345678"), urls, QString(), QString(),
+                                          QString(), QString(), REPORT_DATE),
+             report(QStringLiteral("0612345678"), QStringLiteral("[Numéro appelant si connu]"),
+                    QStringLiteral("[Société si connue]"), QStringLiteral("[Date si connue]"), urls,
+                    QStringLiteral("Rapport préparé avec Ombrelis Pro.")));
+
+    const QString all_missing
+            = BloctelReportBuilder().build(QString(), QString(), {}, {}, {}, {}, REPORT_DATE);
+    QVERIFY(all_missing.contains(QStringLiteral("concerné :\n[Votre numéro concerné]\n\n")));
+    QVERIFY(all_missing.contains(QStringLiteral("Ombrelis Pro :\n[URLs trouvées]\n\n")));
+}
+
+void TestBloctelHelper::report_dated_today_by_default()
+{
+    const QString text = BloctelReportBuilder().build(QStringLiteral("x"), QStringLiteral("y"));
+    QVERIFY(text.contains(QStringLiteral("\nDate : ")
+                          + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + u'\n'));
+}
+
+QTEST_GUILESS_MAIN(TestBloctelHelper)
+#include "test_bloctel_helper.moc"

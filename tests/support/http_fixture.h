@@ -1,0 +1,202 @@
+#pragma once
+
+// A loopback HTTP server for tests, on cpp-httplib.
+//
+// It listens on 127.0.0.1 on a free port and answers GET requests from canned responses,
+// chosen by Host header and path; every request it receives is recorded.
+//
+//     HttpFixture server;
+//     server.route("site-a.localhost", "/contact", CannedResponse::html("<a href=...>"));
+//     server.route("www.google.com", "/search", CannedResponse::html(results_page));
+//     auto http = CurlHttpClient::loopback(server.port());  // every host reaches the fixture
+//     ...
+//     QCOMPARE(server.requests().first().header("User-Agent"), expected);
+//
+// Without a loopback client, curl reaches the fixture by itself for "localhost" and every
+// "*.localhost" name: server.base_url("site-a.localhost") gives "http://site-a.localhost:PORT".
+// Requests without a route get a 404. The destructor stops the server; a connection the
+// client keeps alive delays that by up to one second.
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <QtGlobal>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+struct CannedResponse
+{
+    int status = 200;
+    QByteArray content_type = "text/html; charset=utf-8";  // empty: no Content-Type header
+    QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers;  // extra headers, e.g. Location
+    std::chrono::milliseconds delay{0};            // wait before answering
+    bool never_answer = false;                     // hold the request until the fixture stops
+
+    static CannedResponse html(const QByteArray &body, int status = 200)
+    {
+        CannedResponse response;
+        response.status = status;
+        response.body = body;
+        return response;
+    }
+    static CannedResponse redirect(const QByteArray &location, int status = 302)
+    {
+        CannedResponse response;
+        response.status = status;
+        response.headers.append({"Location", location});
+        return response;
+    }
+    static CannedResponse hang()
+    {
+        CannedResponse response;
+        response.never_answer = true;
+        return response;
+    }
+};
+
+struct RecordedRequest
+{
+    QString host;       // Host header, lower-case, without port
+    QString path;       // decoded path, without query
+    QByteArray target;  // request target as it arrived: percent-encoding kept, query included
+    QList<QPair<QByteArray, QByteArray>> headers;
+    int remote_port = 0;  // the same on consecutive requests of one kept-alive connection
+
+    // First value of a header, name compared without case; empty when absent.
+    QByteArray header(const QByteArray &name) const
+    {
+        for (const auto &[key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
+};
+
+class HttpFixture
+{
+public:
+    HttpFixture()
+    {
+        m_server.set_tcp_nodelay(true);
+        m_server.set_keep_alive_max_count(100000);
+        m_server.set_keep_alive_timeout(1);
+        m_server.new_task_queue = [] { return new httplib::ThreadPool(64); };
+        m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
+            answer(request, response);
+        });
+        const int port = m_server.bind_to_any_port("127.0.0.1");
+        if (port <= 0)
+            qFatal("HttpFixture: cannot bind a loopback port");
+        m_port = static_cast<quint16>(port);
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        while (!m_server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+    ~HttpFixture()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_server.stop();
+        m_thread.join();
+    }
+
+    HttpFixture(const HttpFixture &) = delete;
+    HttpFixture &operator=(const HttpFixture &) = delete;
+
+    quint16 port() const { return m_port; }
+
+    // "http://{host}:{port}", for clients that resolve *.localhost to loopback (curl does).
+    QString base_url(const QString &host = QStringLiteral("localhost")) const
+    {
+        return QStringLiteral("http://%1:%2").arg(host).arg(m_port);
+    }
+
+    // Answers GET requests for `path` (decoded, without query) on `host` (without port) with
+    // `response`, replacing any earlier route of that host and path.
+    void route(const QString &host, const QString &path, const CannedResponse &response)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_routes.insert({host.toLower(), path}, response);
+    }
+
+    // Every request received so far, in arrival order.
+    QList<RecordedRequest> requests() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_requests;
+    }
+
+    void clear_requests()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_requests.clear();
+    }
+
+private:
+    static QString host_without_port(const std::string &host_header)
+    {
+        QString host = QString::fromStdString(host_header).toLower();
+        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > host.lastIndexOf(QLatin1Char(']')))
+            host.truncate(colon);
+        return host;
+    }
+
+    void answer(const httplib::Request &request, httplib::Response &response)
+    {
+        RecordedRequest recorded;
+        recorded.host = host_without_port(request.get_header_value("Host"));
+        recorded.path = QString::fromStdString(request.path);
+        recorded.target = QByteArray::fromStdString(request.target);
+        recorded.remote_port = request.remote_port;
+        for (const auto &[name, value] : request.headers)
+            recorded.headers.append(
+                    {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+
+        CannedResponse canned;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_requests.append(recorded);
+            canned = m_routes.value({recorded.host, recorded.path},
+                                    CannedResponse::html("Not found", 404));
+        }
+        if (canned.never_answer || canned.delay.count() > 0) {
+            std::unique_lock lock(m_mutex);
+            if (canned.never_answer)
+                m_wake.wait(lock, [this] { return m_stopping; });
+            else
+                m_wake.wait_for(lock, canned.delay, [this] { return m_stopping; });
+        }
+
+        response.status = canned.status;
+        for (const auto &[name, value] : canned.headers)
+            response.set_header(name.toStdString(), value.toStdString());
+        if (canned.content_type.isEmpty())
+            response.body = canned.body.toStdString();
+        else
+            response.set_content(canned.body.toStdString(), canned.content_type.toStdString());
+    }
+
+    httplib::Server m_server;
+    quint16 m_port = 0;
+    std::thread m_thread;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_stopping = false;
+    QMap<QPair<QString, QString>, CannedResponse> m_routes;
+    QList<RecordedRequest> m_requests;
+};

@@ -1,0 +1,206 @@
+#pragma once
+
+#include "contacts/contact_finder.h"
+#include "ui/workers.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QStringList>
+#include <QThread>
+#include <QWaitCondition>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+
+// Records every signal of a worker, in arrival order, as "signal: arg | arg" lines.
+// It lives on the test thread, so a worker running on another thread reaches it through
+// queued connections, as it reaches the main window.
+class ScanRecorder : public QObject
+{
+public:
+    explicit ScanRecorder(EmailScanWorker &worker)
+    {
+        using W = EmailScanWorker;
+        connect(&worker, &W::progress, this, [this](const QString &line) {
+            add("progress", {line});
+        });
+        connect(&worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); });
+        connect(&worker, &W::percent, this, [this](int value) {
+            add("percent", {QString::number(value)});
+        });
+        connect(&worker, &W::domain_summary, this,
+                [this](const QString &domain, int pages, int emails, int phones, int addresses) {
+                    add("domain_summary",
+                        {domain, QString::number(pages), QString::number(emails),
+                         QString::number(phones), QString::number(addresses)});
+                });
+        connect(&worker, &W::email_found, this,
+                [this](const QString &e, const QString &u, const QString &d) {
+                    add("email_found", {e, u, d});
+                });
+        connect(&worker, &W::phone_found, this,
+                [this](const QString &p, const QString &u, const QString &d) {
+                    add("phone_found", {p, u, d});
+                });
+        connect(&worker, &W::address_found, this,
+                [this](const QString &a, const QString &u, const QString &d) {
+                    add("address_found", {a, u, d});
+                });
+        connect(&worker, &W::finished, this, [this](int emails) {
+            add("finished", {QString::number(emails)});
+        });
+        connect(&worker, &W::error, this, [this](const QString &text) { add("error", {text}); });
+    }
+
+    static QString event(const QString &signal, const QStringList &args)
+    {
+        return signal + QStringLiteral(": ") + args.join(QStringLiteral(" | "));
+    }
+
+    QStringList events;
+
+    bool is_finished() const { return !of(QStringLiteral("finished")).isEmpty(); }
+    // The events of one signal, in order.
+    QStringList of(const QString &signal) const
+    {
+        QStringList matching;
+        for (const QString &e : events) {
+            if (e.startsWith(signal + QStringLiteral(": ")))
+                matching.append(e);
+        }
+        return matching;
+    }
+
+private:
+    void add(const QString &signal, const QStringList &args) { events.append(event(signal, args)); }
+};
+
+// A finder that answers from a function, counts its calls and how many run at once, and
+// can hold every call until released (at most 20 s, so that a failed test cannot hang).
+class FakeContactFinder : public ContactFinder
+{
+public:
+    using Answer = std::function<ContactScanResult(const QString &url)>;
+
+    explicit FakeContactFinder(Answer answer = {}) : answer(std::move(answer)) {}
+
+    ContactScanResult find(const QString &url) const override
+    {
+        {
+            QMutexLocker lock(&mutex);
+            ++calls;
+            ++in_flight;
+            peak = std::max(peak, in_flight);
+            changed.wakeAll();
+            const QDeadlineTimer limit(20000);
+            while (held && !limit.hasExpired())
+                changed.wait(&mutex, limit);
+        }
+        struct Leave
+        {
+            const FakeContactFinder *finder;
+            ~Leave()
+            {
+                QMutexLocker lock(&finder->mutex);
+                --finder->in_flight;
+            }
+        } leave{this};
+        return answer ? answer(url) : ContactScanResult{};
+    }
+
+    void hold()
+    {
+        QMutexLocker lock(&mutex);
+        held = true;
+    }
+    void release()
+    {
+        QMutexLocker lock(&mutex);
+        held = false;
+        changed.wakeAll();
+    }
+    int call_count() const
+    {
+        QMutexLocker lock(&mutex);
+        return calls;
+    }
+    int peak_in_flight() const
+    {
+        QMutexLocker lock(&mutex);
+        return peak;
+    }
+
+private:
+    Answer answer;
+    mutable QMutex mutex;
+    mutable QWaitCondition changed;
+    mutable bool held = false;
+    mutable int calls = 0;
+    mutable int in_flight = 0;
+    mutable int peak = 0;
+};
+
+// The worker with a short idle wait, so that "still running" lines come quickly.
+class QuickWorker : public EmailScanWorker
+{
+public:
+    QuickWorker(const QStringList &urls, const ContactFinder &finder, int workers, int idle_ms)
+        : EmailScanWorker(urls, finder, 80, workers)
+    {
+        set_idle_wait_ms(idle_ms);
+    }
+};
+
+// Runs a worker on its own thread the way the main window does: `run` on the thread's
+// `started`, `quit` on the worker's `finished`. Always stops and joins the thread.
+class ScanThread
+{
+public:
+    explicit ScanThread(EmailScanWorker &worker) : worker(worker)
+    {
+        worker.moveToThread(&thread);
+        QObject::connect(&thread, &QThread::started, &worker, &EmailScanWorker::run);
+        QObject::connect(&worker, &EmailScanWorker::finished, &thread, &QThread::quit);
+    }
+    ~ScanThread()
+    {
+        worker.stop();
+        thread.quit();
+        thread.wait();
+    }
+
+    void start() { thread.start(); }
+    // Delivers the queued signals until `finished` has arrived and the thread has ended.
+    bool wait_finished(const ScanRecorder &recorder, int ms = 30000)
+    {
+        return QTest::qWaitFor([&] { return recorder.is_finished(); }, ms) && thread.wait(ms);
+    }
+
+private:
+    EmailScanWorker &worker;
+    QThread thread;
+};
+
+inline ContactScanResult contacts(const QString &domain, int pages, const QStringList &emails,
+                                  const QStringList &phones = {},
+                                  const QStringList &addresses = {})
+{
+    ContactScanResult result;
+    result.domain = domain;
+    for (int i = 0; i < pages; ++i)
+        result.pages_checked.append(QStringLiteral("https://%1/page%2 [200]").arg(domain).arg(i));
+    result.found = emails;
+    result.phones = phones;
+    result.addresses = addresses;
+    return result;
+}
+
+inline QStringList numbered_urls(int count, const QString &pattern = QStringLiteral(
+                                                "https://site%1.example.fr/"))
+{
+    QStringList urls;
+    for (int i = 0; i < count; ++i)
+        urls.append(pattern.arg(i));
+    return urls;
+}

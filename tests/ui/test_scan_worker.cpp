@@ -1,0 +1,484 @@
+#include "scan_worker_harness.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <stdexcept>
+
+namespace {
+
+const QString START_LINE_1 = QStringLiteral(
+    "🚀 Scan approfondi activé : %1 sources maximum, %2 analyses simultanées.");
+const QString START_LINE_2 = QStringLiteral(
+    "ℹ️ Progression garantie : aucun silence de plus de 5 secondes pendant la recherche.");
+const QString SEPARATOR = QStringLiteral("────────────────────────────");
+
+QString ev(const QString &signal, const QStringList &args)
+{
+    return ScanRecorder::event(signal, args);
+}
+
+// The four signals that open every non-empty scan.
+QStringList opening(int total, int workers)
+{
+    return {ev("progress", {START_LINE_1.arg(total).arg(workers)}), ev("progress", {START_LINE_2}),
+            ev("percent", {"1"}), ev("eta", {"Temps restant estimé : calcul..."})};
+}
+
+QStringList closing(int emails)
+{
+    return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
+            ev("finished", {QString::number(emails)})};
+}
+
+// The seconds of a remaining-time text or event, -1 when it is not one.
+int eta_seconds(const QString &text)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^(?:eta: )?Temps restant estimé : (\\d{2,}):(\\d{2})$"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toInt() * 60 + match.captured(2).toInt();
+}
+
+} // namespace
+
+class TestScanWorker : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void url_list_is_deduplicated_then_cut_data();
+    void url_list_is_deduplicated_then_cut();
+    void workers_are_clamped_data();
+    void workers_are_clamped();
+    void fmt_eta_formats_remaining_time_data();
+    void fmt_eta_formats_remaining_time();
+    void progress_percent_data();
+    void progress_percent();
+
+    void empty_list_emits_exactly_three_signals();
+    void reports_one_result_data();
+    void reports_one_result();
+    void percent_and_eta_over_a_full_scan();
+    void pool_runs_at_most_workers_finds_at_once_data();
+    void pool_runs_at_most_workers_finds_at_once();
+    void silence_is_broken_by_a_still_running_line();
+    void stop_before_run_scans_nothing();
+    void stop_during_scan_discards_later_tasks();
+    void scan_one_after_stop_skips_the_finder();
+    void failure_in_find_ends_the_scan_data();
+    void failure_in_find_ends_the_scan();
+};
+
+void TestScanWorker::url_list_is_deduplicated_then_cut_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<int>("max_urls");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList hundred = numbered_urls(100);
+    QTest::newRow("100 distinct -> first 80") << hundred << 80 << hundred.mid(0, 80);
+
+    // 70 distinct URLs with 20 repeats of earlier ones mixed in.
+    const QStringList seventy = numbered_urls(70);
+    QStringList with_repeats;
+    for (int i = 0; i < 70; ++i) {
+        with_repeats.append(seventy[i]);
+        if (i >= 10 && i < 30)
+            with_repeats.append(seventy[i / 2]);
+    }
+    QTest::newRow("90 with 20 repeats -> 70 in first-seen order")
+        << with_repeats << 80 << seventy;
+
+    // Repeats among the first 80 entries do not use up places.
+    QStringList repeats_first = {hundred[0], hundred[0], hundred[1], hundred[0], hundred[1]};
+    repeats_first += hundred.mid(2);
+    QTest::newRow("repeats before the cut") << repeats_first << 80 << hundred.mid(0, 80);
+
+    QTest::newRow("smaller limit") << QStringList{"a", "b", "a", "c", "d"} << 2
+                                   << QStringList{"a", "b"};
+    QTest::newRow("empty") << QStringList{} << 80 << QStringList{};
+}
+
+void TestScanWorker::url_list_is_deduplicated_then_cut()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(int, max_urls);
+    QFETCH(QStringList, expected);
+
+    FakeContactFinder finder;
+    const EmailScanWorker worker(urls, finder, max_urls);
+    QCOMPARE(worker.urls, expected);
+}
+
+void TestScanWorker::workers_are_clamped_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("negative") << -2 << 1;
+    QTest::newRow("zero") << 0 << 1;
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("three") << 3 << 3;
+    QTest::newRow("four") << 4 << 4;
+    QTest::newRow("nine") << 9 << 4;
+}
+
+void TestScanWorker::workers_are_clamped()
+{
+    QFETCH(int, requested);
+    QFETCH(int, expected);
+
+    FakeContactFinder finder;
+    const EmailScanWorker worker({"https://a.fr"}, finder, 80, requested);
+    QCOMPARE(worker.workers, expected);
+}
+
+void TestScanWorker::fmt_eta_formats_remaining_time_data()
+{
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("negative") << -3.0 << "00:01";
+    QTest::newRow("zero") << 0.0 << "00:01";
+    QTest::newRow("0.4") << 0.4 << "00:01";
+    QTest::newRow("1.99 truncated") << 1.99 << "00:01";
+    QTest::newRow("59.9") << 59.9 << "00:59";
+    QTest::newRow("60") << 60.0 << "01:00";
+    QTest::newRow("61") << 61.0 << "01:01";
+    QTest::newRow("3599.99") << 3599.99 << "59:59";
+    QTest::newRow("5999") << 5999.0 << "99:59";
+    QTest::newRow("6000") << 6000.0 << "100:00";
+    QTest::newRow("60061") << 60061.0 << "1001:01";
+}
+
+void TestScanWorker::fmt_eta_formats_remaining_time()
+{
+    QFETCH(double, seconds);
+    QFETCH(QString, expected);
+    QCOMPARE(EmailScanWorker::fmt_eta(seconds),
+             QStringLiteral("Temps restant estimé : ") + expected);
+}
+
+void TestScanWorker::progress_percent_data()
+{
+    QTest::addColumn<int>("done");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("first of 80") << 1 << 80 << 1;
+    QTest::newRow("79 of 80") << 79 << 80 << 98;
+    QTest::newRow("80 of 80") << 80 << 80 << 100;
+    QTest::newRow("29 of 100 in double precision") << 29 << 100 << 28;
+    QTest::newRow("57 of 100 in double precision") << 57 << 100 << 56;
+    QTest::newRow("below one percent") << 1 << 1000 << 1;
+    QTest::newRow("999 of 1000 is not 100") << 999 << 1000 << 99;
+    QTest::newRow("only url") << 1 << 1 << 100;
+}
+
+void TestScanWorker::progress_percent()
+{
+    QFETCH(int, done);
+    QFETCH(int, total);
+    QFETCH(int, expected);
+    QCOMPARE(EmailScanWorker::progress_percent(done, total), expected);
+}
+
+void TestScanWorker::empty_list_emits_exactly_three_signals()
+{
+    FakeContactFinder finder;
+    EmailScanWorker worker({}, finder);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QVERIFY(scan.wait_finished(recorder));
+    QCOMPARE(recorder.events, closing(0));
+    QCOMPARE(finder.call_count(), 0);
+}
+
+void TestScanWorker::reports_one_result_data()
+{
+    QTest::addColumn<ContactScanResult>("result");
+    QTest::addColumn<QStringList>("report");
+    QTest::addColumn<int>("emails");
+
+    const QString url = QStringLiteral("https://www.google.com/search?q=camille");
+    const QString d = QStringLiteral("google.com");
+
+    // Contacts are attributed to the URL as submitted and to the result's domain.
+    QTest::newRow("with contacts")
+        << contacts(d, 3, {"contact@exemple.fr", "noreply@exemple.fr"}, {"01 23 45 67 89"},
+                    {"12 rue de la Paix 75002 Paris"})
+        << QStringList{ev("progress", {SEPARATOR}),
+                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                       ev("progress",
+                          {"   Pages : 3 | Emails : 2 | Téléphones : 1 | Adresses : 1"}),
+                       ev("domain_summary", {d, "3", "2", "1", "1"}),
+                       ev("email_found", {"contact@exemple.fr", url, d}),
+                       ev("email_found", {"noreply@exemple.fr", url, d}),
+                       ev("phone_found", {"01 23 45 67 89", url, d}),
+                       ev("address_found", {"12 rue de la Paix 75002 Paris", url, d})}
+        << 2;
+
+    QTest::newRow("phones only")
+        << contacts(d, 1, {}, {"01 23 45 67 89", "06 12 34 56 78"})
+        << QStringList{ev("progress", {SEPARATOR}),
+                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                       ev("progress",
+                          {"   Pages : 1 | Emails : 0 | Téléphones : 2 | Adresses : 0"}),
+                       ev("domain_summary", {d, "1", "0", "2", "0"}),
+                       ev("phone_found", {"01 23 45 67 89", url, d}),
+                       ev("phone_found", {"06 12 34 56 78", url, d})}
+        << 0;
+
+    QTest::newRow("without contacts")
+        << contacts(d, 2, {})
+        << QStringList{ev("progress", {SEPARATOR}),
+                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                       ev("progress",
+                          {"   Pages : 2 | Emails : 0 | Téléphones : 0 | Adresses : 0"}),
+                       ev("domain_summary", {d, "2", "0", "0", "0"}),
+                       ev("progress", {"   Aucun contact fiable extrait pour ce domaine."})}
+        << 0;
+
+    QTest::newRow("empty record")
+        << ContactScanResult{}
+        << QStringList{ev("progress", {"🔎 Analyse 1/1 — aucune réponse exploitable."})} << 0;
+}
+
+void TestScanWorker::reports_one_result()
+{
+    QFETCH(ContactScanResult, result);
+    QFETCH(QStringList, report);
+    QFETCH(int, emails);
+
+    FakeContactFinder finder([result](const QString &) { return result; });
+    EmailScanWorker worker({"https://www.google.com/search?q=camille"}, finder);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+    QVERIFY(scan.wait_finished(recorder));
+
+    // The completion of the only URL gives 100 % and the end text, then the report, then
+    // the end of the scan repeats both before `finished`.
+    const QStringList expected = opening(1, 3) + QStringList{ev("percent", {"100"}),
+                                                             ev("eta", {"Recherche terminée"})}
+                                 + report + closing(emails);
+    QCOMPARE(recorder.events, expected);
+}
+
+void TestScanWorker::percent_and_eta_over_a_full_scan()
+{
+    FakeContactFinder finder([](const QString &url) {
+        return contacts(QUrl(url).host(), 1, {QStringLiteral("contact@") + QUrl(url).host()});
+    });
+    EmailScanWorker worker(numbered_urls(80), finder);
+    QSignalSpy percents(&worker, &EmailScanWorker::percent);
+    QSignalSpy etas(&worker, &EmailScanWorker::eta);
+    QSignalSpy lines(&worker, &EmailScanWorker::progress);
+    QSignalSpy finished(&worker, &EmailScanWorker::finished);
+
+    worker.run();
+
+    // Opening 1, one value per completion, then the final 100.
+    QCOMPARE(percents.size(), 82);
+    QCOMPARE(percents.at(0).at(0).toInt(), 1);
+    QCOMPARE(percents.at(1).at(0).toInt(), 1);
+    QCOMPARE(percents.at(79).at(0).toInt(), 98);
+    QCOMPARE(percents.at(80).at(0).toInt(), 100);
+    QCOMPARE(percents.at(81).at(0).toInt(), 100);
+    for (int i = 1; i < 80; ++i) {
+        QVERIFY2(percents.at(i).at(0).toInt() >= percents.at(i - 1).at(0).toInt(),
+                 qPrintable(QString::number(i)));
+        QVERIFY(percents.at(i).at(0).toInt() <= 99);
+    }
+
+    QCOMPARE(etas.size(), 82);
+    QCOMPARE(etas.at(0).at(0).toString(), QStringLiteral("Temps restant estimé : calcul..."));
+    for (int i = 1; i < 80; ++i)
+        QVERIFY(eta_seconds(etas.at(i).at(0).toString()) >= 1);
+    QCOMPARE(etas.at(80).at(0).toString(), QStringLiteral("Recherche terminée"));
+    QCOMPARE(etas.at(81).at(0).toString(), QStringLiteral("Recherche terminée"));
+
+    // Completions are numbered in the order they are reported, whatever URL they belong to.
+    QStringList analysed;
+    for (const QList<QVariant> &line : lines) {
+        if (line.at(0).toString().startsWith(QStringLiteral("🟢")))
+            analysed.append(line.at(0).toString().section(QStringLiteral(" — "), 0, 0));
+    }
+    QCOMPARE(analysed.size(), 80);
+    for (int i = 0; i < 80; ++i)
+        QCOMPARE(analysed[i], QStringLiteral("🟢 Analyse %1/80").arg(i + 1));
+
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 80);
+    QCOMPARE(finder.call_count(), 80);
+}
+
+void TestScanWorker::pool_runs_at_most_workers_finds_at_once_data()
+{
+    QTest::addColumn<int>("requested");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("one") << 1 << 1;
+    QTest::newRow("three") << 3 << 3;
+    QTest::newRow("nine clamped to four") << 9 << 4;
+}
+
+void TestScanWorker::pool_runs_at_most_workers_finds_at_once()
+{
+    QFETCH(int, requested);
+    QFETCH(int, expected);
+
+    FakeContactFinder finder;
+    finder.hold();
+    EmailScanWorker worker(numbered_urls(8), finder, 80, requested);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QTRY_COMPARE(finder.call_count(), expected);
+    QTest::qWait(100);
+    QCOMPARE(finder.call_count(), expected);
+    finder.release();
+
+    QVERIFY(scan.wait_finished(recorder));
+    QCOMPARE(finder.peak_in_flight(), expected);
+    QCOMPARE(finder.call_count(), 8);
+}
+
+void TestScanWorker::silence_is_broken_by_a_still_running_line()
+{
+    FakeContactFinder finder;
+    finder.hold();
+    QuickWorker worker(numbered_urls(80), finder, 1, 1000);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    const QString still_running = ev("progress",
+                                     {"⏳ Recherche toujours active — 0/80 sources traitées."});
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains(still_running), 10000);
+    finder.release();
+    QVERIFY(scan.wait_finished(recorder));
+
+    // The estimate comes first: with nothing done yet it is the whole elapsed time (at
+    // least the one-second wait) multiplied by the 80 outstanding URLs.
+    const QStringList events = recorder.events;
+    const int line = events.indexOf(still_running);
+    QCOMPARE(events.mid(0, 4), opening(80, 1));
+    QCOMPARE(line, 5);
+    const int estimate = eta_seconds(events[line - 1]);
+    QVERIFY2(estimate >= 80 && estimate < 800, qPrintable(events[line - 1]));
+    QCOMPARE(events.mid(events.size() - 3), closing(0));
+}
+
+void TestScanWorker::stop_before_run_scans_nothing()
+{
+    FakeContactFinder finder;
+    EmailScanWorker worker(numbered_urls(5), finder);
+    ScanRecorder recorder(worker);
+    worker.stop();
+
+    worker.run();
+
+    QCOMPARE(recorder.events, opening(5, 3) + QStringList{ev("progress", {"⛔ Scan arrêté."})}
+                                  + closing(0));
+    QCOMPARE(finder.call_count(), 0);
+}
+
+void TestScanWorker::stop_during_scan_discards_later_tasks()
+{
+    FakeContactFinder finder(
+        [](const QString &url) { return contacts(QUrl(url).host(), 1, {"contact@a.fr"}); });
+    finder.hold();
+    QuickWorker worker(numbered_urls(5), finder, 1, 50);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QTRY_COMPARE(finder.call_count(), 1);
+    worker.stop(); // from the test thread, while the worker's thread waits for results
+    const QString stopped = ev("progress", {"⛔ Scan arrêté."});
+    QTRY_VERIFY(recorder.events.contains(stopped));
+
+    // The scan waits for the task still running before it ends.
+    QTest::qWait(100);
+    QVERIFY(!recorder.is_finished());
+    finder.release();
+    QVERIFY(scan.wait_finished(recorder));
+
+    // The four tasks that start after the stop return without calling the finder, and
+    // nothing that completes after the stop is reported.
+    QCOMPARE(finder.call_count(), 1);
+    const QStringList events = recorder.events;
+    QCOMPARE(events.count(stopped), 1);
+    QVERIFY(recorder.of("email_found").isEmpty());
+    QVERIFY(recorder.of("domain_summary").isEmpty());
+    QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
+    QCOMPARE(events.mid(events.size() - 4), QStringList{stopped} + closing(0));
+}
+
+void TestScanWorker::scan_one_after_stop_skips_the_finder()
+{
+    FakeContactFinder finder([](const QString &) { return contacts("a.fr", 1, {}); });
+    EmailScanWorker worker({"https://a.fr"}, finder);
+
+    const auto [url, result] = worker._scan_one(QStringLiteral("https://a.fr"));
+    QCOMPARE(url, QStringLiteral("https://a.fr"));
+    QVERIFY(result.has_value());
+    QCOMPARE(result->domain, QStringLiteral("a.fr"));
+
+    worker.stop();
+    const auto [stopped_url, stopped_result] = worker._scan_one(QStringLiteral("https://b.fr"));
+    QCOMPARE(stopped_url, QStringLiteral("https://b.fr"));
+    QVERIFY(!stopped_result.has_value());
+    QCOMPARE(finder.call_count(), 1);
+}
+
+void TestScanWorker::failure_in_find_ends_the_scan_data()
+{
+    QTest::addColumn<bool>("standard");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("runtime_error") << true << "connexion impossible : b.fr";
+    QTest::newRow("not a std::exception") << false << "Erreur inconnue pendant le scan.";
+}
+
+void TestScanWorker::failure_in_find_ends_the_scan()
+{
+    QFETCH(bool, standard);
+    QFETCH(QString, message);
+
+    FakeContactFinder finder([standard](const QString &url) -> ContactScanResult {
+        const QString host = QUrl(url).host();
+        if (host == QStringLiteral("b.fr")) {
+            if (standard)
+                throw std::runtime_error("connexion impossible : b.fr");
+            throw 42;
+        }
+        return contacts(host, 1, {QStringLiteral("contact@") + host});
+    });
+    // One pool thread runs the tasks in submission order: a.fr, then the failing b.fr.
+    EmailScanWorker worker({"https://a.fr", "https://b.fr", "https://c.fr", "https://d.fr"},
+                           finder, 80, 1);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+    QVERIFY(scan.wait_finished(recorder));
+
+    const QStringList events = recorder.events;
+    QCOMPARE(events.mid(events.size() - 3),
+             (QStringList{ev("error", {message}), ev("eta", {"Erreur scan"}),
+                          ev("finished", {"1"})}));
+    // What came before the failure stays; nothing after it is reported.
+    QCOMPARE(recorder.of("email_found"),
+             QStringList{ev("email_found", {"contact@a.fr", "https://a.fr", "a.fr"})});
+    QCOMPARE(recorder.of("domain_summary").size(), 1);
+    QVERIFY(!events.contains(ev("percent", {"100"})));
+    QVERIFY(!events.contains(ev("eta", {"Recherche terminée"})));
+    QCOMPARE(recorder.of("error").size(), 1);
+    QCOMPARE(recorder.of("finished").size(), 1);
+    // Every URL had been submitted: the pool still runs the remaining ones before the end.
+    QCOMPARE(finder.call_count(), 4);
+}
+
+QTEST_GUILESS_MAIN(TestScanWorker)
+#include "test_scan_worker.moc"
