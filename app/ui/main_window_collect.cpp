@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -69,9 +70,7 @@ QWidget *MainWindow::collect_tab()
     connect(send, &QPushButton::clicked, this,
             [this] { guarded(QStringLiteral("Envoi groupé"), [this] { open_group(); }); });
     auto *export_button = new QPushButton(QStringLiteral("📄 Export emails"));
-    connect(export_button, &QPushButton::clicked, this, [this] {
-        guarded(QStringLiteral("Export des emails impossible"), [this] { export_emails(); });
-    });
+    connect(export_button, &QPushButton::clicked, this, &MainWindow::export_emails);
     buttons->addWidget(generate);
     buttons->addWidget(send);
     buttons->addWidget(export_button);
@@ -196,6 +195,16 @@ void MainWindow::open_group()
 
 void MainWindow::export_emails()
 {
-    const QString path = exporter.export_emails(safe_emails());
+    QString path;
+    try {
+        path = exporter.export_emails(safe_emails());
+    } catch (const std::exception &error) {
+        const QString message =
+            QStringLiteral("Export des emails impossible : %1").arg(QString::fromUtf8(error.what()));
+        log(QStringLiteral("⚠ ") + message);
+        statusBar()->showMessage(QStringLiteral("⚠ ") + message);
+        QMessageBox::warning(this, QStringLiteral("Export impossible"), message);
+        return;
+    }
     QMessageBox::information(this, QStringLiteral("Export"), QDir::toNativeSeparators(path));
 }

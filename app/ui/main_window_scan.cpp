@@ -215,8 +215,8 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
         memory.upsert_domain(d, {u}, {e});
         entity_memory.remember(QStringLiteral("email"), e, u, d);
         refresh_collect();
+        log(QStringLiteral("Email fiable : %1").arg(e));
     });
-    log(QStringLiteral("Email fiable : %1").arg(e));
 }
 
 void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
@@ -225,8 +225,8 @@ void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
     guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
         db.add_collected_phone(p, u, d);
         refresh_collect();
+        log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
     });
-    log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
 }
 
 void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
@@ -237,8 +237,8 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
         memory.upsert_domain(d, {u}, {}, {}, {a});
         entity_memory.remember(QStringLiteral("address"), a, u, d);
         refresh_collect();
+        log(QStringLiteral("Adresse : %1").arg(a));
     });
-    log(QStringLiteral("Adresse : %1").arg(a));
 }
 
 void MainWindow::scan_done(int)

@@ -1,5 +1,6 @@
 #include "audio/audio_manager.h"
 #include "config.h"
+#include "support/offline_http_client.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 #include "ui/window_geometry.h"
@@ -74,7 +75,7 @@ void TestMainWindow::frame()
 {
     TempWorkdir workdir;
     CountingAudio audio;
-    MainWindow window(&audio);
+    MainWindow window(&audio, OfflineHttpClient::make());
 
     QCOMPARE(window.windowTitle(), QStringLiteral("Ombrelis Pro %1 — Halcyr♦Créations").arg(VERSION));
     const QStringList expected = {
@@ -137,7 +138,7 @@ void TestMainWindow::sound_boxes_stay_in_step()
 {
     TempWorkdir workdir;
     CountingAudio audio;
-    MainWindow window(&audio);
+    MainWindow window(&audio, OfflineHttpClient::make());
     QVERIFY(window.sound->isChecked());
     QVERIFY(window.global_sound->isChecked());
 
@@ -160,7 +161,7 @@ void TestMainWindow::blank_search_records_nothing()
 {
     TempWorkdir workdir;
     CountingAudio audio;
-    MainWindow window(&audio);
+    MainWindow window(&audio, OfflineHttpClient::make());
     window.last_query = QStringLiteral("earlier");
     type_and_enter(window.query, QStringLiteral("   \t "));
     QCOMPARE(window.last_query, QString());
@@ -173,7 +174,7 @@ void TestMainWindow::search_fills_table_and_database()
 {
     TempWorkdir workdir;
     CountingAudio audio;
-    MainWindow window(&audio);
+    MainWindow window(&audio, OfflineHttpClient::make());
 
     type_and_enter(window.query, QStringLiteral("  +33 6 12 34 56 78 "));
 
@@ -208,7 +209,7 @@ void TestMainWindow::search_stores_hostile_terms_as_typed()
 {
     TempWorkdir workdir;
     CountingAudio audio;
-    MainWindow window(&audio);
+    MainWindow window(&audio, OfflineHttpClient::make());
     const QString hostile = QStringLiteral("x'); DROP TABLE searches; -- \"😀\" ")
                             + QString(10000, QLatin1Char('a'));
     type_and_enter(window.query, hostile);

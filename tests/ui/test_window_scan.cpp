@@ -1,0 +1,357 @@
+// End-to-end: the real window searches, its real worker scans a loopback HTTP server that
+// plays the search engines and the sites they list, and the window stores and shows what
+// was found. Only the transport is redirected to the server.
+
+#include "audio/audio_manager.h"
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "support/http_fixture.h"
+#include "support/temp_workdir.h"
+#include "ui/main_window.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QtTest>
+
+#include <sqlite3.h>
+
+namespace {
+
+const QString TERM = QStringLiteral("Jean Dupont");
+const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
+
+// A Google result page: one redirect-form link, one direct link, one engine link (skipped).
+const QByteArray RESULT_PAGE =
+    "<html><body>"
+    "<a href=\"/url?q=https://site-a.example/annonce&amp;sa=U\">Annonce</a>"
+    "<a href=\"https://site-b.example/profil\">Profil</a>"
+    "<a href=\"https://www.bing.com/search?q=x\">Bing</a>"
+    "</body></html>";
+
+const QByteArray SITE_A_CONTACT =
+    "<html><body><h1>Nous contacter</h1>"
+    "<p>Écrivez à Contact@Site-A.example ou à NoReply@site-a.example.</p>"
+    "<p>Téléphone : 01 42 68 53 00</p>"
+    "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+    "</body></html>";
+
+const QByteArray SITE_B_LEGAL =
+    "<html><body><p>Délégué à la protection des données : "
+    "<a href=\"mailto:dpo@site-b.example\">écrire au DPO</a></p></body></html>";
+
+void serve_engines_and_sites(HttpFixture &server)
+{
+    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
+                 CannedResponse::html(RESULT_PAGE));
+    server.route(QStringLiteral("site-a.example"), QStringLiteral("/contact"),
+                 CannedResponse::html(SITE_A_CONTACT));
+    server.route(QStringLiteral("site-b.example"), QStringLiteral("/mentions-legales"),
+                 CannedResponse::html(SITE_B_LEGAL));
+}
+
+class SilentAudio : public AudioManager
+{
+public:
+    SilentAudio() { set_enabled(false); }
+};
+
+// Receives the URLs the window hands to the desktop.
+class DesktopOpener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopOpener(const QString &scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(scheme, this, "open");
+    }
+    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+
+    QList<QUrl> opened;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QString m_scheme;
+};
+
+QStringList query_column(const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    QStringList values;
+    if (sqlite3_open_v2(DB_PATH.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
+        == SQLITE_OK) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr)
+            == SQLITE_OK) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                values.append(QString::fromUtf8(
+                    reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close(db);
+    return values;
+}
+
+void search(MainWindow &window, const QString &term)
+{
+    window.query->setText(term);
+    QTest::keyClick(window.query, Qt::Key_Return);
+}
+
+// Shows every queued console line at once instead of one per 70 ms.
+QString drained_console(MainWindow &window)
+{
+    while (!window.pending.isEmpty())
+        window.flush();
+    return window.console->toPlainText();
+}
+
+int row_of(const QTableWidget *table, int column, const QString &text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, column) && table->item(row, column)->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+QPushButton *button(QWidget *page, const QString &text)
+{
+    for (QPushButton *candidate : page->findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestWindowScan : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void scan_collects_stores_and_refreshes();
+    void group_message_goes_to_the_mail_client_in_bcc();
+    void corrupted_memory_list_is_reported_and_window_keeps_working();
+    void closing_during_a_scan_waits_for_it_and_keeps_its_contacts();
+};
+
+void TestWindowScan::scan_collects_stores_and_refreshes()
+{
+    TempWorkdir workdir;
+    HttpFixture server;
+    serve_engines_and_sites(server);
+    SilentAudio audio;
+    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
+
+    search(window, TERM);
+    QCOMPARE(window.tabs->currentIndex(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
+    QTRY_VERIFY(!window.scan_thread);
+
+    // The contacts, filtered and normalised, in the window and in the database.
+    const QSet<QString> expected_emails = {QStringLiteral("contact@site-a.example"),
+                                           QStringLiteral("dpo@site-b.example")};
+    QCOMPARE(window.emails, expected_emails);
+    QCOMPARE(window.phones, QSet<QString>{QStringLiteral("01 42 68 53 00")});
+    QCOMPARE(window.addresses, QSet<QString>{QStringLiteral("12 rue des Lilas, 75011 Paris")});
+    QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
+             (QStringList{QStringLiteral("contact@site-a.example"),
+                          QStringLiteral("dpo@site-b.example")}));
+    QCOMPARE(query_column(QStringLiteral("SELECT source_url FROM collected_emails LIMIT 1")).first()
+                 .startsWith(QStringLiteral("https://www.google.com/search?")),
+             true);
+    QCOMPARE(query_column(QStringLiteral("SELECT phone FROM collected_phones")),
+             QStringList{QStringLiteral("01 42 68 53 00")});
+    QCOMPARE(window.email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));
+    QCOMPARE(window.email_box->toPlainText(),
+             QStringLiteral("contact@site-a.example\ndpo@site-b.example"));
+    QCOMPARE(window.phone_label->text(), QStringLiteral("Téléphones collectés : 1"));
+    QCOMPARE(window.addr_box->toPlainText(), QStringLiteral("12 rue des Lilas, 75011 Paris"));
+
+    const QString console = drained_console(window);
+    QVERIFY(console.startsWith(QStringLiteral("▶ Recherche lancée : Jean Dupont\n")));
+    QVERIFY(console.contains(QStringLiteral("▶ Email fiable : contact@site-a.example\n")));
+    QVERIFY(console.contains(QStringLiteral("▶ Téléphone fiable collecté : 01 42 68 53 00\n")));
+    QVERIFY(console.contains(QStringLiteral("▶ Adresse : 12 rue des Lilas, 75011 Paris\n")));
+    QVERIFY(console.contains(QStringLiteral("▶ ✅ Scan contacts terminé.")));
+    QVERIFY(!console.contains(QStringLiteral("noreply"), Qt::CaseInsensitive));
+    QVERIFY(!console.contains(QStringLiteral("⚠")));
+
+    // The end of the scan refreshed every view and switched to the dashboard.
+    QCOMPARE(window.tabs->currentIndex(), 3);
+    QCOMPARE(window.scan_state_label->text(), QStringLiteral("Recherche terminée"));
+    QCOMPARE(window.scan_progress_bar->value(), 100);
+    const QString summary = window.dashboard_summary->toPlainText();
+    QVERIFY(summary.endsWith(QStringLiteral(
+        "\nRecherche : Jean Dupont\nURLs générées : 110\n\nConseil Ombrelis :\n"
+        "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou Mentions légales.\n")));
+    QCOMPARE(window.dashboard_ranked->rowCount(), 50);
+    QCOMPARE(window.dashboard_ranked->item(0, 4)->foreground().color(), QColor(Qt::cyan));
+
+    QCOMPARE(query_column(QStringLiteral("SELECT query || '|' || total_urls || '|' || total_emails "
+                                         "|| '|' || total_phones || '|' || total_addresses "
+                                         "FROM scan_snapshots")),
+             QStringList{QStringLiteral("Jean Dupont|110|2|1|1")});
+    QCOMPARE(query_column(QStringLiteral("SELECT summary FROM scan_snapshots")),
+             QStringList{summary});
+    QVERIFY(window.snapshots_box->toPlainText().contains(
+        QStringLiteral(" — Jean Dupont\nURLs: 110 | Importants: ")));
+    QCOMPARE(query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
+                                         "new_addresses || '|' || new_domains || '|' || "
+                                         "delta_report FROM scan_deltas")),
+             QStringList{QStringLiteral(
+                 "2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
+    QVERIFY(window.delta_box->toPlainText().contains(QStringLiteral(
+        "Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
+        "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
+
+    QVERIFY(window.action_output->toPlainText().size() > 0);
+    QVERIFY(window.core_ai_output->toPlainText().size() > 0);
+    QVERIFY(window.core_graph_output->toPlainText().size() > 0);
+
+    // Memories: contacts found through a result page belong to the engine's domain.
+    const int google_row = row_of(window.memory_table, 0, QStringLiteral("google.com"));
+    QVERIFY(google_row >= 0);
+    QCOMPARE(window.memory_table->item(google_row, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(window.memory_table->item(google_row, 4)->text(), QStringLiteral("0"));
+    QCOMPARE(window.memory_table->item(google_row, 5)->text(), QStringLiteral("1"));
+    QVERIFY(row_of(window.memory_table, 0, QStringLiteral("ecosia.org")) >= 0);
+    QCOMPARE(row_of(window.memory_table, 0, QStringLiteral("site-a.example")), -1);
+    const int card_row = row_of(window.domain_cards_table, 0, QStringLiteral("google.com"));
+    QVERIFY(card_row >= 0);
+    Q_EMIT window.domain_cards_table->cellClicked(card_row, 3);
+    const QString card = window.domain_card_detail->toPlainText();
+    QVERIFY(card.startsWith(QStringLiteral("FICHE DOMAINE — google.com\n\nIndice de confiance : ")));
+    QVERIFY(card.contains(QStringLiteral("\nEmails :\n- contact@site-a.example\n- dpo@site-b.example\n\n"
+                                         "Téléphones :\n- Aucun\n\n"
+                                         "Adresses :\n- 12 rue des Lilas, 75011 Paris\n\nURLs connues :\n- https://www.google.com/")));
+    QVERIFY(card.endsWith(QStringLiteral("\nNotes :\nAucune note.\n")));
+
+    QCOMPARE(window.entity_memory_table->rowCount(), 3);
+    const int entity_row =
+        row_of(window.entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
+    QVERIFY(entity_row >= 0);
+    QCOMPARE(window.entity_memory_table->item(entity_row, 0)->text(), QStringLiteral("email"));
+    QCOMPARE(window.entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("google.com"));
+
+    // The user agent of every request.
+    const QList<RecordedRequest> requests = server.requests();
+    QVERIFY(!requests.isEmpty());
+    QCOMPARE(requests.first().header("User-Agent"),
+             QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8());
+}
+
+void TestWindowScan::group_message_goes_to_the_mail_client_in_bcc()
+{
+    TempWorkdir workdir;
+    HttpFixture server;
+    serve_engines_and_sites(server);
+    SilentAudio audio;
+    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
+    DesktopOpener mail_client(QStringLiteral("mailto"));
+
+    search(window, TERM);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
+
+    window.body->clear();
+    window.open_group();
+    QCOMPARE(mail_client.opened.size(), 1);
+    const QString body = window.body->toPlainText();
+    QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe vous contacte au sujet des pages "
+                                           "suivantes listées dans Ombrelis Pro :\n\n- https://")));
+    QVERIFY2(body.contains(QStringLiteral("Emails fiables :\ncontact@site-a.example\n"
+                                         "dpo@site-b.example\n\nTéléphones :\n01 42 68 53 00\n")), qPrintable(body));
+
+    const QByteArray url = mail_client.opened.first().toEncoded();
+    const QByteArray expected_head =
+        "mailto:?bcc=contact%40site-a.example%2Cdpo%40site-b.example"
+        "&subject=Demande%20de%20suppression%20de%20donn%C3%A9es%20personnelles&body=";
+    QVERIFY2(url.startsWith(expected_head), url.left(200).constData());
+    QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(expected_head.size()))),
+             body);
+}
+
+void TestWindowScan::corrupted_memory_list_is_reported_and_window_keeps_working()
+{
+    TempWorkdir workdir;
+    HttpFixture server;
+    serve_engines_and_sites(server);
+    SilentAudio audio;
+    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
+    window.memory.upsert_domain(QStringLiteral("broken.example"),
+                                {QStringLiteral("https://broken.example/")});
+    query_column(QStringLiteral("UPDATE domain_profiles SET emails = '[\"unterminated' "
+                                "WHERE domain = 'broken.example'"));
+
+    search(window, TERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_thread, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().startsWith(QStringLiteral("⚠ ")),
+                             5000);
+    const QString failure = window.statusBar()->currentMessage();
+    QVERIFY2(failure.startsWith(QStringLiteral("⚠ Actualisation après le scan interrompue : ")),
+             qPrintable(failure));
+    QVERIFY(drained_console(window).contains(QStringLiteral("▶ ") + failure));
+    // The chain stopped at the memory table: the dashboard before it is filled, the
+    // views after it are not, and the tab did not switch.
+    QVERIFY(!window.dashboard_summary->toPlainText().isEmpty());
+    QVERIFY(window.core_ai_output->toPlainText().isEmpty());
+    QCOMPARE(window.tabs->currentIndex(), 1);
+
+    // The refresh button reports the same failure; the views that do not read the broken
+    // list still work.
+    QPushButton *refresh = button(window.tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QVERIFY(refresh);
+    refresh->click();
+    QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("⚠ Halcyr Core indisponible : ")));
+    window.refresh_entity_memory();
+    QCOMPARE(window.entity_memory_table->rowCount(), 3);
+    window.refresh_core_ai();
+    QVERIFY(!window.core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
+
+    window.domain_cards_table->setRowCount(1);
+    window.domain_cards_table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("broken.example")));
+    Q_EMIT window.domain_cards_table->cellClicked(0, 0);
+    QVERIFY(window.domain_card_detail->toPlainText().startsWith(
+        QStringLiteral("Erreur fiche domaine : ")));
+}
+
+void TestWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contacts()
+{
+    TempWorkdir workdir;
+    HttpFixture server;
+    serve_engines_and_sites(server);
+    // Every Bing result page hangs: the pool ends up waiting on them.
+    server.route(QStringLiteral("www.bing.com"), QStringLiteral("/search"), CannedResponse::hang());
+    SilentAudio audio;
+    auto window = std::make_unique<MainWindow>(&audio, CurlHttpClient::loopback(server.port()));
+    window->show();
+
+    search(*window, TERM);
+    QTRY_VERIFY_WITH_TIMEOUT(window->emails.contains(QStringLiteral("dpo@site-b.example")), 30000);
+    QVERIFY(window->scan_thread);
+
+    window->close();
+    QVERIFY(window->isVisible());  // the close waits for the scan
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
+    QVERIFY(!window->scan_thread);
+    window.reset();
+
+    QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
+             (QStringList{QStringLiteral("contact@site-a.example"),
+                          QStringLiteral("dpo@site-b.example")}));
+}
+
+QTEST_MAIN(TestWindowScan)
+#include "test_window_scan.moc"
