@@ -2,10 +2,12 @@
 
 #include "config.h"
 #include "theme/theme_manager.h"
+#include "ui/sorted_list_box.h"
 #include "ui/window_geometry.h"
 #include "ui/workers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -36,6 +38,10 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
 MainWindow::~MainWindow()
 {
     stop_scan_and_wait();
+    // Contacts the worker reported before it stopped are still stored.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    while (!scan_backlog.isEmpty())
+        scan_backlog.dequeue()();
 }
 
 void MainWindow::stop_scan_and_wait()

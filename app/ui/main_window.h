@@ -44,6 +44,7 @@ class QThread;
 class QTimer;
 
 class EmailScanWorker;
+class SortedListBox;
 
 // The application's main window: header, fourteen tabs and status bar. It owns one
 // instance of every engine and the state the tabs share; it gathers that state, calls the
@@ -136,9 +137,18 @@ private:
     void run_search_steps();
     void export_emails();
     void scan_thread_finished();
+    // The worker's contacts and its end are queued here and handled in order, a time
+    // slice per event-loop turn, with at most one contacts refresh per turn: a burst of
+    // contacts never holds the GUI thread for long.
+    void queue_scan_event(std::function<void()> event);
+    void handle_scan_backlog();
+    void request_refresh_collect();
     void stop_scan_and_wait();
     QStringList all_phones() const;
     QStringList all_addresses() const;
+    // The lines of the pasted fraud list; throws std::length_error (French message) when
+    // the list is too large to be analysed or imported.
+    QStringList pasted_fraud_lines() const;
 
     // Runs `step`; a failure is reported ("⚠ {what} : {error}") on the console and in the
     // status bar instead of reaching Qt's event loop. Returns whether the step succeeded.
@@ -146,6 +156,11 @@ private:
 
     std::unique_ptr<AudioManager> own_audio;
     bool close_requested = false;
+    QQueue<std::function<void()>> scan_backlog;
+    bool backlog_scheduled = false;
+    bool collect_refresh_requested = false;
+    std::unique_ptr<SortedListBox> phone_list_view;
+    std::unique_ptr<SortedListBox> address_list_view;
 
 public:
     // Engines and shared state, declared (and so constructed) in this order: the

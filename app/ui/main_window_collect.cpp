@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "database/json_string_list.h"
+#include "ui/sorted_list_box.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -29,14 +30,20 @@ QTextEdit *text_box(int minimum_height, Qt::ScrollBarPolicy vertical)
 }
 
 // Union of the values seen in this run and the stored ones, distinct, in code-point order.
-QStringList sorted_union(const QSet<QString> &in_memory, const QStringList &stored)
+// The database lists its values in byte order of their UTF-8 text, which is code-point order,
+// so the few values of this run are merged in rather than the whole list sorted again.
+QStringList sorted_union(const QSet<QString> &in_memory, QStringList stored)
 {
-    QSet<QString> all = in_memory;
-    for (const QString &value : stored)
-        all.insert(value);
-    QStringList list(all.cbegin(), all.cend());
-    std::sort(list.begin(), list.end(), code_point_less);
-    return list;
+    if (!std::is_sorted(stored.cbegin(), stored.cend(), code_point_less))
+        std::sort(stored.begin(), stored.end(), code_point_less);
+    QStringList recent(in_memory.cbegin(), in_memory.cend());
+    std::sort(recent.begin(), recent.end(), code_point_less);
+    QStringList merged;
+    merged.reserve(stored.size() + recent.size());
+    std::set_union(stored.cbegin(), stored.cend(), recent.cbegin(), recent.cend(),
+                   std::back_inserter(merged), code_point_less);
+    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+    return merged;
 }
 
 } // namespace
@@ -52,6 +59,8 @@ QWidget *MainWindow::collect_tab()
     phone_box = text_box(90, Qt::ScrollBarAlwaysOn);
     addr_label = new QLabel(QStringLiteral("Adresses postales collectées : 0"));
     addr_box = text_box(110, Qt::ScrollBarAlwaysOn);
+    phone_list_view = std::make_unique<SortedListBox>(phone_box, QStringLiteral("\n"));
+    address_list_view = std::make_unique<SortedListBox>(addr_box, QStringLiteral("\n\n"));
     analysis_label = new QLabel(QStringLiteral("Analyse intelligente : pistes pertinentes"));
     analysis_box = text_box(145, Qt::ScrollBarAlwaysOn);
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -118,13 +127,14 @@ void MainWindow::refresh_collect()
     const QStringList phone_list = all_phones();
     const QStringList address_list = all_addresses();
 
+
     email_label->setText(QStringLiteral("Adresses email regroupées : %1 / 25").arg(mails.size()));
     email_box->setPlainText(mails.join(QLatin1Char('\n')));
     phone_label->setText(QStringLiteral("Téléphones collectés : %1").arg(phone_list.size()));
-    phone_box->setPlainText(phone_list.join(QLatin1Char('\n')));
+    phone_list_view->show(phone_list);
     addr_label->setText(
         QStringLiteral("Adresses postales collectées : %1").arg(address_list.size()));
-    addr_box->setPlainText(address_list.join(QStringLiteral("\n\n")));
+    address_list_view->show(address_list);
 }
 
 QString MainWindow::url_text() const

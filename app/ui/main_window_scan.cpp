@@ -1,9 +1,11 @@
 #include "ui/main_window.h"
 
+#include "ui/sorted_list_box.h"
 #include "ui/workers.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -171,18 +173,68 @@ void MainWindow::start_scan()
             Qt::QueuedConnection);
     connect(worker, &EmailScanWorker::domain_summary, this, &MainWindow::on_domain_summary,
             Qt::QueuedConnection);
-    connect(worker, &EmailScanWorker::email_found, this, &MainWindow::on_email,
-            Qt::QueuedConnection);
-    connect(worker, &EmailScanWorker::phone_found, this, &MainWindow::on_phone,
-            Qt::QueuedConnection);
-    connect(worker, &EmailScanWorker::address_found, this, &MainWindow::on_addr,
-            Qt::QueuedConnection);
-    connect(worker, &EmailScanWorker::finished, this, &MainWindow::scan_done,
-            Qt::QueuedConnection);
+    connect(
+        worker, &EmailScanWorker::email_found, this,
+        [this](const QString &e, const QString &u, const QString &d) {
+            queue_scan_event([=, this] { on_email(e, u, d); });
+        },
+        Qt::QueuedConnection);
+    connect(
+        worker, &EmailScanWorker::phone_found, this,
+        [this](const QString &p, const QString &u, const QString &d) {
+            queue_scan_event([=, this] { on_phone(p, u, d); });
+        },
+        Qt::QueuedConnection);
+    connect(
+        worker, &EmailScanWorker::address_found, this,
+        [this](const QString &a, const QString &u, const QString &d) {
+            queue_scan_event([=, this] { on_addr(a, u, d); });
+        },
+        Qt::QueuedConnection);
+    connect(
+        worker, &EmailScanWorker::finished, this,
+        [this](int n) { queue_scan_event([=, this] { scan_done(n); }); }, Qt::QueuedConnection);
     connect(worker, &EmailScanWorker::finished, thread, &QThread::quit, Qt::QueuedConnection);
-    connect(thread, &QThread::finished, this, &MainWindow::scan_thread_finished,
-            Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this,
+        [this] { queue_scan_event([this] { scan_thread_finished(); }); }, Qt::QueuedConnection);
     thread->start();
+}
+
+void MainWindow::queue_scan_event(std::function<void()> event)
+{
+    scan_backlog.enqueue(std::move(event));
+    if (!backlog_scheduled) {
+        backlog_scheduled = true;
+        QMetaObject::invokeMethod(this, &MainWindow::handle_scan_backlog, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::request_refresh_collect()
+{
+    collect_refresh_requested = true;
+    if (!backlog_scheduled) {
+        backlog_scheduled = true;
+        QMetaObject::invokeMethod(this, &MainWindow::handle_scan_backlog, Qt::QueuedConnection);
+    }
+}
+
+void MainWindow::handle_scan_backlog()
+{
+    constexpr qint64 SLICE_MS = 20;
+    backlog_scheduled = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!scan_backlog.isEmpty() && slice.elapsed() < SLICE_MS)
+        scan_backlog.dequeue()();
+    if (collect_refresh_requested) {
+        collect_refresh_requested = false;
+        guarded(QStringLiteral("Contacts collectés non actualisés"), [this] { refresh_collect(); });
+    }
+    if (!scan_backlog.isEmpty() && !backlog_scheduled) {
+        backlog_scheduled = true;
+        QMetaObject::invokeMethod(this, &MainWindow::handle_scan_backlog, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::scan_thread_finished()
@@ -214,7 +266,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
         db.add_collected_email(e, u, d);
         memory.upsert_domain(d, {u}, {e});
         entity_memory.remember(QStringLiteral("email"), e, u, d);
-        refresh_collect();
+        request_refresh_collect();
         log(QStringLiteral("Email fiable : %1").arg(e));
     });
 }
@@ -224,7 +276,7 @@ void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
     phones.insert(p);
     guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
         db.add_collected_phone(p, u, d);
-        refresh_collect();
+        request_refresh_collect();
         log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
     });
 }
@@ -236,7 +288,7 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
         db.add_collected_address(a, u, d);
         memory.upsert_domain(d, {u}, {}, {}, {a});
         entity_memory.remember(QStringLiteral("address"), a, u, d);
-        refresh_collect();
+        request_refresh_collect();
         log(QStringLiteral("Adresse : %1").arg(a));
     });
 }
@@ -247,31 +299,48 @@ void MainWindow::scan_done(int)
     update_scan_percent(100);
     set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));
     scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
+
+    // The rest runs in order through the backlog, ahead of anything queued behind this
+    // scan, so that no single event-loop turn carries the whole end of the scan.
+    QList<std::function<void()>> steps;
     for (const SearchResult &result : std::as_const(current_results)) {
-        try {
-            const QString domain = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
-            memory.upsert_domain(domain, {result.url});
-        } catch (...) {
-            // One unrecorded result domain does not stop the end of the scan.
-        }
+        steps.append([this, url = result.url] {
+            try {
+                const QString domain = url.isEmpty() ? QString() : memory.domain_from_url(url);
+                memory.upsert_domain(domain, {url});
+            } catch (...) {
+                // One unrecorded result domain does not stop the end of the scan.
+            }
+        });
     }
-    const bool refreshed = guarded(QStringLiteral("Actualisation après le scan interrompue"), [&] {
-        refresh_collect();
-        refresh_dashboard();
-        refresh_memory_tab();
-        refresh_domain_cards();
-        refresh_action_assistant();
-        refresh_core_ai();
-        refresh_core_graph();
-        save_scan_delta_v35();
-        refresh_entity_memory();
-        refresh_fraud_analysis();
+    // A refresh that fails ends the chain: the views after it keep their earlier content.
+    auto chain_intact = std::make_shared<bool>(true);
+    auto refresh_step = [this, chain_intact](void (MainWindow::*refresh)()) {
+        return [this, chain_intact, refresh] {
+            if (*chain_intact)
+                *chain_intact = guarded(QStringLiteral("Actualisation après le scan interrompue"),
+                                        [this, refresh] { (this->*refresh)(); });
+        };
+    };
+    for (auto refresh : {&MainWindow::refresh_collect, &MainWindow::refresh_dashboard,
+                         &MainWindow::refresh_memory_tab, &MainWindow::refresh_domain_cards,
+                         &MainWindow::refresh_action_assistant, &MainWindow::refresh_core_ai,
+                         &MainWindow::refresh_core_graph, &MainWindow::save_scan_delta_v35,
+                         &MainWindow::refresh_entity_memory, &MainWindow::refresh_fraud_analysis})
+        steps.append(refresh_step(refresh));
+    steps.append([this, chain_intact] {
+        if (!*chain_intact)
+            return;
+        tabs->setCurrentIndex(3);
+        audio->success();
+        statusBar()->showMessage(QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
     });
-    if (!refreshed)
-        return;
-    tabs->setCurrentIndex(3);
-    audio->success();
-    statusBar()->showMessage(QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+    for (qsizetype i = steps.size() - 1; i >= 0; --i)
+        scan_backlog.prepend(std::move(steps[i]));
+    if (!backlog_scheduled) {
+        backlog_scheduled = true;
+        QMetaObject::invokeMethod(this, &MainWindow::handle_scan_backlog, Qt::QueuedConnection);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

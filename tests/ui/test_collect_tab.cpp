@@ -183,6 +183,7 @@ void TestCollectTab::export_failure_shows_a_box_and_keeps_earlier_exports()
     QVERIFY(earlier_file.open(QIODevice::ReadOnly));
     QCOMPARE(earlier_file.readAll(), earlier_content);
     // The window is still usable.
+    QTRY_VERIFY(window.email_box->toPlainText().contains(QStringLiteral("dpo@site.fr")));
     window.generate_group();
     QVERIFY(window.body->toPlainText().contains(QStringLiteral("dpo@site.fr")));
 }
