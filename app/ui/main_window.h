@@ -143,6 +143,8 @@ private:
     void queue_scan_event(std::function<void()> event);
     void handle_scan_backlog();
     void request_refresh_collect();
+    // Merges the domain of every result URL into the domain memory, in one transaction.
+    void remember_result_domains(const QList<SearchResult> &results);
     void stop_scan_and_wait();
     QStringList all_phones() const;
     QStringList all_addresses() const;

@@ -200,7 +200,13 @@ void MainWindow::open_group()
                              QStringLiteral("Aucun email fiable collecté."));
         return;
     }
-    mailer.open_group_mail_client(mails, subject->text(), body->toPlainText());
+    if (!mailer.open_group_mail_client(mails, subject->text(), body->toPlainText())) {
+        const QString message = QStringLiteral(
+            "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou "
+            "message trop long pour lui).");
+        log(message);
+        statusBar()->showMessage(message);
+    }
 }
 
 void MainWindow::export_emails()

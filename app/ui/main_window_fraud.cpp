@@ -8,14 +8,21 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -33,10 +40,95 @@ QString error_text(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// What a pasted list may hold: enough for long lists and long lines, and bounded so that
+// the analysis and its table stay within a few seconds and some tens of megabytes.
+constexpr int FRAUD_INPUT_MAX_CHARACTERS = 5'000'000;
+constexpr int FRAUD_INPUT_MAX_LINES = 100'000;
+
+// Any Unicode decimal digit, including those outside the Basic Multilingual Plane.
 bool has_digit(const QString &text)
 {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit(); });
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.cbegin(), points.cend(),
+                       [](uint c) { return QChar::isDigit(char32_t(c)); });
 }
+
+// Pasted lists longer than this are imported one slice per event-loop turn.
+constexpr qsizetype FRAUD_IMPORT_SLICE = 5'000;
+const QString FRAUD_IMPORT_TYPE = QStringLiteral("auto");
+const QString FRAUD_IMPORT_SOURCE = QStringLiteral("utilisateur");
+
+// Imports a long pasted list one slice at a time from the event loop, so that the window
+// keeps painting and answering; each slice is one import, so the reports of the slices
+// already done stay stored when one fails, and the count is the sum of the slices' counts.
+// While it runs, the pasted list and the fraud buttons are locked. Owned by the window.
+class SlicedFraudImport : public QObject
+{
+public:
+    static inline const QString NAME = QStringLiteral("sliced_fraud_import");
+    using Finish = std::function<void(int count)>;
+    using Fail = std::function<void(const std::exception &error)>;
+
+    SlicedFraudImport(MainWindow *window, QStringList lines, Finish finish, Fail fail)
+        : QObject(window),
+          window_(window),
+          lines_(std::move(lines)),
+          finish_(std::move(finish)),
+          fail_(std::move(fail))
+    {
+        setObjectName(NAME);
+        set_locked(true);
+        connect(&timer_, &QTimer::timeout, this, &SlicedFraudImport::import_next_slice);
+        timer_.start(0);
+    }
+
+private:
+    void import_next_slice()
+    {
+        try {
+            const QStringList slice = lines_.mid(next_, FRAUD_IMPORT_SLICE);
+            count_ += window_->fraud_detector.import_lines(slice, FRAUD_IMPORT_TYPE,
+                                                           FRAUD_IMPORT_SOURCE);
+            next_ += slice.size();
+            if (next_ < lines_.size()) {
+                window_->statusBar()->showMessage(
+                    QStringLiteral("Import des signalements : %1 / %2 lignes…")
+                        .arg(next_)
+                        .arg(lines_.size()));
+                return;
+            }
+            end();
+            finish_(count_);
+        } catch (const std::exception &error) {
+            end();
+            fail_(error);
+        }
+        deleteLater();
+    }
+
+    void end()
+    {
+        timer_.stop();
+        set_locked(false);
+        window_->statusBar()->clearMessage();
+    }
+
+    void set_locked(bool locked)
+    {
+        window_->fraud_input->setReadOnly(locked);
+        for (QPushButton *button :
+             window_->fraud_input->parentWidget()->findChildren<QPushButton *>())
+            button->setEnabled(!locked);
+    }
+
+    MainWindow *window_;
+    QStringList lines_;
+    Finish finish_;
+    Fail fail_;
+    QTimer timer_;
+    qsizetype next_ = 0;
+    int count_ = 0;
+};
 
 } // namespace
 
@@ -44,7 +136,8 @@ QWidget *MainWindow::fraud_tab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto *title = new QLabel(QStringLiteral("Détection fraude — numéros, emails, domaines signalés"));
+    auto *title
+        = new QLabel(QStringLiteral("Détection fraude — numéros, emails, domaines signalés"));
     title->setObjectName(QStringLiteral("SectionTitle"));
     fraud_input = new QTextEdit;
     fraud_input->setPlaceholderText(QStringLiteral(
@@ -76,8 +169,8 @@ QWidget *MainWindow::fraud_tab()
     fraud_reports_box->setMinimumHeight(160);
 
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral(
-        "Analyse locale prudente : le logiciel signale un risque, il n'accuse pas juridiquement.")));
+    layout->addWidget(new QLabel(QStringLiteral("Analyse locale prudente : le logiciel signale un "
+                                                "risque, il n'accuse pas juridiquement.")));
     layout->addWidget(fraud_input);
     layout->addLayout(buttons);
     layout->addWidget(new QLabel(QStringLiteral("Résultats analyse fraude :")));
@@ -172,7 +265,8 @@ QStringList MainWindow::domains_from_current_results() const
     QSet<QString> domains;
     try {
         for (const SearchResult &result : current_results) {
-            const QString domain = result.url.isEmpty() ? QString() : core_graph.domain_from_url(result.url);
+            const QString domain
+                = result.url.isEmpty() ? QString() : core_graph.domain_from_url(result.url);
             if (!domain.isEmpty())
                 domains.insert(domain);
         }
@@ -184,17 +278,37 @@ QStringList MainWindow::domains_from_current_results() const
     return list;
 }
 
+QStringList MainWindow::pasted_fraud_lines() const
+{
+    // Counted on the document, before the text is copied out of it.
+    if (fraud_input->document()->characterCount() - 1 > FRAUD_INPUT_MAX_CHARACTERS)
+        throw std::length_error(
+            QStringLiteral("La liste collée est trop longue : %1 caractères au plus.")
+                .arg(QLocale(QLocale::French).toString(FRAUD_INPUT_MAX_CHARACTERS))
+                .toStdString());
+    const QStringList lines = fraud_input->toPlainText().split(u'\n');
+    const auto filled = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return !line.trimmed().isEmpty();
+    });
+    if (filled > FRAUD_INPUT_MAX_LINES)
+        throw std::length_error(
+            QStringLiteral("La liste collée compte trop de lignes : %1 lignes au plus.")
+                .arg(QLocale(QLocale::French).toString(FRAUD_INPUT_MAX_LINES))
+                .toStdString());
+    return lines;
+}
+
 void MainWindow::refresh_fraud_analysis()
 {
     try {
         QStringList mail_input = safe_emails();
         QStringList phone_input = all_phones();
         QStringList domain_input = domains_from_current_results();
-        for (const QString &raw : fraud_input->toPlainText().split(QLatin1Char('\n'))) {
+        for (const QString &raw : pasted_fraud_lines()) {
             const QString line = raw.trimmed();
             if (line.isEmpty())
                 continue;
-            if (line.contains(QLatin1Char('@'))) {
+            if (line.contains(u'@')) {
                 mail_input.append(line);
             } else if (has_digit(line)) {
                 phone_input.append(line);
@@ -202,16 +316,20 @@ void MainWindow::refresh_fraud_analysis()
                 QString host = line;
                 host.remove(QStringLiteral("https://"));
                 host.remove(QStringLiteral("http://"));
-                domain_input.append(host.section(QLatin1Char('/'), 0, 0));
+                const qsizetype slash = host.indexOf(u'/');
+                if (slash >= 0)
+                    host.truncate(slash);
+                domain_input.append(host);
             }
         }
 
-        const QList<FraudVerdict> verdicts =
-            fraud_detector.analyze_all(mail_input, phone_input, domain_input);
+        const QList<FraudVerdict> verdicts
+            = fraud_detector.analyze_all(mail_input, phone_input, domain_input);
+        fraud_table->setUpdatesEnabled(false);
         fraud_table->setRowCount(0);
-        for (const FraudVerdict &verdict : verdicts) {
-            const int row = fraud_table->rowCount();
-            fraud_table->insertRow(row);
+        fraud_table->setRowCount(static_cast<int>(verdicts.size()));
+        for (int row = 0; row < verdicts.size(); ++row) {
+            const FraudVerdict &verdict = verdicts[row];
             const QString cells[] = {verdict.type, verdict.value, QString::number(verdict.score),
                                      verdict.level, verdict.reasons};
             for (int column = 0; column < 5; ++column) {
@@ -224,26 +342,39 @@ void MainWindow::refresh_fraud_analysis()
                 fraud_table->setItem(row, column, item);
             }
         }
+        fraud_table->setUpdatesEnabled(true);
         refresh_fraud_reports();
     } catch (const std::exception &error) {
+        fraud_table->setUpdatesEnabled(true);
         QMessageBox::warning(this, QStringLiteral("Analyse fraude"), error_text(error));
     }
 }
 
 void MainWindow::add_fraud_reports_from_input()
 {
-    try {
-        const QStringList lines = fraud_input->toPlainText().split(QLatin1Char('\n'));
-        const int count = fraud_detector.import_lines(lines, QStringLiteral("auto"),
-                                                      QStringLiteral("utilisateur"));
+    if (findChild<QObject *>(SlicedFraudImport::NAME, Qt::FindDirectChildrenOnly))
+        return;
+    // After the import: the sound, the count, then the analysis with the new reports.
+    const auto finish = [this](int count) {
         audio->success();
         QMessageBox::information(
             this, QStringLiteral("Signalements ajoutés"),
             QStringLiteral("%1 signalement(s) ajouté(s) à la base locale.").arg(count));
         refresh_fraud_analysis();
         refresh_fraud_reports();
-    } catch (const std::exception &error) {
+    };
+    const auto fail = [this](const std::exception &error) {
         QMessageBox::warning(this, QStringLiteral("Import signalements"), error_text(error));
+    };
+    try {
+        QStringList lines = pasted_fraud_lines();
+        if (lines.size() <= FRAUD_IMPORT_SLICE) {
+            finish(fraud_detector.import_lines(lines, FRAUD_IMPORT_TYPE, FRAUD_IMPORT_SOURCE));
+            return;
+        }
+        new SlicedFraudImport(this, std::move(lines), finish, fail);
+    } catch (const std::exception &error) {
+        fail(error);
     }
 }
 
@@ -264,8 +395,8 @@ void MainWindow::refresh_fraud_reports()
 
 void MainWindow::gen_rgpd()
 {
-    const QString url = rgpd_url->text().isEmpty() ? QStringLiteral("[URL concernée]")
-                                                   : rgpd_url->text();
+    const QString url
+        = rgpd_url->text().isEmpty() ? QStringLiteral("[URL concernée]") : rgpd_url->text();
     rgpd_out->setPlainText(
         req.build(url, QString(), rgpd_data->toPlainText(), rgpd_name->text(), last_query));
 }

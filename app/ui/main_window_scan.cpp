@@ -225,8 +225,10 @@ void MainWindow::handle_scan_backlog()
     backlog_scheduled = false;
     QElapsedTimer slice;
     slice.start();
-    while (!scan_backlog.isEmpty() && slice.elapsed() < SLICE_MS)
-        scan_backlog.dequeue()();
+    while (!scan_backlog.isEmpty() && slice.elapsed() < SLICE_MS) {
+        const std::function<void()> event = scan_backlog.dequeue();
+        guarded(QStringLiteral("Résultat du scan non traité"), event);
+    }
     if (collect_refresh_requested) {
         collect_refresh_requested = false;
         guarded(QStringLiteral("Contacts collectés non actualisés"), [this] { refresh_collect(); });
@@ -303,16 +305,7 @@ void MainWindow::scan_done(int)
     // The rest runs in order through the backlog, ahead of anything queued behind this
     // scan, so that no single event-loop turn carries the whole end of the scan.
     QList<std::function<void()>> steps;
-    for (const SearchResult &result : std::as_const(current_results)) {
-        steps.append([this, url = result.url] {
-            try {
-                const QString domain = url.isEmpty() ? QString() : memory.domain_from_url(url);
-                memory.upsert_domain(domain, {url});
-            } catch (...) {
-                // One unrecorded result domain does not stop the end of the scan.
-            }
-        });
-    }
+    steps.append([this, results = current_results] { remember_result_domains(results); });
     // A refresh that fails ends the chain: the views after it keep their earlier content.
     auto chain_intact = std::make_shared<bool>(true);
     auto refresh_step = [this, chain_intact](void (MainWindow::*refresh)()) {
@@ -343,14 +336,37 @@ void MainWindow::scan_done(int)
     }
 }
 
+void MainWindow::remember_result_domains(const QList<SearchResult> &results)
+{
+    QList<DomainMemory::Upsert> batch;
+    for (const SearchResult &result : results) {
+        const QString domain = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
+        batch.append({domain, {result.url}, {}, {}, {}});
+    }
+    try {
+        memory.upsert_domains(batch);
+        return;
+    } catch (...) {
+        // One row that cannot be recorded must not cost the others: record them one by one.
+    }
+    for (const DomainMemory::Upsert &upsert : std::as_const(batch)) {
+        try {
+            memory.upsert_domain(upsert.domain, upsert.urls);
+        } catch (...) {
+            // One unrecorded result domain does not stop the end of the scan.
+        }
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!scan_thread) {
         event->accept();
         return;
     }
-    // Let the running fetches end and their contacts arrive before closing: destroying a
-    // running thread would abort the program and lose what is still queued.
+    // Stop the scan and close once its thread has ended (the GETs in flight end at their
+    // time-out): destroying a running thread would abort the program, and the contacts
+    // already reported are still being stored through the backlog.
     close_requested = true;
     scan_worker->stop();
     statusBar()->showMessage(

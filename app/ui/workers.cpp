@@ -2,54 +2,63 @@
 
 #include "contacts/contact_finder.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
+#include <QRunnable>
 #include <QSet>
 #include <QThreadPool>
-#include <QWaitCondition>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <exception>
+#include <mutex>
+
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
 
 namespace {
 
 const QString SCAN_DONE = QStringLiteral("Recherche terminée");
 const QString SCAN_FAILED = QStringLiteral("Erreur scan");
 
-struct Completion
+// QThreadPool hands each task to its thread through Qt's internal locks, which ThreadSanitizer
+// cannot see when Qt itself is not instrumented; these mark that hand-off for it.
+#if defined(__SANITIZE_THREAD__)
+char task_handoff;
+void thread_checker_release()
 {
-    EmailScanWorker::UrlScan scan;
-    std::exception_ptr failure;
-};
+    __tsan_release(&task_handoff);
+}
+void thread_checker_acquire()
+{
+    __tsan_acquire(&task_handoff);
+}
+#else
+void thread_checker_release() {}
+void thread_checker_acquire() {}
+#endif
 
-// Pool tasks push their outcome here; the scan loop takes whatever has completed.
-class CompletionQueue
+// A pool task that tells ThreadSanitizer about its hand-off from the submitting thread.
+template <typename Callable>
+class PoolTask : public QRunnable
 {
 public:
-    void push(Completion completion)
+    explicit PoolTask(Callable callable) : callable(std::move(callable))
     {
-        QMutexLocker lock(&mutex);
-        items.append(std::move(completion));
-        ready.wakeAll();
+        thread_checker_release();
     }
 
-    // Everything completed so far, waiting up to `wait_ms` for the first one.
-    QList<Completion> take(int wait_ms)
+    void run() override
     {
-        QMutexLocker lock(&mutex);
-        const QDeadlineTimer deadline(wait_ms);
-        while (items.isEmpty() && !deadline.hasExpired())
-            ready.wait(&mutex, deadline);
-        return std::exchange(items, {});
+        thread_checker_acquire();
+        callable();
     }
 
 private:
-    QMutex mutex;
-    QWaitCondition ready;
-    QList<Completion> items;
+    Callable callable;
 };
 
 double elapsed_seconds(const QElapsedTimer &clock)
@@ -74,25 +83,81 @@ QStringList distinct_first(const QStringList &urls, int max_urls)
 
 } // namespace
 
+// Pool tasks push their outcome here; the scan loop takes whatever has completed.
+// Standard-library locking, which thread checkers see through (unlike QMutex paired with
+// QWaitCondition).
+class EmailScanWorker::CompletionQueue
+{
+public:
+    struct Completion
+    {
+        UrlScan scan;
+        std::exception_ptr failure;
+    };
+
+    void push(Completion completion)
+    {
+        {
+            const std::lock_guard lock(mutex);
+            items.append(std::move(completion));
+        }
+        ready.notify_all();
+    }
+
+    // Ends the current and every later wait at once.
+    void interrupt()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            interrupted = true;
+        }
+        ready.notify_all();
+    }
+
+    // Everything completed so far, waiting up to `wait_ms` for the first one unless the
+    // queue is interrupted.
+    QList<Completion> take(int wait_ms)
+    {
+        std::unique_lock lock(mutex);
+        ready.wait_for(lock, std::chrono::milliseconds(wait_ms),
+                       [this] { return !items.isEmpty() || interrupted; });
+        return std::exchange(items, {});
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable ready;
+    QList<Completion> items;
+    bool interrupted = false;
+};
+
 EmailScanWorker::EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder,
                                  int max_urls, int workers, QObject *parent)
     : QObject(parent)
     , urls(distinct_first(urls, max_urls))
     , workers(std::clamp(workers, 1, MAX_WORKERS))
     , contact_finder(contact_finder)
+    , completions(std::make_unique<CompletionQueue>())
 {
 }
+
+EmailScanWorker::~EmailScanWorker() = default;
 
 void EmailScanWorker::stop()
 {
     _stop = true;
+    completions->interrupt();
 }
 
 EmailScanWorker::UrlScan EmailScanWorker::_scan_one(const QString &url) const
 {
     if (_stop)
         return {url, std::nullopt};
-    return {url, contact_finder.find(url)};
+    ContactScanResult result = contact_finder.find(url, _stop);
+    // A crawl cut short by the stop holds only part of its pages.
+    if (_stop)
+        return {url, std::nullopt};
+    return {url, std::move(result)};
 }
 
 QString EmailScanWorker::fmt_eta(double seconds)
@@ -151,19 +216,19 @@ void EmailScanWorker::run()
 void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
 {
     const int total = urls.size();
-    CompletionQueue queue;
-    // Declared after the queue: on every way out of this function, including a failure
-    // thrown by a task, the pool's destructor first waits for every submitted task.
+    CompletionQueue &queue = *completions;
+    // On every way out of this function, including a failure thrown by a task, the pool's
+    // destructor waits for every submitted task.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
     for (const QString &url : urls) {
-        pool.start([this, url, &queue] {
+        pool.start(new PoolTask([this, url, &queue] {
             try {
                 queue.push({_scan_one(url), nullptr});
             } catch (...) {
                 queue.push({{url, std::nullopt}, std::current_exception()});
             }
-        });
+        }));
     }
 
     int pending = total;
@@ -173,8 +238,10 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
             Q_EMIT progress(QStringLiteral("⛔ Scan arrêté."));
             break;
         }
-        const QList<Completion> completed = queue.take(idle_wait_ms);
+        const QList<CompletionQueue::Completion> completed = queue.take(idle_wait_ms);
         pending -= completed.size();
+        if (completed.isEmpty() && _stop)
+            continue;
         if (completed.isEmpty()) {
             const double remaining = elapsed_seconds(clock) / std::max(1, done)
                                      * std::max(1, total - done);
@@ -184,7 +251,7 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
                                 .arg(total));
             continue;
         }
-        for (const Completion &completion : completed) {
+        for (const CompletionQueue::Completion &completion : completed) {
             if (completion.failure)
                 std::rethrow_exception(completion.failure);
             ++done;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,7 @@ public:
     // several pool threads at once.
     EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder,
                     int max_urls = 80, int workers = 3, QObject *parent = nullptr);
+    ~EmailScanWorker() override;
 
     // The URLs to scan: distinct, in first-seen order, at most `max_urls`.
     const QStringList urls;
@@ -39,8 +41,12 @@ public:
     const int workers;
 
     // Asks the scan to stop; safe from any thread, since `run` blocks the worker's own.
+    // The scan then stops waiting for results at once, tasks not yet started are skipped,
+    // and the crawls under way start no further GET: `run` returns once the GETs in flight
+    // have ended (each within the finder's time-out).
     void stop();
 
+    // No result when the scan was stopped before or during the crawl of the URL.
     UrlScan _scan_one(const QString &url) const;
 
     // "Temps restant estimé : MM:SS", at least one second, minutes widen past 99.
@@ -67,10 +73,13 @@ protected:
     void set_idle_wait_ms(int ms) { idle_wait_ms = ms; }
 
 private:
+    class CompletionQueue;
+
     void scan_all(const QElapsedTimer &clock, int &total_emails);
     int report(const UrlScan &scan, int done, int total);
 
     const ContactFinder &contact_finder;
     std::atomic_bool _stop{false};
     int idle_wait_ms = IDLE_WAIT_MS;
+    const std::unique_ptr<CompletionQueue> completions;
 };

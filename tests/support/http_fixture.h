@@ -39,6 +39,13 @@ struct CannedResponse
     QList<QPair<QByteArray, QByteArray>> headers;  // extra headers, e.g. Location
     std::chrono::milliseconds delay{0};            // wait before answering
     bool never_answer = false;                     // hold the request until the fixture stops
+    // Chunked transfer, so without Content-Length. `endless` repeats `body` until the client
+    // goes away; a non-zero `trickle` sends one byte of `body` per interval, for ever.
+    bool chunked = false;
+    bool endless = false;
+    std::chrono::milliseconds trickle{0};
+    // Let the server compress a text body (brotli or gzip) when the client accepts it.
+    bool compressible = false;
 
     static CannedResponse html(const QByteArray &body, int status = 200)
     {
@@ -58,6 +65,20 @@ struct CannedResponse
     {
         CannedResponse response;
         response.never_answer = true;
+        return response;
+    }
+    static CannedResponse endless_body(const QByteArray &chunk)
+    {
+        CannedResponse response = html(chunk);
+        response.chunked = true;
+        response.endless = true;
+        return response;
+    }
+    static CannedResponse trickling(std::chrono::milliseconds interval)
+    {
+        CannedResponse response = html("<p>lent</p>");
+        response.chunked = true;
+        response.trickle = interval;
         return response;
     }
 };
@@ -173,6 +194,11 @@ private:
             canned = m_routes.value({recorded.host, recorded.path},
                                     CannedResponse::html("Not found", 404));
         }
+        // cpp-httplib compresses every text response the client accepts compressed, which
+        // would hide the size of the bodies tests send (and brotli is slow on large ones).
+        // The request belongs to the server, which passes it as const only to handlers.
+        if (!canned.compressible)
+            const_cast<httplib::Request &>(request).headers.erase("Accept-Encoding");
         if (canned.never_answer || canned.delay.count() > 0) {
             std::unique_lock lock(m_mutex);
             if (canned.never_answer)
@@ -184,10 +210,46 @@ private:
         response.status = canned.status;
         for (const auto &[name, value] : canned.headers)
             response.set_header(name.toStdString(), value.toStdString());
-        if (canned.content_type.isEmpty())
+        if (canned.chunked)
+            provide_chunked(canned, response);
+        else if (canned.content_type.isEmpty())
             response.body = canned.body.toStdString();
         else
             response.set_content(canned.body.toStdString(), canned.content_type.toStdString());
+    }
+
+    void provide_chunked(const CannedResponse &canned, httplib::Response &response)
+    {
+        const std::string body = canned.body.toStdString();
+        const bool endless = canned.endless;
+        const std::chrono::milliseconds trickle = canned.trickle;
+        response.set_chunked_content_provider(
+                canned.content_type.toStdString(),
+                [this, body, endless, trickle, offset = std::size_t(0)](
+                        std::size_t, httplib::DataSink &sink) mutable {
+                    if (body.empty() || stopping())
+                        return false;
+                    if (trickle.count() > 0) {
+                        std::unique_lock lock(m_mutex);
+                        if (m_wake.wait_for(lock, trickle, [this] { return m_stopping; }))
+                            return false;
+                        lock.unlock();
+                        const bool written = sink.write(body.data() + offset % body.size(), 1);
+                        ++offset;
+                        return written;
+                    }
+                    if (!sink.write(body.data(), body.size()))
+                        return false;
+                    if (!endless)
+                        sink.done();
+                    return true;
+                });
+    }
+
+    bool stopping() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_stopping;
     }
 
     httplib::Server m_server;

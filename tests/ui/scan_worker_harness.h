@@ -3,54 +3,58 @@
 #include "contacts/contact_finder.h"
 #include "ui/workers.h"
 
-#include <QDeadlineTimer>
-#include <QMutex>
 #include <QStringList>
 #include <QThread>
-#include <QWaitCondition>
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
-// Records every signal of a worker, in arrival order, as "signal: arg | arg" lines.
-// It lives on the test thread, so a worker running on another thread reaches it through
-// queued connections, as it reaches the main window.
+// Records every signal of a worker, in emission order, as "signal: arg | arg" lines.
+// Direct connections record on the emitting thread, under a standard-library lock, which
+// thread checkers see through (Qt's queued delivery is not visible to them when Qt itself
+// is not instrumented): reading `finished` thus orders everything the scan did before it.
 class ScanRecorder : public QObject
 {
 public:
     explicit ScanRecorder(EmailScanWorker &worker)
     {
         using W = EmailScanWorker;
+        const auto direct = Qt::DirectConnection;
         connect(&worker, &W::progress, this, [this](const QString &line) {
             add("progress", {line});
-        });
-        connect(&worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); });
+        }, direct);
+        connect(&worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); },
+                direct);
         connect(&worker, &W::percent, this, [this](int value) {
             add("percent", {QString::number(value)});
-        });
+        }, direct);
         connect(&worker, &W::domain_summary, this,
                 [this](const QString &domain, int pages, int emails, int phones, int addresses) {
                     add("domain_summary",
                         {domain, QString::number(pages), QString::number(emails),
                          QString::number(phones), QString::number(addresses)});
-                });
+                }, direct);
         connect(&worker, &W::email_found, this,
                 [this](const QString &e, const QString &u, const QString &d) {
                     add("email_found", {e, u, d});
-                });
+                }, direct);
         connect(&worker, &W::phone_found, this,
                 [this](const QString &p, const QString &u, const QString &d) {
                     add("phone_found", {p, u, d});
-                });
+                }, direct);
         connect(&worker, &W::address_found, this,
                 [this](const QString &a, const QString &u, const QString &d) {
                     add("address_found", {a, u, d});
-                });
+                }, direct);
         connect(&worker, &W::finished, this, [this](int emails) {
             add("finished", {QString::number(emails)});
-        });
-        connect(&worker, &W::error, this, [this](const QString &text) { add("error", {text}); });
+        }, direct);
+        connect(&worker, &W::error, this, [this](const QString &text) { add("error", {text}); },
+                direct);
     }
 
     static QString event(const QString &signal, const QStringList &args)
@@ -58,14 +62,24 @@ public:
         return signal + QStringLiteral(": ") + args.join(QStringLiteral(" | "));
     }
 
-    QStringList events;
+    // Every event so far, in order. A list of its own: an implicitly shared one would be
+    // detached on one thread while the other appends, which thread checkers cannot follow.
+    QStringList events() const
+    {
+        const std::lock_guard lock(mutex);
+        QStringList copy;
+        copy.reserve(recorded.size());
+        for (const QString &event : recorded)
+            copy.append(event);
+        return copy;
+    }
 
     bool is_finished() const { return !of(QStringLiteral("finished")).isEmpty(); }
     // The events of one signal, in order.
     QStringList of(const QString &signal) const
     {
         QStringList matching;
-        for (const QString &e : events) {
+        for (const QString &e : events()) {
             if (e.startsWith(signal + QStringLiteral(": ")))
                 matching.append(e);
         }
@@ -73,7 +87,14 @@ public:
     }
 
 private:
-    void add(const QString &signal, const QStringList &args) { events.append(event(signal, args)); }
+    void add(const QString &signal, const QStringList &args)
+    {
+        const std::lock_guard lock(mutex);
+        recorded.append(event(signal, args));
+    }
+
+    mutable std::mutex mutex;
+    QStringList recorded;
 };
 
 // A finder that answers from a function, counts its calls and how many run at once, and
@@ -85,24 +106,23 @@ public:
 
     explicit FakeContactFinder(Answer answer = {}) : answer(std::move(answer)) {}
 
-    ContactScanResult find(const QString &url) const override
+    using ContactFinder::find;
+    ContactScanResult find(const QString &url, const std::atomic_bool &) const override
     {
         {
-            QMutexLocker lock(&mutex);
+            std::unique_lock lock(mutex);
             ++calls;
             ++in_flight;
             peak = std::max(peak, in_flight);
-            changed.wakeAll();
-            const QDeadlineTimer limit(20000);
-            while (held && !limit.hasExpired())
-                changed.wait(&mutex, limit);
+            changed.notify_all();
+            changed.wait_for(lock, std::chrono::seconds(20), [this] { return !held; });
         }
         struct Leave
         {
             const FakeContactFinder *finder;
             ~Leave()
             {
-                QMutexLocker lock(&finder->mutex);
+                const std::lock_guard lock(finder->mutex);
                 --finder->in_flight;
             }
         } leave{this};
@@ -111,30 +131,33 @@ public:
 
     void hold()
     {
-        QMutexLocker lock(&mutex);
+        const std::lock_guard lock(mutex);
         held = true;
     }
     void release()
     {
-        QMutexLocker lock(&mutex);
-        held = false;
-        changed.wakeAll();
+        {
+            const std::lock_guard lock(mutex);
+            held = false;
+        }
+        changed.notify_all();
     }
     int call_count() const
     {
-        QMutexLocker lock(&mutex);
+        const std::lock_guard lock(mutex);
         return calls;
     }
     int peak_in_flight() const
     {
-        QMutexLocker lock(&mutex);
+        const std::lock_guard lock(mutex);
         return peak;
     }
 
 private:
     Answer answer;
-    mutable QMutex mutex;
-    mutable QWaitCondition changed;
+    // Standard-library locking, which thread checkers see through.
+    mutable std::mutex mutex;
+    mutable std::condition_variable changed;
     mutable bool held = false;
     mutable int calls = 0;
     mutable int in_flight = 0;

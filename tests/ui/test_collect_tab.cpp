@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QtTest>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void hostile_addresses_never_reach_the_mail_client_data();
     void hostile_addresses_never_reach_the_mail_client();
     void empty_message_and_no_address_generates_then_warns();
+    void mail_client_failure_is_logged();
     void export_shows_the_written_path();
     void export_failure_shows_a_box_and_keeps_earlier_exports();
 };
@@ -131,6 +133,22 @@ void TestCollectTab::empty_message_and_no_address_generates_then_warns()
     QVERIFY(body.contains(QStringLiteral("me concernant :\n[Données personnelles concernées]\n")));
     QVERIFY(body.contains(QStringLiteral("Emails fiables :\n[Aucun]\n\nTéléphones :\n[Aucun]\n\n"
                                          "Adresses postales :\n[Aucune]\n")));
+}
+
+void TestCollectTab::mail_client_failure_is_logged()
+{
+    TempWorkdir workdir;
+    SilentAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
+
+    window.open_group();  // no URL handler: the offscreen desktop has no mail client
+
+    const QString expected = QStringLiteral(
+        "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou message "
+        "trop long pour lui).");
+    QVERIFY(window.pending.contains(expected));
+    QCOMPARE(window.statusBar()->currentMessage(), expected);
 }
 
 void TestCollectTab::export_shows_the_written_path()

@@ -1,6 +1,7 @@
 #include "audio/audio_manager.h"
 #include "config.h"
 #include "support/offline_http_client.h"
+#include "support/sqlite_query.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 #include "ui/window_geometry.h"
@@ -13,7 +14,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,25 +28,9 @@ public:
     }
 };
 
-// Reads one column of a query on the window's database file.
 QStringList query_column(const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QStringList values;
-    if (sqlite3_open_v2(DB_PATH.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        != SQLITE_OK) {
-        sqlite3_close(db);
-        return values;
-    }
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            values.append(QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return values;
+    return query_column(DB_PATH, sql);
 }
 
 void type_and_enter(QLineEdit *edit, const QString &text)

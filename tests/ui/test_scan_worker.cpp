@@ -191,7 +191,7 @@ void TestScanWorker::empty_list_emits_exactly_three_signals()
     scan.start();
 
     QVERIFY(scan.wait_finished(recorder));
-    QCOMPARE(recorder.events, closing(0));
+    QCOMPARE(recorder.events(), closing(0));
     QCOMPARE(finder.call_count(), 0);
 }
 
@@ -263,7 +263,7 @@ void TestScanWorker::reports_one_result()
     const QStringList expected = opening(1, 3) + QStringList{ev("percent", {"100"}),
                                                              ev("eta", {"Recherche terminée"})}
                                  + report + closing(emails);
-    QCOMPARE(recorder.events, expected);
+    QCOMPARE(recorder.events(), expected);
 }
 
 void TestScanWorker::percent_and_eta_over_a_full_scan()
@@ -356,13 +356,13 @@ void TestScanWorker::silence_is_broken_by_a_still_running_line()
 
     const QString still_running = ev("progress",
                                      {"⏳ Recherche toujours active — 0/80 sources traitées."});
-    QTRY_VERIFY_WITH_TIMEOUT(recorder.events.contains(still_running), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(still_running), 10000);
     finder.release();
     QVERIFY(scan.wait_finished(recorder));
 
     // The estimate comes first: with nothing done yet it is the whole elapsed time (at
     // least the one-second wait) multiplied by the 80 outstanding URLs.
-    const QStringList events = recorder.events;
+    const QStringList events = recorder.events();
     const int line = events.indexOf(still_running);
     QCOMPARE(events.mid(0, 4), opening(80, 1));
     QCOMPARE(line, 5);
@@ -380,7 +380,7 @@ void TestScanWorker::stop_before_run_scans_nothing()
 
     worker.run();
 
-    QCOMPARE(recorder.events, opening(5, 3) + QStringList{ev("progress", {"⛔ Scan arrêté."})}
+    QCOMPARE(recorder.events(), opening(5, 3) + QStringList{ev("progress", {"⛔ Scan arrêté."})}
                                   + closing(0));
     QCOMPARE(finder.call_count(), 0);
 }
@@ -390,15 +390,17 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     FakeContactFinder finder(
         [](const QString &url) { return contacts(QUrl(url).host(), 1, {"contact@a.fr"}); });
     finder.hold();
-    QuickWorker worker(numbered_urls(5), finder, 1, 50);
+    EmailScanWorker worker(numbered_urls(5), finder, 80, 1);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
 
     QTRY_COMPARE(finder.call_count(), 1);
     worker.stop(); // from the test thread, while the worker's thread waits for results
+    // The stop ends the 5-second wait at once, with no "still running" line.
     const QString stopped = ev("progress", {"⛔ Scan arrêté."});
-    QTRY_VERIFY(recorder.events.contains(stopped));
+    QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(stopped), 2500);
+    QVERIFY(recorder.of("progress").filter(QStringLiteral("⏳")).isEmpty());
 
     // The scan waits for the task still running before it ends.
     QTest::qWait(100);
@@ -409,7 +411,7 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     // The four tasks that start after the stop return without calling the finder, and
     // nothing that completes after the stop is reported.
     QCOMPARE(finder.call_count(), 1);
-    const QStringList events = recorder.events;
+    const QStringList events = recorder.events();
     QCOMPARE(events.count(stopped), 1);
     QVERIFY(recorder.of("email_found").isEmpty());
     QVERIFY(recorder.of("domain_summary").isEmpty());
@@ -464,7 +466,7 @@ void TestScanWorker::failure_in_find_ends_the_scan()
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
-    const QStringList events = recorder.events;
+    const QStringList events = recorder.events();
     QCOMPARE(events.mid(events.size() - 3),
              (QStringList{ev("error", {message}), ev("eta", {"Erreur scan"}),
                           ev("finished", {"1"})}));

@@ -3,6 +3,7 @@
 
 #include "contacts/curl_http_client.h"
 
+#include <QSignalSpy>
 #include <QtTest>
 
 // The worker driving the real contact finder against a loopback server that plays a
@@ -13,6 +14,7 @@ class TestScanWorkerHttp : public QObject
 private Q_SLOTS:
     void scans_engine_page_and_site();
     void url_rejected_by_finder_ends_scan();
+    void stop_ends_the_scan_after_the_gets_in_flight();
 };
 
 void TestScanWorkerHttp::scans_engine_page_and_site()
@@ -27,24 +29,60 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
                                       "<p>12 rue des Lilas, 75011 Paris</p>"));
     server.route("site-b.fr", "/", CannedResponse::html("<p>Bienvenue</p>"));
 
-    const ContactFinder finder(5, CurlHttpClient::loopback(server.port()));
+    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
     const QString engine_url = QStringLiteral("https://www.google.com/search?q=camille");
     const QString site_url = QStringLiteral("https://site-b.fr/");
     EmailScanWorker worker({engine_url, site_url, engine_url}, finder);
     ScanRecorder recorder(worker);
+    QSignalSpy lines(&worker, &EmailScanWorker::progress);
+    QSignalSpy etas(&worker, &EmailScanWorker::eta);
+    QSignalSpy percents(&worker, &EmailScanWorker::percent);
+    QSignalSpy summaries_spy(&worker, &EmailScanWorker::domain_summary);
+    QSignalSpy emails(&worker, &EmailScanWorker::email_found);
+    QSignalSpy phones(&worker, &EmailScanWorker::phone_found);
+    QSignalSpy addresses(&worker, &EmailScanWorker::address_found);
+    QSignalSpy finished(&worker, &EmailScanWorker::finished);
+    QSignalSpy errors(&worker, &EmailScanWorker::error);
     ScanThread scan(worker);
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
-    // Contacts of the linked site are attributed to the engine page and its domain.
+    // Two distinct URLs: two opening lines, then per URL a separator, an analysis line and
+    // a counts line, plus the no-contact line of site B.
+    QCOMPARE(lines.size(), 2 + 2 * 3 + 1);
+    QCOMPARE(etas.size(), 1 + 2 + 1);
+    QCOMPARE(percents.size(), 1 + 2 + 1);
+    QCOMPARE(summaries_spy.size(), 2);
+    QCOMPARE(emails.size(), 1);
+    QCOMPARE(phones.size(), 1);
+    QCOMPARE(addresses.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.at(0).at(0).toInt(), 1);
+    QCOMPARE(errors.size(), 0);
+    const QList<QVariant> summary = summaries_spy.at(0);
+    QCOMPARE(summary.size(), 5);
+    QCOMPARE(summary.at(0).typeId(), QMetaType::QString);
+    for (int i = 1; i < 5; ++i)
+        QCOMPARE(summary.at(i).typeId(), QMetaType::Int);
+
     const QString g = QStringLiteral("google.com");
-    QCOMPARE(recorder.of("email_found"),
-             QStringList{ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g})});
-    QCOMPARE(recorder.of("phone_found"),
-             QStringList{ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g})});
-    QCOMPARE(recorder.of("address_found"),
-             QStringList{ScanRecorder::event("address_found",
-                                             {"12 rue des Lilas, 75011 Paris", engine_url, g})});
+    // Within one finished URL: separator, analysis line, counts, summary, then contacts.
+    const QStringList events_so_far = recorder.events();
+    const qsizetype at = events_so_far.indexOf(
+            ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}));
+    QVERIFY(at >= 3);
+    QCOMPARE(events_so_far.at(at - 3),
+             ScanRecorder::event("progress", {QStringLiteral("────────────────────────────")}));
+    QVERIFY(events_so_far.at(at - 2).endsWith(QStringLiteral(" — google.com")));
+    QCOMPARE(events_so_far.at(at - 1),
+             ScanRecorder::event("progress", {QStringLiteral("   Pages : 9 | Emails : 1 | "
+                                                             "Téléphones : 1 | Adresses : 1")}));
+    QCOMPARE(events_so_far.mid(at + 1, 3),
+             (QStringList{
+                     ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
+                     ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
+                     ScanRecorder::event("address_found",
+                                         {"12 rue des Lilas, 75011 Paris", engine_url, g})}));
 
     // The engine line plus the first 8 pages of the linked site; all 29 pages of site B.
     QStringList summaries = recorder.of("domain_summary");
@@ -58,7 +96,7 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
              1);
 
     QVERIFY(recorder.of("error").isEmpty());
-    const QStringList events = recorder.events;
+    const QStringList events = recorder.events();
     QCOMPARE(events.mid(events.size() - 3),
              (QStringList{ScanRecorder::event("percent", {"100"}),
                           ScanRecorder::event("eta", {"Recherche terminée"}),
@@ -71,20 +109,54 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
 void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
 {
     HttpFixture server;
-    const ContactFinder finder(5, CurlHttpClient::loopback(server.port()));
+    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
     EmailScanWorker worker({QStringLiteral("https://[::1/contact")}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
-    const QStringList events = recorder.events;
+    const QStringList events = recorder.events();
     QCOMPARE(events.size(), 7);
     QVERIFY2(events[4].startsWith(QStringLiteral("error: ")) && events[4].size() > 7,
              qPrintable(events[4]));
     QCOMPARE(events.mid(5), (QStringList{ScanRecorder::event("eta", {"Erreur scan"}),
                                          ScanRecorder::event("finished", {"0"})}));
     QVERIFY(server.requests().isEmpty());
+}
+
+// Every page of these sites hangs; after stop() the scan ends as soon as the GETs in
+// flight reach their time-out: no further page is fetched and no later URL is started.
+void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
+{
+    HttpFixture server;
+    QStringList urls;
+    for (int i = 1; i <= 6; ++i) {
+        const QString host = QStringLiteral("muet-%1.fr").arg(i);
+        for (const QString &page : ContactFinder::CANDIDATE_PATHS)
+            server.route(host, page, CannedResponse::hang());
+        urls.append(QStringLiteral("https://%1/").arg(host));
+    }
+    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    EmailScanWorker worker(urls, finder, 80, 2);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QTRY_COMPARE(server.requests().size(), 2);
+    worker.stop();
+    const QString stopped = ScanRecorder::event("progress", {QStringLiteral("⛔ Scan arrêté.")});
+    QTRY_VERIFY(recorder.events().contains(stopped));
+    QVERIFY(scan.wait_finished(recorder));
+
+    QCOMPARE(server.requests().size(), 2);
+    // The stop ended the wait for results at once: nothing completed before the line.
+    const QStringList events = recorder.events();
+    QCOMPARE(events.size(), 4 + 1 + 3);
+    QCOMPARE(events.at(4), stopped);
+    QCOMPARE(events.mid(5), (QStringList{ScanRecorder::event("percent", {"100"}),
+                                         ScanRecorder::event("eta", {"Recherche terminée"}),
+                                         ScanRecorder::event("finished", {"0"})}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)

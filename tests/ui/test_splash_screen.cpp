@@ -1,6 +1,9 @@
 #include "audio/audio_manager.h"
 #include "config.h"
+#include "support/temp_workdir.h"
+#include "ui/main_window.h"
 #include "ui/splash_screen.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -38,6 +41,32 @@ private:
     }
 };
 
+// Records, in order, the splash and main-window events that matter to the start-up.
+class StartupEvents : public QObject
+{
+public:
+    QStringList seen;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const char *who = qobject_cast<SplashScreen *>(watched) ? "splash"
+            : qobject_cast<MainWindow *>(watched)               ? "window"
+                                                                : nullptr;
+        const char *what = event->type() == QEvent::Show ? "shown"
+            : event->type() == QEvent::Hide              ? "hidden"
+            : event->type() == QEvent::Paint             ? "painted"
+                                                         : nullptr;
+        if (who && what) {
+            const QString entry
+                = QStringLiteral("%1 %2").arg(QLatin1String(who), QLatin1String(what));
+            if (seen.isEmpty() || seen.last() != entry)
+                seen.append(entry);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 class TestSplashScreen : public QObject
@@ -49,6 +78,7 @@ private Q_SLOTS:
     void layout_and_window();
     void shown_without_start_stays_empty();
     void start_fills_the_bar_then_finishes_once();
+    void normal_start_shows_then_closes_the_splash();
 
 private:
     QTemporaryDir dir;
@@ -116,7 +146,7 @@ void TestSplashScreen::shown_without_start_stays_empty()
 
     splash.show();
     QVERIFY(QTest::qWaitForWindowExposed(&splash));
-    QTest::qWait(300);
+    QTest::qWait(120);
 
     QVERIFY(splash.progress->value() <= splash.progress->minimum());
     QCOMPARE(splash.step, 0);
@@ -137,22 +167,73 @@ void TestSplashScreen::start_fills_the_bar_then_finishes_once()
             [&values](int value) { values.append(value); });
 
     splash.start();
-    QCOMPARE(audio.played, QStringList{QStringLiteral("startup")});
+    QCOMPARE(audio.played, QStringList {QStringLiteral("startup")});
     QVERIFY(splash.isVisible());
     QVERIFY(splash.timer->isActive());
     QCOMPARE(splash.timer->interval(), 50);
 
-    QVERIFY(finished.wait(15000));
+    // The first ticks come from the timer itself; the rest are driven by hand so that the
+    // test does not sit through the whole five seconds.
+    QTRY_VERIFY_WITH_TIMEOUT(splash.step >= 2, 5000);
+    while (splash.step < 99)
+        splash.animate();
+    QCOMPARE(splash.progress->value(), 99);
+    QVERIFY(splash.isVisible());
+    QVERIFY(splash.timer->isActive());
+    QCOMPARE(finished.count(), 0);
+
+    splash.animate();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(splash.progress->value(), 100);
     QCOMPARE(values.size(), 100);
-    QCOMPARE(values.first(), 1);
+    for (int i = 0; i < values.size(); ++i)
+        QCOMPARE(values[i], i + 1);
     QVERIFY(!splash.isVisible());
     QVERIFY(!splash.timer->isActive());
 
-    QTest::qWait(200);
+    // The stopped timer brings no further tick.
+    QTest::qWait(120);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(splash.step, 100);
+}
+
+void TestSplashScreen::normal_start_shows_then_closes_the_splash()
+{
+    TempWorkdir workdir;
+    StartupEvents events;
+    qApp->installEventFilter(&events);
+
+    SplashScreen *splash = nullptr;
+    int splash_count = 0;
+    const int status = run_application(*qApp, [&](MainWindow &window) {
+        // Quit first: a failed check below returns from here at once.
+        QTimer::singleShot(0, qApp, &QApplication::quit);
+        QVERIFY(window.isVisible());
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *found = qobject_cast<SplashScreen *>(widget)) {
+                splash = found;
+                ++splash_count;
+            }
+        }
+        if (splash) {
+            QVERIFY(!splash->isVisible());
+            QCOMPARE(splash->step, 0);
+            QVERIFY(splash->progress->value() <= splash->progress->minimum());
+            QVERIFY(!splash->timer->isActive());
+            QCOMPARE(splash->findChildren<QLabel *>().size(), 5);
+        }
+    });
+    qApp->removeEventFilter(&events);
+
+    QCOMPARE(status, 0);
+    QCOMPARE(splash_count, 1);
+    // Shown and painted before the window is built, closed once the window is shown; the
+    // animation never runs, so `finished` (emitted only at step 100) cannot have fired.
+    const QStringList order = events.seen.filter(
+        QRegularExpression(QStringLiteral("^(splash (shown|painted|hidden)|window shown)$")));
+    QCOMPARE(order,
+             (QStringList {QStringLiteral("splash shown"), QStringLiteral("splash painted"),
+                           QStringLiteral("window shown"), QStringLiteral("splash hidden")}));
 }
 
 QTEST_MAIN(TestSplashScreen)

@@ -6,6 +6,7 @@
 #include "config.h"
 #include "contacts/curl_http_client.h"
 #include "support/http_fixture.h"
+#include "support/sqlite_query.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 
@@ -21,7 +22,6 @@
 #include <QThread>
 #include <QtTest>
 
-#include <sqlite3.h>
 
 namespace {
 
@@ -85,21 +85,7 @@ private:
 
 QStringList query_column(const QString &sql)
 {
-    sqlite3 *db = nullptr;
-    QStringList values;
-    if (sqlite3_open_v2(DB_PATH.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr)
-            == SQLITE_OK) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                values.append(QString::fromUtf8(
-                    reinterpret_cast<const char *>(sqlite3_column_text(statement, 0))));
-        }
-        sqlite3_finalize(statement);
-    }
-    sqlite3_close(db);
-    return values;
+    return query_column(DB_PATH, sql);
 }
 
 void search(MainWindow &window, const QString &term)

@@ -7,22 +7,16 @@
 
 namespace {
 
-bool holds_app_folder(const QString &folder)
+// The folder that holds the program's `app` folder: three levels above the audio module's
+// own folder (app/halcyr_core/audio) in the tree the program was built from. Empty when that
+// tree is gone, as for a copy installed elsewhere, which finds its sounds beside the
+// executable instead.
+QString program_root()
 {
-    return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(QStringLiteral("app"))).isDir();
-}
-
-// A build run in place finds its sounds in the source tree it was built from; an installed
-// copy keeps its `app` folder beside the folder of the executable.
-QString program_root(const QString &executable_path)
-{
-    const QString source_root = QStringLiteral(OMBRELIS_SOURCE_DIR);
-    if (holds_app_folder(source_root))
-        return QDir::cleanPath(source_root);
-    const QString installed_root =
-        QDir::cleanPath(QFileInfo(executable_path).absolutePath() + QStringLiteral("/.."));
-    if (holds_app_folder(installed_root))
-        return installed_root;
+    const QString root
+        = QDir::cleanPath(QStringLiteral(OMBRELIS_AUDIO_MODULE_DIR) + QStringLiteral("/../../.."));
+    if (QFileInfo(QDir(root).filePath(QStringLiteral("app"))).isDir())
+        return root;
     return {};
 }
 
@@ -36,6 +30,6 @@ AudioEnvironment AudioEnvironment::from_application()
     environment.argv0 = QCoreApplication::arguments().value(0);
     // This program is never shipped as a self-unpacking bundle.
     environment.bundle_dir = QString();
-    environment.root_dir = program_root(environment.executable_path);
+    environment.root_dir = program_root();
     return environment;
 }

@@ -272,6 +272,8 @@ ContactFinder::ContactFinder(int timeout, std::shared_ptr<HttpClient> http)
     , m_headers{{"User-Agent", QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8()}}
     , m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>())
 {
+    // The finder is built on the main thread, before any pool thread parses a page.
+    HtmlDocument::init_parser();
 }
 
 ContactFinder::~ContactFinder() = default;
@@ -434,19 +436,27 @@ QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) 
 
 ContactScanResult ContactFinder::find(const QString &url) const
 {
-    return crawl(url, 0);
+    static const std::atomic_bool never{false};
+    return find(url, never);
 }
 
-ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth) const
+ContactScanResult ContactFinder::find(const QString &url, const std::atomic_bool &cancelled) const
+{
+    return crawl(url, 0, cancelled);
+}
+
+ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth,
+                                       const std::atomic_bool &cancelled) const
 {
     const QString domain = domain_from_url(url);
     if (has_search_engine_marker(domain))
-        return crawl_result_page(url, domain, result_page_depth);
-    return crawl_site(url, domain);
+        return crawl_result_page(url, domain, result_page_depth, cancelled);
+    return crawl_site(url, domain, cancelled);
 }
 
 ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QString &domain,
-                                                   int result_page_depth) const
+                                                   int result_page_depth,
+                                                   const std::atomic_bool &cancelled) const
 {
     ContactScanResult result;
     result.domain = domain;
@@ -460,9 +470,11 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
 
     ContactSets sets;
     for (const QString &link : links) {
+        if (cancelled)
+            break;
         if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
             continue;
-        const ContactScanResult linked = crawl(link, result_page_depth + 1);
+        const ContactScanResult linked = crawl(link, result_page_depth + 1, cancelled);
         unite(sets.emails, linked.found);
         unite(sets.phones, linked.phones);
         unite(sets.addresses, linked.addresses);
@@ -475,7 +487,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     return result;
 }
 
-ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &domain) const
+ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &domain,
+                                            const std::atomic_bool &cancelled) const
 {
     static const QRegularExpression whole_email
             = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
@@ -490,6 +503,8 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
     result.domain = domain;
     ContactSets sets;
     for (const QString &page : candidate_pages(url)) {
+        if (cancelled)
+            break;
         try {
             const HttpResponse response = m_http->get(page, m_headers, m_timeout);
             result.pages_checked.append(page + QLatin1String(" [")

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -71,16 +72,24 @@ public:
 
     // Never throws for a page that fails (it becomes an error line); throws InvalidUrlError
     // before any fetch when the URL itself cannot be split.
-    virtual ContactScanResult find(const QString &url) const;
+    ContactScanResult find(const QString &url) const;
+    // The same crawl, which starts no further GET once `cancelled` is true: the GET in
+    // flight ends normally and the result holds only what was gathered until then.
+    virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
 
-private:
-    // How many result pages reached from a result page are analysed in a chain.
+    // How many levels of result pages reached from a result page are analysed: a result
+    // page linked from the first one is analysed, result pages linked from that one are
+    // skipped.
     static constexpr int MAX_NESTED_RESULT_PAGES = 1;
 
-    ContactScanResult crawl(const QString &url, int result_page_depth) const;
+private:
+    ContactScanResult crawl(const QString &url, int result_page_depth,
+                            const std::atomic_bool &cancelled) const;
     ContactScanResult crawl_result_page(const QString &url, const QString &domain,
-                                        int result_page_depth) const;
-    ContactScanResult crawl_site(const QString &url, const QString &domain) const;
+                                        int result_page_depth,
+                                        const std::atomic_bool &cancelled) const;
+    ContactScanResult crawl_site(const QString &url, const QString &domain,
+                                 const std::atomic_bool &cancelled) const;
 
     int m_timeout;
     HttpHeaders m_headers;

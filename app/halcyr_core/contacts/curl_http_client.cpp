@@ -10,7 +10,6 @@
 #include <chrono>
 #include <mutex>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -26,64 +25,41 @@ void ensure_curl_initialised()
     });
 }
 
-// The easy handles of one thread, one per scheme, host and port, most recently used last.
-// A handle keeps its connection open between GETs to the same host.
-class HandleCache
+// The easy handle of the calling thread. Between GETs it keeps its connections open (curl
+// reuses them per host name), so the pages of one site share one kept-alive connection.
+class ThreadHandle
 {
 public:
-    HandleCache() = default;
-    HandleCache(const HandleCache &) = delete;
-    HandleCache &operator=(const HandleCache &) = delete;
-    ~HandleCache()
+    ThreadHandle() = default;
+    ThreadHandle(const ThreadHandle &) = delete;
+    ThreadHandle &operator=(const ThreadHandle &) = delete;
+    ~ThreadHandle()
     {
-        for (const Entry &entry : m_entries)
-            curl_easy_cleanup(entry.handle);
+        if (m_handle)
+            curl_easy_cleanup(m_handle);
     }
 
-    CURL *handle_for(const std::string &key)
+    CURL *get()
     {
-        const auto it = std::find_if(m_entries.begin(), m_entries.end(),
-                                     [&](const Entry &entry) { return entry.key == key; });
-        if (it != m_entries.end()) {
-            std::rotate(it, it + 1, m_entries.end());
-            return m_entries.back().handle;
-        }
-        CURL *handle = curl_easy_init();
-        if (!handle)
+        if (!m_handle)
+            m_handle = curl_easy_init();
+        if (!m_handle)
             throw HttpError("curl_easy_init a échoué");
-        if (m_entries.size() == MAX_HANDLES) {
-            curl_easy_cleanup(m_entries.front().handle);
-            m_entries.erase(m_entries.begin());
-        }
-        m_entries.push_back({key, handle});
-        return handle;
+        return m_handle;
     }
 
 private:
-    // Bounds the idle connections a long-lived thread keeps open.
-    static constexpr std::size_t MAX_HANDLES = 8;
-
-    struct Entry
-    {
-        std::string key;
-        CURL *handle;
-    };
-    std::vector<Entry> m_entries;
+    CURL *m_handle = nullptr;
 };
 
-HandleCache &thread_handles()
+CURL *thread_handle()
 {
-    static thread_local HandleCache cache;
-    return cache;
+    static thread_local ThreadHandle handle;
+    return handle.get();
 }
 
-struct WireUrl
-{
-    QByteArray url;  // percent-encoded, without fragment
-    std::string handle_key;
-};
-
-WireUrl wire_url(const QString &url, quint16 loopback_port)
+// The URL as it goes out: percent-encoded, without fragment.
+QByteArray wire_url(const QString &url, quint16 loopback_port)
 {
     QUrl parsed(url, QUrl::TolerantMode);
     if (!parsed.isValid() || parsed.isRelative())
@@ -96,11 +72,7 @@ WireUrl wire_url(const QString &url, quint16 loopback_port)
         throw HttpError(QStringLiteral("URL invalide : %1").arg(url).toStdString());
     if (loopback_port != 0)
         parsed.setScheme(QStringLiteral("http"));
-    const QByteArray encoded = parsed.toEncoded(QUrl::RemoveFragment);
-    const QByteArray key = parsed.scheme().toLatin1() + "://"
-                           + parsed.host(QUrl::FullyEncoded).toLatin1() + ':'
-                           + QByteArray::number(parsed.port(0));
-    return {encoded, key.toStdString()};
+    return parsed.toEncoded(QUrl::RemoveFragment);
 }
 
 struct Slist
@@ -152,10 +124,10 @@ struct Hop
     QByteArray location;  // absolute redirect target, empty when the response is no redirect
 };
 
-Hop perform(const WireUrl &target, const HttpHeaders &headers, quint16 loopback_port,
+Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopback_port,
             long timeout_ms)
 {
-    CURL *handle = thread_handles().handle_for(target.handle_key);
+    CURL *handle = thread_handle();
     ResetOnExit reset{handle};
 
     Slist header_lines;
@@ -167,7 +139,7 @@ Hop perform(const WireUrl &target, const HttpHeaders &headers, quint16 loopback_
 
     Transfer transfer;
     char error_text[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle, CURLOPT_URL, target.url.constData());
+    curl_easy_setopt(handle, CURLOPT_URL, target.constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -208,11 +180,17 @@ Hop perform(const WireUrl &target, const HttpHeaders &headers, quint16 loopback_
 
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() = default;
+// curl's global set-up runs once, from the thread that builds the first client (the main
+// thread in practice), before any GET.
+CurlHttpClient::CurlHttpClient()
+{
+    ensure_curl_initialised();
+}
 
 CurlHttpClient::CurlHttpClient(quint16 loopback_port)
     : m_loopback_port(loopback_port)
 {
+    ensure_curl_initialised();
 }
 
 std::shared_ptr<CurlHttpClient> CurlHttpClient::loopback(quint16 port)
@@ -223,11 +201,10 @@ std::shared_ptr<CurlHttpClient> CurlHttpClient::loopback(quint16 port)
 HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
                                  int timeout_seconds)
 {
-    ensure_curl_initialised();
     const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, timeout_seconds));
     QString current = url;
     for (int redirects = 0;; ++redirects) {
-        const WireUrl target = wire_url(current, m_loopback_port);
+        const QByteArray target = wire_url(current, m_loopback_port);
         const auto remaining
                 = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)

@@ -13,13 +13,14 @@
 // - Accepts every content encoding curl supports; MAX_BODY_BYTES bounds the decoded body,
 //   a larger body is a failure.
 // - The time-out bounds the whole request, redirects included (and the connection phase).
-// - Keeps one curl handle per host and per thread, so consecutive GETs to a host reuse
-//   their connection. Nothing else is kept between calls (no cookies, no responses).
+// - Keeps one curl handle per thread, whose connections stay open between GETs: consecutive
+//   GETs of a thread to one host reuse their connection. Nothing else is kept between calls
+//   (no cookies, no responses).
 class CurlHttpClient : public HttpClient
 {
 public:
     static constexpr int MAX_REDIRECTS = 10;
-    static constexpr qsizetype MAX_BODY_BYTES = 5 * 1024 * 1024;
+    static constexpr qsizetype MAX_BODY_BYTES = 8 * 1024 * 1024;
 
     CurlHttpClient();
 

@@ -83,6 +83,9 @@ SqliteConnection DatabaseManager::connect() const
 void DatabaseManager::init_db() const
 {
     SqliteConnection connection = connect();
+    // Creating tables that already exist writes nothing, so a write-protected file would
+    // otherwise pass the start and fail at the first search.
+    connection.require_writable();
     SqliteTransaction transaction(connection);
     for (const char *sql : CREATE_TABLES)
         connection.exec(QString::fromUtf8(sql));

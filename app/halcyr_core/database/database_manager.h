@@ -33,6 +33,7 @@ public:
     SqliteConnection connect() const;
 
     // Creates the six tables if they are missing; existing tables are left as they are.
+    // A file that can only be read is refused (SqliteError, SQLITE_READONLY).
     void init_db() const;
 
     qint64 create_search(const QString &query) const;

@@ -9,21 +9,41 @@
 
 namespace {
 
-// Moves the surrogates above U+E000..U+FFFF so that comparing UTF-16 units gives
-// code-point order.
-char16_t code_point_rank(char16_t unit)
+// Written as itself: neither escaped nor a surrogate.
+bool is_plain(char16_t unit)
 {
-    if (unit < 0xD800)
-        return unit;
-    return unit >= 0xE000 ? char16_t(unit - 0x800) : char16_t(unit + 0x2000);
+    return unit >= 0x20 && unit != u'"' && unit != u'\\' && (unit < 0xD800 || unit >= 0xE000);
 }
 
 void append_json_string(QString &out, const QString &value)
 {
     static const char HEX[] = "0123456789abcdef";
     out += u'"';
-    for (const QChar ch : value) {
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        // Plain characters are copied a run at a time: stored lists hold megabytes of them.
+        qsizetype end = i;
+        while (end < value.size() && is_plain(value[end].unicode()))
+            ++end;
+        if (end > i) {
+            out += QStringView(value).mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        const QChar ch = value[i];
         const char16_t unit = ch.unicode();
+        // A surrogate without its partner has no UTF-8 form: written as is, it would come
+        // back as another character once the text is stored.
+        bool paired = true;
+        if (ch.isHighSurrogate())
+            paired = i + 1 < value.size() && value[i + 1].isLowSurrogate();
+        else if (ch.isLowSurrogate())
+            paired = i > 0 && value[i - 1].isHighSurrogate();
+        if (!paired) {
+            out += QLatin1String("\\u");
+            for (const int shift : {12, 8, 4, 0})
+                out += QLatin1Char(HEX[(unit >> shift) & 0xf]);
+            continue;
+        }
         switch (unit) {
         case u'"':
             out += QLatin1String("\\\"");
@@ -59,9 +79,46 @@ void append_json_string(QString &out, const QString &value)
     out += u'"';
 }
 
+// QJsonDocument lets through two things that JSON forbids inside strings: raw control
+// characters and unknown escapes ("\x"). Returns the reason when `text` holds either.
+std::optional<QString> string_syntax_error(const QString &text)
+{
+    bool in_string = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (!in_string) {
+            in_string = c == u'"';
+            continue;
+        }
+        if (c == u'"') {
+            in_string = false;
+        } else if (c < 0x20) {
+            return QStringLiteral("caractère de contrôle dans un texte");
+        } else if (c == u'\\') {
+            const char16_t escaped = i + 1 < text.size() ? text.at(i + 1).unicode() : u'\0';
+            if (escaped == u'u') {
+                for (qsizetype h = i + 2; h < i + 6; ++h) {
+                    if (h >= text.size() || !QStringView(u"0123456789abcdefABCDEF").contains(text.at(h)))
+                        return QStringLiteral("échappement \\u invalide");
+                }
+                i += 5;
+            } else if (QStringView(u"\"\\/bfnrt").contains(escaped)) {
+                ++i;
+            } else {
+                return QStringLiteral("échappement invalide");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // The JSON array in `text`, or no value with the reason it is not one.
 std::optional<QJsonArray> read_array(const QString &text, QString *reason)
 {
+    if (const std::optional<QString> syntax = string_syntax_error(text)) {
+        *reason = *syntax;
+        return std::nullopt;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError) {
@@ -77,14 +134,6 @@ std::optional<QJsonArray> read_array(const QString &text, QString *reason)
 
 } // namespace
 
-bool code_point_less(const QString &a, const QString &b)
-{
-    return std::lexicographical_compare(
-            a.cbegin(), a.cend(), b.cbegin(), b.cend(), [](QChar x, QChar y) {
-                return code_point_rank(x.unicode()) < code_point_rank(y.unicode());
-            });
-}
-
 QString dump_string_list(const QStringList &values)
 {
     QStringList items;
@@ -92,10 +141,19 @@ QString dump_string_list(const QStringList &values)
         if (!value.isEmpty())
             items.append(value);
     }
-    std::sort(items.begin(), items.end(), code_point_less);
+    // A list read back from the store is already in order and only gains a few values at
+    // its end: that tail alone is sorted, then merged in.
+    const auto tail = std::is_sorted_until(items.begin(), items.end(), CodePointLess());
+    std::sort(tail, items.end(), CodePointLess());
+    std::inplace_merge(items.begin(), tail, items.end(), CodePointLess());
     items.erase(std::unique(items.begin(), items.end()), items.end());
 
-    QString out = QStringLiteral("[");
+    qsizetype plain_size = 2;
+    for (const QString &item : std::as_const(items))
+        plain_size += item.size() + 4;
+    QString out;
+    out.reserve(plain_size);
+    out += u'[';
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0)
             out += QLatin1String(", ");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "search/code_point_order.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,8 +17,9 @@ public:
 };
 
 // The stored form: empty values dropped, duplicates removed, sorted by Unicode code
-// point, written as ["a", "b"] (an empty list is "[]"). Quote, backslash and control
-// characters are escaped; every other character, non-ASCII included, is written as is.
+// point, written as ["a", "b"] (an empty list is "[]"). Quote, backslash, control
+// characters and unpaired surrogates are escaped; every other character, non-ASCII
+// included, is written as is.
 QString dump_string_list(const QStringList &values);
 
 // Tolerant reader: an empty text, a text that is not valid JSON or not an array give the
@@ -26,7 +29,3 @@ QStringList load_string_list(const QString &text);
 // Strict reader: an empty text is the empty list; anything else must be a JSON array of
 // strings, otherwise JsonListError is thrown.
 QStringList parse_string_list(const QString &text);
-
-// Ascending Unicode code-point order (QString's own operator< compares UTF-16 units,
-// which puts U+E000..U+FFFF after the supplementary planes).
-bool code_point_less(const QString &a, const QString &b);

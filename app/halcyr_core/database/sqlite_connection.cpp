@@ -130,6 +130,12 @@ SqliteConnection::SqliteConnection(const QString &path, int busy_timeout_ms)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, busy_timeout_ms);
+    try {
+        exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
@@ -192,6 +198,17 @@ int SqliteConnection::changes() const
 bool SqliteConnection::in_transaction() const
 {
     return sqlite3_get_autocommit(db_) == 0;
+}
+
+bool SqliteConnection::read_only() const
+{
+    return sqlite3_db_readonly(db_, "main") == 1;
+}
+
+void SqliteConnection::require_writable() const
+{
+    if (read_only())
+        throw SqliteError(SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY)));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -62,13 +62,24 @@ private:
 // One open connection to a database file, closed when destroyed. Opened for reading and
 // writing; SQLite creates a missing file and opens a write-protected one read-only (the
 // first write then fails). Extended result codes are on.
+//
+// Settings, chosen by bench/search_run (one connection and one commit per operation):
+// - the journal stays SQLite's default rollback journal (DELETE). WAL measured slower
+//   here: each operation closes the last connection, which checkpoints the WAL into the
+//   file and deletes it, so every commit paid one more sync and two more file creations;
+// - synchronous FULL, stated so that it does not depend on how SQLite was built: a commit
+//   is on the disk when the operation returns, and a power cut cannot corrupt the file;
+// - a busy time-out of 2 s: an operation holds the write lock for about a millisecond, so
+//   a second program sharing the file never makes one fail, and a lock that is really
+//   stuck freezes the window for 2 s per operation rather than longer.
 class SqliteConnection
 {
 public:
-    static constexpr int BUSY_TIMEOUT_MS = 5000;
+    static constexpr int BUSY_TIMEOUT_MS = 2000;
 
-    // Throws SqliteError when the file cannot be opened. A statement that finds the file
-    // locked by another connection retries for up to busy_timeout_ms before failing.
+    // Throws SqliteError when the file cannot be opened or is not a database (setting the
+    // synchronous level reads its header). A statement that finds the file locked by
+    // another connection retries for up to busy_timeout_ms before failing.
     explicit SqliteConnection(const QString &path, int busy_timeout_ms = BUSY_TIMEOUT_MS);
     SqliteConnection(SqliteConnection &&other) noexcept;
     SqliteConnection &operator=(SqliteConnection &&other) noexcept;
@@ -88,6 +99,10 @@ public:
     int changes() const;
     // True while a transaction is open.
     bool in_transaction() const;
+    // True when SQLite could open the file for reading only (a write-protected file).
+    bool read_only() const;
+    // Throws SqliteError (SQLITE_READONLY, SQLite's message) when the file is read-only.
+    void require_writable() const;
 
 private:
     void close() noexcept;

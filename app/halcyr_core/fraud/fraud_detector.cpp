@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
@@ -79,9 +80,20 @@ QString digits_of(const QString &text, bool keep_plus = false)
     return QString::fromUcs4(kept.constData(), kept.size());
 }
 
-QString without_www(QString domain)
+// Removing one "www." can join the letters around it into another ("wwwww.w." leaves
+// "www."), so removal goes on until none is left, in one pass: the stored form must not
+// change when it is normalised again at look-up.
+QString without_www(const QString &domain)
 {
-    return domain.remove(QStringLiteral("www."));
+    static const QString www = QStringLiteral("www.");
+    QString kept;
+    kept.reserve(domain.size());
+    for (const QChar c : domain) {
+        kept.append(c);
+        if (kept.endsWith(www))
+            kept.chop(www.size());
+    }
+    return kept;
 }
 
 FraudVerdict make_verdict(const QString &type, const QString &value, int score,
@@ -97,32 +109,221 @@ FraudVerdict make_verdict(const QString &type, const QString &value, int score,
     return verdict;
 }
 
-// The type and value of an imported line whose type is to be guessed: an e-mail address,
-// else a phone number as written, else a host name stripped of its scheme and path.
-std::pair<QString, QString> typed_line(const QString &line)
-{
-    if (line.contains(u'@')) {
-        const QRegularExpressionMatch email = EMAIL_RE.match(line);
-        if (email.hasMatch())
-            return {QStringLiteral("email"), email.captured()};
-    }
-    const QRegularExpressionMatch phone = PHONE_RE.match(line);
-    if (phone.hasMatch())
-        return {QStringLiteral("phone"), phone.captured()};
-
-    QString host
-            = QString(line).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
-    const qsizetype slash = host.indexOf(u'/');
-    if (slash >= 0)
-        host.truncate(slash);
-    return {QStringLiteral("domain"), host};
-}
-
 QStringList unique_in_code_point_order(QStringList values)
 {
     values.removeDuplicates();
     std::sort(values.begin(), values.end(), code_point_less);
     return values;
+}
+
+// One report of an import, type and value as they will be stored.
+struct PendingReport
+{
+    QString entity_type;
+    QString value;
+};
+
+// Reports written within one transaction: a failure costs at most this many lines of
+// replay, and a long import commits as it goes.
+constexpr qsizetype IMPORT_BATCH_SIZE = 500;
+
+SqliteStatement prepare_insert(SqliteConnection &connection)
+{
+    return connection.prepare(
+            QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
+                           " (entity_type, entity_value, risk_level, source, notes, created_at)"
+                           " VALUES (?, ?, ?, ?, ?, ?)"));
+}
+
+void insert_report(SqliteStatement &insert, const PendingReport &report,
+                   const QString &risk_level, const QString &source, const QString &notes,
+                   const QString &timestamp)
+{
+    insert.bind_text(1, report.entity_type);
+    insert.bind_text(2, report.value);
+    insert.bind_text(3, risk_level);
+    insert.bind_text(4, source);
+    insert.bind_text(5, notes);
+    insert.bind_text(6, timestamp);
+    insert.step();
+    insert.reset();
+}
+
+// Look-ups of the report base on one connection and one read transaction, with the
+// statement prepared once.
+class Lookup
+{
+public:
+    explicit Lookup(const DatabaseManager &db)
+        : connection_(db.connect()),
+          transaction_(connection_),
+          select_(connection_.prepare(
+                  QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
+                                 " WHERE entity_type = ? AND entity_value = ?")))
+    {
+    }
+
+    // `value` is looked up in its stored form.
+    std::optional<ReportedStatus> find(const QString &entity_type, const QString &value)
+    {
+        select_.bind_text(1, entity_type);
+        select_.bind_text(2, FraudDetector::normalize_value(entity_type, value));
+        std::optional<ReportedStatus> status;
+        if (select_.step())
+            status = ReportedStatus{select_.column_text(0), select_.column_text(1),
+                                    select_.column_text(2)};
+        select_.reset();
+        return status;
+    }
+
+private:
+    SqliteConnection connection_;
+    SqliteTransaction transaction_;
+    SqliteStatement select_;
+};
+
+FraudVerdict rate_email(const QString &email, Lookup &lookup)
+{
+    const QString value = email.trimmed().toLower();
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = lookup.find(QStringLiteral("email"), value)) {
+        score += 80;
+        reasons << QStringLiteral("email déjà signalé (%1)").arg(reported->risk_level);
+    }
+    const qsizetype at = value.indexOf(u'@');
+    if (at >= 0) {
+        const QString local_part = value.left(at);
+        const QString domain_part = value.mid(at + 1);
+        if (contains_any(local_part, SUSPICIOUS_EMAIL_KEYWORDS)
+            || contains_any(domain_part, SUSPICIOUS_EMAIL_KEYWORDS)) {
+            score += 18;
+            reasons << QStringLiteral("mots-clés sensibles dans l'adresse");
+        }
+        if (contains_any(domain_part, DISPOSABLE_HINTS)) {
+            score += 35;
+            reasons << QStringLiteral("domaine de mail temporaire possible");
+        }
+        if (code_points(local_part).size() > 24 && !digits_of(local_part).isEmpty()) {
+            score += 12;
+            reasons << QStringLiteral("identifiant long avec chiffres");
+        }
+        if (domain_part.count(u'-') >= 2) {
+            score += 10;
+            reasons << QStringLiteral("domaine avec nombreux tirets");
+        }
+        // Looked up in the stored form of domains, without "www.", as they are reported.
+        if (const auto reported = lookup.find(QStringLiteral("domain"), domain_part)) {
+            score += 70;
+            reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
+        }
+    }
+    return make_verdict(QStringLiteral("email"), value, score, reasons);
+}
+
+FraudVerdict rate_phone(const QString &phone, Lookup &lookup)
+{
+    const QString value = FraudDetector::normalize_phone(phone);
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = lookup.find(QStringLiteral("phone"), value)) {
+        score += 85;
+        reasons << QStringLiteral("numéro déjà signalé (%1)").arg(reported->risk_level);
+    }
+    const QString digits = digits_of(value);
+    if (starts_with_any(digits, SPECIAL_RATE_PREFIXES)) {
+        score += 25;
+        reasons << QStringLiteral("préfixe surtaxé ou spécial possible");
+    }
+    if (starts_with_any(digits, MOBILE_PREFIXES)) {
+        score += 5;
+        reasons << QStringLiteral("mobile : à vérifier si démarchage répété");
+    }
+    const QList<char32_t> points = code_points(digits);
+    if (!points.isEmpty() && QSet<char32_t>(points.cbegin(), points.cend()).size() <= 2) {
+        score += 30;
+        reasons << QStringLiteral("séquence très répétitive");
+    }
+    return make_verdict(QStringLiteral("phone"), value, score, reasons);
+}
+
+FraudVerdict rate_domain(const QString &domain, Lookup &lookup)
+{
+    const QString value = without_www(domain.trimmed().toLower());
+    int score = 0;
+    QStringList reasons;
+
+    if (const auto reported = lookup.find(QStringLiteral("domain"), value)) {
+        score += 85;
+        reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
+    }
+    if (contains_any(value, SUSPICIOUS_DOMAIN_WORDS)) {
+        score += 18;
+        reasons << QStringLiteral("mots-clés sensibles dans le domaine");
+    }
+    if (value.count(u'-') >= 2) {
+        score += 12;
+        reasons << QStringLiteral("domaine avec nombreux tirets");
+    }
+    if (ends_with_any(value, CHECKED_DOMAIN_ENDINGS)) {
+        score += 12;
+        reasons << QStringLiteral("extension souvent à vérifier");
+    }
+    return make_verdict(QStringLiteral("domain"), value, score, reasons);
+}
+
+// Writes one batch of an import in one transaction. On failure the reports before the
+// failing one stay stored and the failure goes on to the caller.
+void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch,
+                 const QString &source)
+{
+    static const QString RISK = QStringLiteral("signalé");
+    static const QString NOTES = QStringLiteral("Import liste signalements");
+    // The time of the write, read once for the batch.
+    const QString now = current_timestamp();
+
+    qsizetype written = 0;
+    bool committing = false;
+    bool kept = false;
+    std::exception_ptr failure;
+    {
+        SqliteTransaction transaction(connection);
+        SqliteStatement insert = prepare_insert(connection);
+        try {
+            for (; written < batch.size(); ++written)
+                insert_report(insert, batch[written], RISK, source, NOTES, now);
+            committing = true;
+            transaction.commit();
+            return;
+        } catch (const SqliteError &) {
+            failure = std::current_exception();
+        }
+        insert.reset();
+        // A statement that fails usually leaves the transaction open: the reports before
+        // it are committed as they are.
+        if (!committing && connection.in_transaction()) {
+            try {
+                transaction.commit();
+                kept = true;
+            } catch (const SqliteError &) {
+            }
+        }
+    }
+    // The transaction is lost: the reports before the failing one are written again one
+    // by one, as separate imports of one line would have been; the first that fails ends it.
+    if (!kept) {
+        const qsizetype before = committing ? batch.size() : written;
+        SqliteStatement insert = prepare_insert(connection);
+        for (qsizetype i = 0; i < before; ++i) {
+            SqliteTransaction transaction(connection);
+            insert_report(insert, batch[i], RISK, source, NOTES, now);
+            transaction.commit();
+        }
+    }
+    if (!committing)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -175,10 +376,30 @@ QString FraudDetector::normalize_value(const QString &entity_type, const QString
     if (entity_type == QLatin1String("phone"))
         return normalize_phone(value);
     const QString normalised = value.trimmed().toLower();
-    // Domains are rated without "www.", so they are stored and looked up without it too.
+    // Domains are rated without "www.", so they are stored and looked up without it too;
+    // trimmed again, as the removal can leave white space at an end ("a.fr www.").
     if (entity_type == QLatin1String("domain"))
-        return without_www(normalised);
+        return without_www(normalised).trimmed();
     return normalised;
+}
+
+std::pair<QString, QString> FraudDetector::typed_line(const QString &line)
+{
+    if (line.contains(u'@')) {
+        const QRegularExpressionMatch email = EMAIL_RE.match(line);
+        if (email.hasMatch())
+            return {QStringLiteral("email"), email.captured()};
+    }
+    const QRegularExpressionMatch phone = PHONE_RE.match(line);
+    if (phone.hasMatch())
+        return {QStringLiteral("phone"), phone.captured()};
+
+    QString host
+            = QString(line).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+    const qsizetype slash = host.indexOf(u'/');
+    if (slash >= 0)
+        host.truncate(slash);
+    return {QStringLiteral("domain"), host};
 }
 
 QString FraudDetector::level_for_score(int score)
@@ -203,17 +424,8 @@ void FraudDetector::add_report(const QString &entity_type, const QString &entity
 
     SqliteConnection connection = db_.connect();
     SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
-                           " (entity_type, entity_value, risk_level, source, notes, created_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?)"));
-    insert.bind_text(1, entity_type);
-    insert.bind_text(2, value);
-    insert.bind_text(3, risk_level);
-    insert.bind_text(4, source);
-    insert.bind_text(5, notes);
-    insert.bind_text(6, now);
-    insert.step();
+    SqliteStatement insert = prepare_insert(connection);
+    insert_report(insert, PendingReport{entity_type, value}, risk_level, source, notes, now);
     transaction.commit();
 }
 
@@ -239,122 +451,40 @@ QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
 std::optional<ReportedStatus> FraudDetector::is_reported(const QString &entity_type,
                                                          const QString &value) const
 {
-    SqliteConnection connection = db_.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(
-            QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
-                           " WHERE entity_type = ? AND entity_value = ?"));
-    select.bind_text(1, entity_type);
-    select.bind_text(2, normalize_value(entity_type, value));
-    std::optional<ReportedStatus> status;
-    if (select.step())
-        status = ReportedStatus{select.column_text(0), select.column_text(1),
-                                select.column_text(2)};
-    transaction.commit();
-    return status;
+    Lookup lookup(db_);
+    return lookup.find(entity_type, value);
 }
 
 FraudVerdict FraudDetector::analyze_email(const QString &email) const
 {
-    const QString value = email.trimmed().toLower();
-    int score = 0;
-    QStringList reasons;
-
-    if (const auto reported = is_reported(QStringLiteral("email"), value)) {
-        score += 80;
-        reasons << QStringLiteral("email déjà signalé (%1)").arg(reported->risk_level);
-    }
-    const qsizetype at = value.indexOf(u'@');
-    if (at >= 0) {
-        const QString local_part = value.left(at);
-        const QString domain_part = value.mid(at + 1);
-        if (contains_any(local_part, SUSPICIOUS_EMAIL_KEYWORDS)
-            || contains_any(domain_part, SUSPICIOUS_EMAIL_KEYWORDS)) {
-            score += 18;
-            reasons << QStringLiteral("mots-clés sensibles dans l'adresse");
-        }
-        if (contains_any(domain_part, DISPOSABLE_HINTS)) {
-            score += 35;
-            reasons << QStringLiteral("domaine de mail temporaire possible");
-        }
-        if (code_points(local_part).size() > 24 && !digits_of(local_part).isEmpty()) {
-            score += 12;
-            reasons << QStringLiteral("identifiant long avec chiffres");
-        }
-        if (domain_part.count(u'-') >= 2) {
-            score += 10;
-            reasons << QStringLiteral("domaine avec nombreux tirets");
-        }
-        if (const auto reported = is_reported(QStringLiteral("domain"), domain_part)) {
-            score += 70;
-            reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
-        }
-    }
-    return make_verdict(QStringLiteral("email"), value, score, reasons);
+    Lookup lookup(db_);
+    return rate_email(email, lookup);
 }
 
 FraudVerdict FraudDetector::analyze_phone(const QString &phone) const
 {
-    const QString value = normalize_phone(phone);
-    int score = 0;
-    QStringList reasons;
-
-    if (const auto reported = is_reported(QStringLiteral("phone"), value)) {
-        score += 85;
-        reasons << QStringLiteral("numéro déjà signalé (%1)").arg(reported->risk_level);
-    }
-    const QString digits = digits_of(value);
-    if (starts_with_any(digits, SPECIAL_RATE_PREFIXES)) {
-        score += 25;
-        reasons << QStringLiteral("préfixe surtaxé ou spécial possible");
-    }
-    if (starts_with_any(digits, MOBILE_PREFIXES)) {
-        score += 5;
-        reasons << QStringLiteral("mobile : à vérifier si démarchage répété");
-    }
-    const QList<char32_t> points = code_points(digits);
-    if (!points.isEmpty() && QSet<char32_t>(points.cbegin(), points.cend()).size() <= 2) {
-        score += 30;
-        reasons << QStringLiteral("séquence très répétitive");
-    }
-    return make_verdict(QStringLiteral("phone"), value, score, reasons);
+    Lookup lookup(db_);
+    return rate_phone(phone, lookup);
 }
 
 FraudVerdict FraudDetector::analyze_domain(const QString &domain) const
 {
-    const QString value = without_www(domain.trimmed().toLower());
-    int score = 0;
-    QStringList reasons;
-
-    if (const auto reported = is_reported(QStringLiteral("domain"), value)) {
-        score += 85;
-        reasons << QStringLiteral("domaine déjà signalé (%1)").arg(reported->risk_level);
-    }
-    if (contains_any(value, SUSPICIOUS_DOMAIN_WORDS)) {
-        score += 18;
-        reasons << QStringLiteral("mots-clés sensibles dans le domaine");
-    }
-    if (value.count(u'-') >= 2) {
-        score += 12;
-        reasons << QStringLiteral("domaine avec nombreux tirets");
-    }
-    if (ends_with_any(value, CHECKED_DOMAIN_ENDINGS)) {
-        score += 12;
-        reasons << QStringLiteral("extension souvent à vérifier");
-    }
-    return make_verdict(QStringLiteral("domain"), value, score, reasons);
+    Lookup lookup(db_);
+    return rate_domain(domain, lookup);
 }
 
 QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const QStringList &phones,
                                                const QStringList &domains) const
 {
+    // One read operation: every look-up of the analysis shares one connection.
+    Lookup lookup(db_);
     QList<FraudVerdict> verdicts;
     for (const QString &email : unique_in_code_point_order(emails))
-        verdicts.append(analyze_email(email));
+        verdicts.append(rate_email(email, lookup));
     for (const QString &phone : unique_in_code_point_order(phones))
-        verdicts.append(analyze_phone(phone));
+        verdicts.append(rate_phone(phone, lookup));
     for (const QString &domain : unique_in_code_point_order(domains))
-        verdicts.append(analyze_domain(domain));
+        verdicts.append(rate_domain(domain, lookup));
     std::stable_sort(
             verdicts.begin(), verdicts.end(),
             [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
@@ -364,7 +494,11 @@ QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const 
 int FraudDetector::import_lines(const QStringList &lines, const QString &entity_type,
                                 const QString &source) const
 {
+    // One import is one operation on one connection, written in batches of reports.
+    SqliteConnection connection = db_.connect();
     int count = 0;
+    QList<PendingReport> batch;
+    batch.reserve(IMPORT_BATCH_SIZE);
     for (const QString &raw_line : lines) {
         const QString line = raw_line.trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
@@ -373,10 +507,18 @@ int FraudDetector::import_lines(const QStringList &lines, const QString &entity_
         const auto [type, value] = entity_type == QLatin1String("auto")
                 ? typed_line(line)
                 : std::pair<QString, QString>(entity_type, line);
-        // One report, one commit: a failure further down keeps the lines already stored.
-        add_report(type, value, QStringLiteral("signalé"), source,
-                   QStringLiteral("Import liste signalements"));
+        // Counted even when the value is empty and nothing is stored.
         ++count;
+        const QString stored = normalize_value(type, value);
+        if (stored.isEmpty())
+            continue;
+        batch.append(PendingReport{type, stored});
+        if (batch.size() == IMPORT_BATCH_SIZE) {
+            store_batch(connection, batch, source);
+            batch.clear();
+        }
     }
+    if (!batch.isEmpty())
+        store_batch(connection, batch, source);
     return count;
 }

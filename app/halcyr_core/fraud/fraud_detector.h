@@ -9,11 +9,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
 
 // Rates e-mail addresses, phone numbers and domains for fraud risk with fixed local rules
 // and the local base of reported items (table fraud_reports), which it also maintains.
-// Every operation opens its own connection and commits before returning; database
-// failures (SqliteError) go to the caller.
+// Every operation opens its own connection and commits before returning (an analysis of
+// many values and an import of many lines are one operation each); database failures
+// (SqliteError) go to the caller.
 class FraudDetector
 {
 public:
@@ -27,6 +29,9 @@ public:
     // The stored form of a reported value: phones normalised, domains trimmed, lower-cased
     // and without any "www.", everything else trimmed and lower-cased.
     static QString normalize_value(const QString &entity_type, const QString &value);
+    // The type and value an "auto" import stores for a trimmed line: an e-mail address,
+    // else a phone number as written, else a host name stripped of its scheme and path.
+    static std::pair<QString, QString> typed_line(const QString &line);
     // "RISQUE ÉLEVÉ" from 75, "RISQUE MOYEN" from 45, "À VÉRIFIER" from 20, else "RAS".
     static QString level_for_score(int score);
 
@@ -49,8 +54,8 @@ public:
                                     const QStringList &domains = {}) const;
 
     // Stores every non-empty line that is not a "#" comment as a report and returns how
-    // many lines were processed. "auto" tells e-mails, phones and domains apart. Each
-    // line is committed on its own: on failure the lines before it stay stored.
+    // many lines were processed. "auto" tells e-mails, phones and domains apart. Lines are
+    // committed in batches; on failure the lines before the failing one stay stored.
     int import_lines(const QStringList &lines, const QString &entity_type = QStringLiteral("auto"),
                      const QString &source = QStringLiteral("import")) const;
 

@@ -1,5 +1,6 @@
 #include "graph/core_graph.h"
 
+#include "search/code_point_order.h"
 #include "search/network_location.h"
 
 #include <QSet>
@@ -12,29 +13,6 @@ constexpr qsizetype MAX_DOMAINS_SHOWN = 40;
 constexpr qsizetype MAX_EMAILS_SHOWN = 50;
 constexpr qsizetype MAX_PHONES_SHOWN = 50;
 constexpr qsizetype MAX_ADDRESSES_SHOWN = 30;
-
-// QString compares UTF-16 code units, which puts characters beyond U+FFFF before
-// U+E000..U+FFFF; shifting the code units restores code-point order.
-char16_t code_point_rank(char16_t unit)
-{
-    if (unit >= 0xE000)
-        return unit - 0x800;
-    if (unit >= 0xD800)
-        return unit + 0x2000;
-    return unit;
-}
-
-bool code_point_less(const QString &a, const QString &b)
-{
-    const qsizetype common = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i) {
-        const char16_t x = a.at(i).unicode();
-        const char16_t y = b.at(i).unicode();
-        if (x != y)
-            return code_point_rank(x) < code_point_rank(y);
-    }
-    return a.size() < b.size();
-}
 
 QStringList distinct_sorted(const QStringList &values)
 {
@@ -60,8 +38,7 @@ void append_section(QStringList &lines, const QString &title, const QStringList 
 
 QString CoreGraph::domain_from_url(const QString &url) const
 {
-    QString domain = halcyr_search::network_location(url).value_or(QString());
-    return domain.remove(QStringLiteral("www.")).toLower();
+    return halcyr_search::domain_from_url(url);
 }
 
 QStringList CoreGraph::observed_domains(const QStringList &urls) const

@@ -1,9 +1,9 @@
 #include "intelligence/domain_memory.h"
 
 #include "database/database_manager.h"
-#include "database/json_string_list.h"
 #include "database/timestamp.h"
-#include "intelligence/url_domain.h"
+
+#include <QHash>
 
 #include <algorithm>
 
@@ -15,38 +15,48 @@ const QStringList PRIVACY_WORDS
 const QString DPO_WORD = QStringLiteral("dpo");
 const QString CONTACT_WORD = QStringLiteral("contact");
 
+// The URLs joined by single spaces, lower-cased. Profiles gather thousands of plain ASCII
+// URLs, which are lower-cased here without the Unicode tables; the first other character
+// hands the whole text to QString::toLower (the ASCII part already done is unchanged by it).
 QString url_text(const QStringList &urls)
 {
-    return urls.join(u' ').toLower();
+    QString text = urls.join(u' ');
+    char16_t *unit = reinterpret_cast<char16_t *>(text.data());
+    for (const char16_t *end = unit + text.size(); unit != end; ++unit) {
+        if (*unit >= 0x80)
+            return text.toLower();
+        if (*unit >= u'A' && *unit <= u'Z')
+            *unit += u'a' - u'A';
+    }
+    return text;
 }
 
-bool has_privacy_word(const QString &text)
+struct Flags
 {
-    return std::any_of(PRIVACY_WORDS.cbegin(), PRIVACY_WORDS.cend(),
-                       [&text](const QString &word) { return text.contains(word); });
+    bool rgpd = false;
+    bool dpo = false;
+    bool contact = false;
+};
+
+Flags flags_of(const QString &url_text)
+{
+    return {std::any_of(PRIVACY_WORDS.cbegin(), PRIVACY_WORDS.cend(),
+                        [&url_text](const QString &word) { return url_text.contains(word); }),
+            url_text.contains(DPO_WORD), url_text.contains(CONTACT_WORD)};
 }
 
-// The values as they will be stored: an empty value is never written, so it must not
-// count as a gathered contact either.
-QStringList without_empty(QStringList values)
+int score_of(bool emails, bool phones, bool addresses, const Flags &flags)
 {
-    values.removeAll(QString());
-    return values;
+    const int score = (emails ? 30 : 0) + (phones ? 20 : 0) + (addresses ? 20 : 0)
+                      + (flags.rgpd ? 15 : 0) + (flags.dpo ? 10 : 0) + (flags.contact ? 10 : 0);
+    return std::min(score, 100);
 }
 
-// Binds rgpd_found, dpo_found, contact_found and confidence, from first_index on.
-void bind_flags_and_score(SqliteStatement &statement, int first_index, const QStringList &emails,
-                          const QStringList &phones, const QStringList &addresses,
-                          const QStringList &urls)
+// An empty value is never stored, so it does not count as a gathered contact either.
+bool has_value(const QStringList &values)
 {
-    const QString text = url_text(urls);
-    statement.bind_int(first_index, has_privacy_word(text) ? 1 : 0);
-    statement.bind_int(first_index + 1, text.contains(DPO_WORD) ? 1 : 0);
-    statement.bind_int(first_index + 2, text.contains(CONTACT_WORD) ? 1 : 0);
-    statement.bind_int(first_index + 3,
-                       DomainMemory::profile_score(QString(), without_empty(emails),
-                                                   without_empty(phones), without_empty(addresses),
-                                                   urls));
+    return std::any_of(values.cbegin(), values.cend(),
+                       [](const QString &value) { return !value.isEmpty(); });
 }
 
 // Reads the columns domain, confidence, scan_count, emails, phones, addresses, rgpd_found,
@@ -68,9 +78,69 @@ DomainProfile profile_from(const SqliteStatement &row)
     return profile;
 }
 
+// The values that several upserts of one domain bring, in call order.
+struct PendingProfile
+{
+    QStringList urls;
+    QStringList emails;
+    QStringList phones;
+    QStringList addresses;
+    qint64 upserts = 0;
+};
+
+// Merges `pending` into the stored profile of `domain`, or creates it: the lists, flags
+// and score that the same upserts one after another would leave.
+void write_profile(SqliteConnection &connection, const QString &domain,
+                   const PendingProfile &pending, const QString &now)
+{
+    SqliteStatement select
+            = connection.prepare(QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
+                                                " FROM domain_profiles WHERE domain = ?"));
+    select.bind_text(1, domain);
+    const bool exists = select.step();
+    PendingProfile merged;
+    qint64 scan_count = 0;
+    if (exists) {
+        merged.emails = MemoryStore::_loads(select.column_text(0));
+        merged.phones = MemoryStore::_loads(select.column_text(1));
+        merged.addresses = MemoryStore::_loads(select.column_text(2));
+        merged.urls = MemoryStore::_loads(select.column_text(3));
+        scan_count = select.column_int(4);
+    }
+    select.reset();
+    merged.emails += pending.emails;
+    merged.phones += pending.phones;
+    merged.addresses += pending.addresses;
+    merged.urls += pending.urls;
+
+    SqliteStatement write = connection.prepare(
+            exists ? QStringLiteral("UPDATE domain_profiles SET last_seen = ?2, scan_count = ?3,"
+                                    " emails = ?4, phones = ?5, addresses = ?6, urls = ?7,"
+                                    " rgpd_found = ?8, dpo_found = ?9, contact_found = ?10,"
+                                    " confidence = ?11 WHERE domain = ?1")
+                   : QStringLiteral("INSERT INTO domain_profiles (domain, first_seen, last_seen,"
+                                    " scan_count, emails, phones, addresses, urls, rgpd_found,"
+                                    " dpo_found, contact_found, confidence)"
+                                    " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+    const Flags flags = flags_of(url_text(merged.urls));
+    write.bind_text(1, domain);
+    write.bind_text(2, now);
+    write.bind_int(3, scan_count + pending.upserts);
+    write.bind_text(4, MemoryStore::_dumps(merged.emails));
+    write.bind_text(5, MemoryStore::_dumps(merged.phones));
+    write.bind_text(6, MemoryStore::_dumps(merged.addresses));
+    write.bind_text(7, MemoryStore::_dumps(merged.urls));
+    write.bind_int(8, flags.rgpd ? 1 : 0);
+    write.bind_int(9, flags.dpo ? 1 : 0);
+    write.bind_int(10, flags.contact ? 1 : 0);
+    write.bind_int(11, score_of(has_value(merged.emails), has_value(merged.phones),
+                                has_value(merged.addresses), flags));
+    write.step();
+}
+
 } // namespace
 
-DomainMemory::DomainMemory(DatabaseManager &database) : db(database)
+DomainMemory::DomainMemory(DatabaseManager &database) : MemoryStore(database)
 {
     ensure_tables();
 }
@@ -106,93 +176,47 @@ void DomainMemory::ensure_tables() const
     transaction.commit();
 }
 
-QString DomainMemory::domain_from_url(const QString &url)
-{
-    return memory_domain_from_url(url);
-}
-
-QStringList DomainMemory::_loads(const QString &value)
-{
-    return load_string_list(value);
-}
-
-QString DomainMemory::_dumps(const QStringList &values)
-{
-    return dump_string_list(values);
-}
-
 int DomainMemory::profile_score(const QString &, const QStringList &emails,
                                 const QStringList &phones, const QStringList &addresses,
                                 const QStringList &urls)
 {
-    const QString text = url_text(urls);
-    int score = 0;
-    if (!emails.isEmpty())
-        score += 30;
-    if (!phones.isEmpty())
-        score += 20;
-    if (!addresses.isEmpty())
-        score += 20;
-    if (has_privacy_word(text))
-        score += 15;
-    if (text.contains(DPO_WORD))
-        score += 10;
-    if (text.contains(CONTACT_WORD))
-        score += 10;
-    return std::min(score, 100);
+    return score_of(!emails.isEmpty(), !phones.isEmpty(), !addresses.isEmpty(),
+                    flags_of(url_text(urls)));
 }
 
 void DomainMemory::upsert_domain(const QString &domain, const QStringList &urls,
                                  const QStringList &emails, const QStringList &phones,
                                  const QStringList &addresses) const
 {
+    upsert_domains({{domain, urls, emails, phones, addresses}});
+}
+
+void DomainMemory::upsert_domains(const QList<Upsert> &upserts) const
+{
     const QString now = current_timestamp();
-    if (domain.isEmpty())
+    QStringList domains;
+    QHash<QString, PendingProfile> pending;
+    for (const Upsert &upsert : upserts) {
+        if (upsert.domain.isEmpty())
+            continue;
+        auto found = pending.find(upsert.domain);
+        if (found == pending.end()) {
+            domains.append(upsert.domain);
+            found = pending.insert(upsert.domain, {});
+        }
+        found->urls += upsert.urls;
+        found->emails += upsert.emails;
+        found->phones += upsert.phones;
+        found->addresses += upsert.addresses;
+        ++found->upserts;
+    }
+    if (domains.isEmpty())
         return;
 
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
-    SqliteStatement select
-            = connection.prepare(QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
-                                                " FROM domain_profiles WHERE domain = ?"));
-    select.bind_text(1, domain);
-
-    if (select.step()) {
-        const QStringList all_emails = _loads(select.column_text(0)) + emails;
-        const QStringList all_phones = _loads(select.column_text(1)) + phones;
-        const QStringList all_addresses = _loads(select.column_text(2)) + addresses;
-        const QStringList all_urls = _loads(select.column_text(3)) + urls;
-        const qint64 scan_count = select.column_int(4);
-        select.reset();
-
-        SqliteStatement update = connection.prepare(QStringLiteral(
-                "UPDATE domain_profiles SET last_seen = ?, scan_count = ?, emails = ?,"
-                " phones = ?, addresses = ?, urls = ?, rgpd_found = ?, dpo_found = ?,"
-                " contact_found = ?, confidence = ? WHERE domain = ?"));
-        update.bind_text(1, now);
-        update.bind_int(2, scan_count + 1);
-        update.bind_text(3, _dumps(all_emails));
-        update.bind_text(4, _dumps(all_phones));
-        update.bind_text(5, _dumps(all_addresses));
-        update.bind_text(6, _dumps(all_urls));
-        bind_flags_and_score(update, 7, all_emails, all_phones, all_addresses, all_urls);
-        update.bind_text(11, domain);
-        update.step();
-    } else {
-        SqliteStatement insert = connection.prepare(QStringLiteral(
-                "INSERT INTO domain_profiles (domain, first_seen, last_seen, scan_count,"
-                " emails, phones, addresses, urls, rgpd_found, dpo_found, contact_found,"
-                " confidence) VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?)"));
-        insert.bind_text(1, domain);
-        insert.bind_text(2, now);
-        insert.bind_text(3, now);
-        insert.bind_text(4, _dumps(emails));
-        insert.bind_text(5, _dumps(phones));
-        insert.bind_text(6, _dumps(addresses));
-        insert.bind_text(7, _dumps(urls));
-        bind_flags_and_score(insert, 8, emails, phones, addresses, urls);
-        insert.step();
-    }
+    for (const QString &domain : std::as_const(domains))
+        write_profile(connection, domain, pending.value(domain), now);
     transaction.commit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "intelligence/domain_profile.h"
+#include "intelligence/memory_store.h"
 #include "intelligence/scan_snapshot.h"
 
 #include <QList>
@@ -9,12 +10,10 @@
 
 #include <optional>
 
-class DatabaseManager;
-
 // Remembers, per domain and across scans, the contacts and URLs gathered there, three
 // detection flags (privacy page, DPO, contact page) and a confidence score; also keeps one
 // snapshot of totals per finished scan. Database failures (SqliteError) go to the caller.
-class DomainMemory
+class DomainMemory : public MemoryStore
 {
 public:
     // Creates the two tables if missing.
@@ -22,10 +21,16 @@ public:
 
     void ensure_tables() const;
 
-    static QString domain_from_url(const QString &url);
-    // Tolerant reader of a stored list: unreadable text gives the empty list.
-    static QStringList _loads(const QString &value);
-    static QString _dumps(const QStringList &values);
+    // One upsert_domain call, as a record.
+    struct Upsert
+    {
+        QString domain;
+        QStringList urls;
+        QStringList emails;
+        QStringList phones;
+        QStringList addresses;
+    };
+
     // 0 to 100, from which lists are filled and the words found in the URLs. The domain
     // plays no part.
     static int profile_score(const QString &domain, const QStringList &emails,
@@ -37,6 +42,10 @@ public:
     void upsert_domain(const QString &domain, const QStringList &urls = {},
                        const QStringList &emails = {}, const QStringList &phones = {},
                        const QStringList &addresses = {}) const;
+    // Stores what upsert_domain called on each record in turn would store (every record
+    // counts one more scan of its domain), in one transaction that reads and writes each
+    // profile once. On failure nothing of the batch is written.
+    void upsert_domains(const QList<Upsert> &upserts) const;
     // Highest confidence first, then latest last_seen.
     QList<DomainProfile> list_profiles(qint64 limit = 300) const;
     std::optional<FullDomainProfile> get_profile(const QString &domain) const;
@@ -46,7 +55,4 @@ public:
                        const QString &summary) const;
     // Newest first.
     QList<ScanSnapshot> list_snapshots(qint64 limit = 50) const;
-
-private:
-    DatabaseManager &db;
 };

@@ -1,9 +1,7 @@
 #include "intelligence/entity_memory.h"
 
 #include "database/database_manager.h"
-#include "database/json_string_list.h"
 #include "database/timestamp.h"
-#include "intelligence/url_domain.h"
 
 namespace {
 
@@ -14,7 +12,7 @@ QStringList single_or_empty(const QString &value)
 
 } // namespace
 
-EntityMemory::EntityMemory(DatabaseManager &database) : db(database)
+EntityMemory::EntityMemory(DatabaseManager &database) : MemoryStore(database)
 {
     ensure_tables();
 }
@@ -43,21 +41,6 @@ void EntityMemory::ensure_tables() const
                                    " new_domains INTEGER DEFAULT 0,"
                                    " delta_report TEXT)"));
     transaction.commit();
-}
-
-QString EntityMemory::domain_from_url(const QString &url)
-{
-    return memory_domain_from_url(url);
-}
-
-QStringList EntityMemory::_loads(const QString &value)
-{
-    return load_string_list(value);
-}
-
-QString EntityMemory::_dumps(const QStringList &values)
-{
-    return dump_string_list(values);
 }
 
 bool EntityMemory::remember(const QString &entity_type, const QString &entity_value,

@@ -1,29 +1,23 @@
 #pragma once
 
 #include "intelligence/entity_record.h"
+#include "intelligence/memory_store.h"
 #include "intelligence/scan_delta.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
-class DatabaseManager;
-
 // Remembers every contact value found by the scans, keyed by (kind, value): first and
 // last sighting, number of sightings, domains and URLs where it was seen. Also keeps one
 // delta row per finished scan. Database failures (SqliteError) go to the caller.
-class EntityMemory
+class EntityMemory : public MemoryStore
 {
 public:
     // Creates the two tables if missing.
     explicit EntityMemory(DatabaseManager &database);
 
     void ensure_tables() const;
-
-    static QString domain_from_url(const QString &url);
-    // Tolerant reader of a stored list: unreadable text gives the empty list.
-    static QStringList _loads(const QString &value);
-    static QString _dumps(const QStringList &values);
 
     // Records one sighting of the trimmed value; the domain defaults to the URL's. True
     // when the value was new. A blank value writes nothing and gives false.
@@ -38,7 +32,4 @@ public:
                     qint64 new_addresses, qint64 new_domains, const QString &report) const;
     // Newest first.
     QList<ScanDelta> list_deltas(qint64 limit = 50) const;
-
-private:
-    DatabaseManager &db;
 };

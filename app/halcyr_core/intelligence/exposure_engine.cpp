@@ -14,25 +14,14 @@ constexpr int HIGH_SCORE = 70;
 constexpr int IMPORTANT_SCORE = 50;
 constexpr int MAX_DOMAIN_POINTS = 20;
 
-struct Band
+const RatingBand &band_for(int score)
 {
-    int min_score;
-    QString level;
-    int stars;
-};
-
-const Band &band_for(int score)
-{
-    static const QList<Band> bands{
+    static const QList<RatingBand> bands{
         {80, QStringLiteral("ÉLEVÉ"), 5}, {60, QStringLiteral("SIGNIFICATIF"), 4},
         {40, QStringLiteral("MODÉRÉ"), 3}, {20, QStringLiteral("FAIBLE"), 2},
         {0, QStringLiteral("TRÈS FAIBLE"), 1},
     };
-    for (const Band &band : bands) {
-        if (score >= band.min_score)
-            return band;
-    }
-    return bands.last();
+    return ::band_for(score, bands);
 }
 
 bool mentions_social_network(const RankedResult &result)
@@ -67,7 +56,7 @@ ExposureSummary ExposureEngine::compute(const QList<RankedResult> &ranked, int e
                        + 4LL * phones_count + 3LL * addresses_count + 3LL * summary.social
                        + 4LL * summary.risk + std::min(MAX_DOMAIN_POINTS, domains_count);
     summary.score = int(std::clamp<qint64>(sum, 0, MAX_INDEX));
-    const Band &band = band_for(summary.score);
+    const RatingBand &band = band_for(summary.score);
     summary.level = band.level;
     summary.stars = star_rating(band.stars);
     summary.domains = domains_count;

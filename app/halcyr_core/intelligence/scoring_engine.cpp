@@ -53,25 +53,14 @@ const QList<Check> &checks()
     return table;
 }
 
-struct Band
+const RatingBand &band_for(int score)
 {
-    int min_score;
-    QString level;
-    int stars;
-};
-
-const Band &band_for(int score)
-{
-    static const QList<Band> bands{
+    static const QList<RatingBand> bands{
         {75, QStringLiteral("TRÈS IMPORTANT"), 5}, {50, QStringLiteral("IMPORTANT"), 4},
         {30, QStringLiteral("À VÉRIFIER"), 3},     {15, QStringLiteral("SECONDAIRE"), 2},
         {0, QStringLiteral("FAIBLE"), 1},
     };
-    for (const Band &band : bands) {
-        if (score >= band.min_score)
-            return band;
-    }
-    return bands.last();
+    return ::band_for(score, bands);
 }
 
 qsizetype code_point_count(const QString &text)

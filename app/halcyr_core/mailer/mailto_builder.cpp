@@ -2,7 +2,6 @@
 
 #include <QDesktopServices>
 #include <QUrl>
-#include <QtGlobal>
 
 namespace {
 
@@ -13,11 +12,10 @@ bool kept_unencoded(char byte)
             || byte == '~' || byte == '/';
 }
 
-void hand_to_desktop(const QString &url)
+// The URL holds the message and its recipients: it is deliberately not logged.
+bool hand_to_desktop(const QString &url)
 {
-    // The URL holds the message and its recipients: it is deliberately not logged.
-    if (!QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode)))
-        qWarning("mailto: the desktop did not open a mail client");
+    return QDesktopServices::openUrl(QUrl::fromEncoded(url.toLatin1(), QUrl::StrictMode));
 }
 
 } // namespace
@@ -62,14 +60,14 @@ QString MailtoBuilder::group_mailto_url(const QStringList &bcc_emails, const QSt
             + encode(body);
 }
 
-void MailtoBuilder::open_mail_client(const QString &to_email, const QString &subject,
+bool MailtoBuilder::open_mail_client(const QString &to_email, const QString &subject,
                                      const QString &body) const
 {
-    hand_to_desktop(mailto_url(to_email, subject, body));
+    return hand_to_desktop(mailto_url(to_email, subject, body));
 }
 
-void MailtoBuilder::open_group_mail_client(const QStringList &bcc_emails, const QString &subject,
+bool MailtoBuilder::open_group_mail_client(const QStringList &bcc_emails, const QString &subject,
                                            const QString &body) const
 {
-    hand_to_desktop(group_mailto_url(bcc_emails, subject, body));
+    return hand_to_desktop(group_mailto_url(bcc_emails, subject, body));
 }

@@ -16,8 +16,10 @@ public:
     static QString group_mailto_url(const QStringList &bcc_emails, const QString &subject,
                                     const QString &body);
 
-    void open_mail_client(const QString &to_email, const QString &subject,
+    // Whether the desktop accepted the URL (it may have no mail client, or find the URL too
+    // long); what the mail client then does is not known here.
+    bool open_mail_client(const QString &to_email, const QString &subject,
                           const QString &body) const;
-    void open_group_mail_client(const QStringList &bcc_emails, const QString &subject,
+    bool open_group_mail_client(const QStringList &bcc_emails, const QString &subject,
                                 const QString &body) const;
 };

@@ -52,10 +52,7 @@ bool exempt_from_key_rule(const QString &source_type)
 
 QString CoreSearch::normalize_domain(const QString &url) const
 {
-    const std::optional<QString> location = halcyr_search::network_location(url);
-    if (!location)
-        return QString();
-    return QString(*location).remove(QStringLiteral("www.")).toLower();
+    return halcyr_search::domain_from_url(url);
 }
 
 QList<SearchResult> CoreSearch::deduplicate_results(const QList<SearchResult> &results) const

@@ -16,3 +16,9 @@ std::optional<QString> halcyr_search::network_location(const QString &url)
     const QRegularExpressionMatch match = authority_re.match(url);
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+QString halcyr_search::domain_from_url(const QString &url)
+{
+    QString domain = network_location(url).value_or(QString());
+    return domain.remove(QStringLiteral("www.")).toLower();
+}

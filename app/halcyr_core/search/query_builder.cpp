@@ -1,6 +1,7 @@
 #include "search/query_builder.h"
 
 #include "config.h"
+#include "search/code_point_order.h"
 
 #include <QSet>
 
@@ -52,11 +53,6 @@ QString grouped(const std::u32string &points, QChar separator)
     for (std::size_t i = 0; i < points.size(); i += 2)
         groups << from_code_points(points.substr(i, 2));
     return groups.join(separator);
-}
-
-bool codepoint_less(const QString &a, const QString &b)
-{
-    return code_points(a) < code_points(b);
 }
 
 // Form encoding: a space becomes "+", ASCII letters, digits and "_.-~" stay, every
@@ -143,7 +139,7 @@ QStringList QueryBuilder::phone_variants(const QString &keyword) const
 
     variants.remove(QString());
     QStringList sorted(variants.cbegin(), variants.cend());
-    std::sort(sorted.begin(), sorted.end(), codepoint_less);
+    std::sort(sorted.begin(), sorted.end(), code_point_less);
     return sorted;
 }
 

@@ -138,6 +138,9 @@ void TestAudioManager::sound_dir_search_data()
     QTest::newRow("executable folder")
         << QStringList{"bin/assets/sounds/alert.wav"} << argv0 << QString()
         << "bin/assets/sounds";
+    QTest::newRow("installed copy: app/assets/sounds beside the executable")
+        << QStringList{"src/app/assets/sounds/startup.wav", "bin/app/assets/sounds/scan.wav"}
+        << argv0 << "src" << "bin/app/assets/sounds";
     QTest::newRow("executable's _internal folder")
         << QStringList{"bin/_internal/sounds/repair.wav"} << argv0 << QString()
         << "bin/_internal/sounds";
@@ -443,11 +446,17 @@ void TestAudioManager::application_environment_finds_shipped_sounds()
     Tree tree;
     AudioEnvironment isolated = tree.environment();
     isolated.root_dir = environment.root_dir;
-    const AudioManager audio(true, 0.9, isolated);
+    AudioManager audio(true, 0.9, isolated);
 
     QCOMPARE(audio.sound_dir, QDir(environment.root_dir).filePath("app/assets/sounds"));
     for (const AudioManager::SoundFile &sound : AudioManager::SOUND_NAMES)
         QVERIFY2(audio.effects.count(sound.name) == 1, qPrintable(sound.name));
+
+    // The real effects, on whatever sound system this machine has (often none): every call
+    // returns, and so does the destruction of the playing effects.
+    for (const AudioManager::SoundFile &sound : AudioManager::SOUND_NAMES)
+        audio.play(sound.name);
+    QCoreApplication::processEvents();
 }
 
 QTEST_GUILESS_MAIN(TestAudioManager)

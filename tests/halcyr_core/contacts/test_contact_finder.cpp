@@ -4,6 +4,7 @@
 #include "contacts/curl_http_client.h"
 #include "support/http_fixture.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <thread>
@@ -40,6 +41,30 @@ void route_small_site(HttpFixture &server, const QString &host)
                  CannedResponse::html(QStringLiteral("<p>contact@%1</p>").arg(host).toUtf8()));
 }
 
+// Answers every GET with an empty page and raises a flag at its n-th GET.
+class FlagRaisingClient : public HttpClient
+{
+public:
+    FlagRaisingClient(std::atomic_bool &flag, int raise_at) : flag(flag), raise_at(raise_at) {}
+
+    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    {
+        urls.append(url);
+        if (urls.size() == raise_at)
+            flag = true;
+        if (url.contains(QLatin1String("/search")))
+            return {200, QStringLiteral("<a href=\"https://un.fr/\">1</a>"
+                                        "<a href=\"https://deux.fr/\">2</a>")};
+        return {200, QString()};
+    }
+
+    QStringList urls;
+
+private:
+    std::atomic_bool &flag;
+    int raise_at;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(CannedResponse)
@@ -72,11 +97,16 @@ private Q_SLOTS:
     void reports_result_pages_without_usable_link_data();
     void reports_result_pages_without_usable_link();
     void bounds_chains_of_result_pages();
+    void stops_a_result_page_that_links_to_itself();
+    void survives_hostile_pages_data();
+    void survives_hostile_pages();
+    void starts_no_get_once_cancelled_data();
+    void starts_no_get_once_cancelled();
     void serves_several_threads_at_once();
 
 private:
     HttpFixture m_server;
-    ContactFinder m_finder{5, CurlHttpClient::loopback(m_server.port())};
+    ContactFinder m_finder{2, CurlHttpClient::loopback(m_server.port())};
 };
 
 void TestContactFinder::init()
@@ -295,7 +325,7 @@ void TestContactFinder::records_failing_pages_as_errors()
         HttpFixture stopped;
         closed_port = stopped.port();
     }
-    const ContactFinder finder(5, CurlHttpClient::loopback(closed_port));
+    const ContactFinder finder(2, CurlHttpClient::loopback(closed_port));
 
     const ContactScanResult result = finder.find(QStringLiteral("https://www.ferme.fr/"));
 
@@ -452,6 +482,133 @@ void TestContactFinder::bounds_chains_of_result_pages()
                          QStringLiteral("https://www.bing.com/search?q=y") + ENGINE_LINE};
     expected += status_lines("https://chaine.fr", {{"/", 200}}).mid(0, 7);
     QCOMPARE(result.pages_checked, expected);
+}
+
+void TestContactFinder::stops_a_result_page_that_links_to_itself()
+{
+    m_server.route(GOOGLE_HOST, "/search",
+                   CannedResponse::html("<a href=\"/url?q=https://www.google.com/search%3Fq%3D"
+                                        "camille%2Bmartin\">moi</a>"
+                                        "<a href=\"https://boucle.fr/\">site</a>"));
+    route_small_site(m_server, "boucle.fr");
+
+    const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
+
+    // The page itself, analysed once more as a linked result page; its own link back to
+    // itself is not followed again. The site is crawled from both pages.
+    int result_page_gets = 0;
+    for (const RecordedRequest &request : m_server.requests())
+        result_page_gets += request.host == GOOGLE_HOST ? 1 : 0;
+    QCOMPARE(result_page_gets, 2);
+    QCOMPARE(m_server.requests().size(), 2 + 29 + 29);
+    QCOMPARE(result.found, QStringList{"contact@boucle.fr"});
+    const QStringList site_lines = status_lines("https://boucle.fr", {{"/", 200}});
+    QStringList expected{GOOGLE_PAGE + ENGINE_LINE, GOOGLE_PAGE + ENGINE_LINE};
+    expected += site_lines.mid(0, 7);
+    expected += site_lines.mid(0, 8);
+    QCOMPARE(result.pages_checked, expected);
+}
+
+void TestContactFinder::survives_hostile_pages_data()
+{
+    QTest::addColumn<CannedResponse>("page");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QString>("error");  // expected error of the page, empty for none
+
+    CannedResponse invalid = CannedResponse::html(
+            "\xff\xfe<p>caf\xe9 \xc3\x28 ecrire@invalide.fr \xed\xa0\x80</p>\xc3");
+    QTest::newRow("invalid UTF-8")
+            << invalid << QStringList{"ecrire@invalide.fr"} << QString();
+
+    QTest::newRow("NUL bytes")
+            << CannedResponse::html(QByteArray("<p>a\0b</p>\0<a href=\"mailto:nul@site.fr\">"
+                                               "x</a>\0\0",
+                                               44))
+            << QStringList{"nul@site.fr"} << QString();
+
+    QByteArray noise(256 * 1024, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char &byte : noise)
+        byte = static_cast<char>(generator.bounded(256));
+    CannedResponse binary = CannedResponse::html(noise);
+    binary.content_type = "application/octet-stream";
+    QTest::newRow("binary file") << binary << QStringList() << QString();
+
+    QTest::newRow("100,000 nested tags")
+            << CannedResponse::html("<a href=\"mailto:haut@site.fr\">h</a>"
+                                    + QByteArray("<div><span>").repeated(50000) + "fond")
+            << QStringList{"haut@site.fr"} << QString();
+
+    QTest::newRow("7 MB attribute, then a link")
+            << CannedResponse::html("<div title=\"" + QByteArray(7'000'000, 'x')
+                                    + "\"></div><a href=\"mailto:apres@site.fr\">a</a>")
+            << QStringList{"apres@site.fr"} << QString();
+
+    QTest::newRow("10 MB attribute")
+            << CannedResponse::html("<div title=\"" + QByteArray(10'000'000, 'x') + "\"></div>")
+            << QStringList() << QStringLiteral("réponse trop volumineuse (plus de 8 Mo)");
+
+    QByteArray anchors;
+    for (int i = 0; i < 100000; ++i)
+        anchors += "<a href=\"/p" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "</a>";
+    anchors += "<a href=\"tel:0472103030\">t</a><a href=\"mailto:fin@site.fr\">f</a>";
+    QTest::newRow("100,000 anchors")
+            << CannedResponse::html(anchors) << QStringList{"fin@site.fr"} << QString();
+}
+
+// A hostile home page ends as a bounded analysis or an error line, and the crawl goes on
+// with the next pages.
+void TestContactFinder::survives_hostile_pages()
+{
+    QFETCH(CannedResponse, page);
+    QFETCH(QStringList, found);
+    QFETCH(QString, error);
+    const QString host = QStringLiteral("hostile.fr");
+    m_server.route(host, "/", page);
+    m_server.route(host, "/contact", CannedResponse::html("<p>suite@hostile.fr</p>"));
+
+    const ContactScanResult result = m_finder.find(QStringLiteral("https://hostile.fr/"));
+
+    found.append(QStringLiteral("suite@hostile.fr"));
+    std::sort(found.begin(), found.end());
+    QCOMPARE(result.found, found);
+    QCOMPARE(result.pages_checked.size(), error.isEmpty() ? 29 : 28);
+    QVERIFY(result.pages_checked.contains(QStringLiteral("https://hostile.fr/contact [200]")));
+    if (error.isEmpty()) {
+        QCOMPARE(result.errors, QStringList());
+    } else {
+        QCOMPARE(result.errors.size(), 1);
+        QCOMPARE(result.errors[0], QStringLiteral("https://hostile.fr/ -> ") + error);
+    }
+}
+
+void TestContactFinder::starts_no_get_once_cancelled_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<int>("raise_at");
+    QTest::addColumn<QStringList>("fetched");
+
+    QTest::newRow("site, cancelled at its third page")
+            << QStringLiteral("https://site.fr/") << 3
+            << QStringList{"https://site.fr/", "https://site.fr/contact",
+                           "https://site.fr/contacts"};
+    QTest::newRow("result page, cancelled during its first site")
+            << QStringLiteral("https://www.google.com/search?q=x") << 2
+            << QStringList{"https://www.google.com/search?q=x", "https://un.fr/"};
+}
+
+void TestContactFinder::starts_no_get_once_cancelled()
+{
+    QFETCH(QString, url);
+    QFETCH(int, raise_at);
+    QFETCH(QStringList, fetched);
+    std::atomic_bool cancelled{false};
+    const auto client = std::make_shared<FlagRaisingClient>(cancelled, raise_at);
+    const ContactFinder finder(2, client);
+
+    finder.find(url, cancelled);
+
+    QCOMPARE(client->urls, fetched);
 }
 
 void TestContactFinder::serves_several_threads_at_once()

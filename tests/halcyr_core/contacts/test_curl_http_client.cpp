@@ -4,6 +4,11 @@
 
 #include <QtTest>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 const HttpHeaders AGENT{{"User-Agent", "Testeur/1.0"}};
@@ -18,7 +23,38 @@ QString error_of(HttpClient &client, const QString &url, int timeout = 5)
     return {};
 }
 
+// A loopback port whose listening socket completes TCP handshakes in the kernel backlog
+// but never accepts them, so nothing ever reads a request or answers.
+class SilentListener
+{
+public:
+    SilentListener()
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), length) != 0
+            || ::listen(m_socket, 8) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("SilentListener: cannot listen on loopback");
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { ::close(m_socket); }
+    SilentListener(const SilentListener &) = delete;
+    SilentListener &operator=(const SilentListener &) = delete;
+
+    quint16 port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    quint16 m_port = 0;
+};
+
 }  // namespace
+
+Q_DECLARE_METATYPE(CannedResponse)
 
 class TestCurlHttpClient : public QObject
 {
@@ -30,12 +66,14 @@ private Q_SLOTS:
     void returns_error_statuses_as_responses();
     void decodes_the_body_data();
     void decodes_the_body();
+    void accepts_compressed_responses();
     void percent_encodes_non_ascii_paths();
     void follows_redirects();
     void refuses_bad_redirects_data();
     void refuses_bad_redirects();
     void rejects_malformed_urls_data();
     void rejects_malformed_urls();
+    void times_out_on_a_silent_server_data();
     void times_out_on_a_silent_server();
     void reports_a_refused_connection();
     void bounds_the_body_size_data();
@@ -125,6 +163,21 @@ void TestCurlHttpClient::decodes_the_body()
     QCOMPARE(m_client->get("https://charset.localhost/page", AGENT, 5).body, text);
 }
 
+void TestCurlHttpClient::accepts_compressed_responses()
+{
+    QString text;
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral("<p>Ligne %1 : écrire à contact@site.fr</p>").arg(i);
+    CannedResponse canned = CannedResponse::html(text.toUtf8());
+    canned.compressible = true;
+    m_server.route("compresse.fr", "/", canned);
+    m_server.clear_requests();
+
+    QCOMPARE(m_client->get("https://compresse.fr/", AGENT, 5).body, text);
+    const QByteArray accepted = m_server.requests().last().header("Accept-Encoding");
+    QVERIFY2(accepted.contains("gzip") && accepted.contains("br"), accepted.constData());
+}
+
 void TestCurlHttpClient::percent_encodes_non_ascii_paths()
 {
     m_server.clear_requests();
@@ -206,11 +259,30 @@ void TestCurlHttpClient::rejects_malformed_urls()
     QVERIFY2(error_of(*m_client, url).contains(error), qPrintable(error_of(*m_client, url)));
 }
 
+void TestCurlHttpClient::times_out_on_a_silent_server_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("reads the request, never answers") << QStringLiteral("hang");
+    QTest::newRow("trickles one byte every 100 ms for ever") << QStringLiteral("trickle");
+    QTest::newRow("accepts the connection, never reads") << QStringLiteral("backlog");
+}
+
+// The time-out bounds the whole GET: each of these would otherwise never end.
 void TestCurlHttpClient::times_out_on_a_silent_server()
 {
+    QFETCH(QString, server);
     m_server.route("slow.fr", "/", CannedResponse::hang());
-    QVERIFY2(error_of(*m_client, "https://slow.fr/", 1).contains("timed out"),
-             qPrintable(error_of(*m_client, "https://slow.fr/", 1)));
+    m_server.route("trickle.fr", "/", CannedResponse::trickling(std::chrono::milliseconds(100)));
+    SilentListener listener;
+
+    QString error;
+    if (server == QLatin1String("hang"))
+        error = error_of(*m_client, "https://slow.fr/", 1);
+    else if (server == QLatin1String("trickle"))
+        error = error_of(*m_client, "https://trickle.fr/", 1);
+    else
+        error = error_of(*CurlHttpClient::loopback(listener.port()), "https://site.fr/", 1);
+    QVERIFY2(error.contains("timed out"), qPrintable(error));
 }
 
 void TestCurlHttpClient::reports_a_refused_connection()
@@ -227,55 +299,65 @@ void TestCurlHttpClient::reports_a_refused_connection()
 
 void TestCurlHttpClient::bounds_the_body_size_data()
 {
-    QTest::addColumn<qsizetype>("size");
-    QTest::addColumn<bool>("compressed");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<CannedResponse>("response");
+    QTest::addColumn<qsizetype>("size");  // of the decoded body; -1: refused
 
     const qsizetype cap = CurlHttpClient::MAX_BODY_BYTES;
-    QTest::newRow("at the cap") << cap << false << true;
-    QTest::newRow("one byte over") << cap + 1 << false << false;
-    QTest::newRow("compressed, decoded at the cap") << cap << true << true;
-    QTest::newRow("compressed, decoded over") << cap * 3 << true << false;
+    QCOMPARE(cap, qsizetype(8 * 1024 * 1024));
+    const auto deflated = [](qsizetype size) {
+        // qCompress gives a zlib stream behind a 4-byte length: the "deflate" encoding.
+        CannedResponse response = CannedResponse::html(qCompress(QByteArray(size, 'a')).mid(4));
+        response.content_type = "application/octet-stream";
+        response.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
+        return response;
+    };
+    CannedResponse chunked = CannedResponse::html(QByteArray(cap, 'a'));
+    chunked.chunked = true;
+
+    QTest::newRow("at the cap") << CannedResponse::html(QByteArray(cap, 'a')) << cap;
+    QTest::newRow("one byte over, with Content-Length")
+            << CannedResponse::html(QByteArray(cap + 1, 'a')) << qsizetype(-1);
+    QTest::newRow("at the cap, without Content-Length") << chunked << cap;
+    QTest::newRow("endless, without Content-Length")
+            << CannedResponse::endless_body(QByteArray(64 * 1024, 'a')) << qsizetype(-1);
+    QTest::newRow("compressed, decoded at the cap") << deflated(cap) << cap;
+    QTest::newRow("compressed, inflating past the cap") << deflated(cap * 3) << qsizetype(-1);
 }
 
 void TestCurlHttpClient::bounds_the_body_size()
 {
+    QFETCH(CannedResponse, response);
     QFETCH(qsizetype, size);
-    QFETCH(bool, compressed);
-    QFETCH(bool, accepted);
+    m_server.route("big.fr", "/", response);
 
-    const QByteArray body(size, 'a');
-    CannedResponse canned = CannedResponse::html(body);
-    if (compressed) {
-        // qCompress gives a zlib stream behind a 4-byte length: the "deflate" encoding.
-        canned.body = qCompress(body).mid(4);
-        canned.content_type = "application/octet-stream";
-        canned.headers.append(qMakePair(QByteArray("Content-Encoding"), QByteArray("deflate")));
-        QVERIFY(canned.body.size() < CurlHttpClient::MAX_BODY_BYTES / 100);
-    }
-    m_server.route("big.fr", "/", canned);
-
-    if (accepted) {
+    if (size >= 0) {
         QCOMPARE(m_client->get("https://big.fr/", AGENT, 5).body.size(), size);
     } else {
         const QString error = error_of(*m_client, "https://big.fr/");
-        QVERIFY2(error.contains(QStringLiteral("réponse trop volumineuse (plus de 5 Mo)")),
+        QVERIFY2(error.contains(QStringLiteral("réponse trop volumineuse (plus de 8 Mo)")),
                  qPrintable(error));
     }
+    // The connection cut short leaves the client able to fetch again.
+    m_server.route("big.fr", "/after", CannedResponse::html("suite"));
+    QCOMPARE(m_client->get("https://big.fr/after", AGENT, 5).body, QStringLiteral("suite"));
 }
 
 void TestCurlHttpClient::keeps_the_connection_alive()
 {
     m_server.route("alive.fr", "/1", CannedResponse::html("un"));
     m_server.route("alive.fr", "/2", CannedResponse::html("deux"));
+    m_server.route("autre.fr", "/", CannedResponse::html("ailleurs"));
     m_server.clear_requests();
 
+    // A GET to another host in between does not close the first host's connection.
     m_client->get("https://alive.fr/1", AGENT, 5);
+    m_client->get("https://autre.fr/", AGENT, 5);
     m_client->get("https://alive.fr/2", AGENT, 5);
 
     const QList<RecordedRequest> requests = m_server.requests();
-    QCOMPARE(requests.size(), 2);
-    QCOMPARE(requests[0].remote_port, requests[1].remote_port);
+    QCOMPARE(requests.size(), 3);
+    QCOMPARE(requests[0].remote_port, requests[2].remote_port);
+    QVERIFY(requests[1].remote_port != requests[0].remote_port);
 }
 
 QTEST_GUILESS_MAIN(TestCurlHttpClient)

@@ -10,6 +10,8 @@ private Q_SLOTS:
     void reads_anchors_and_text_data();
     void reads_anchors_and_text();
     void survives_deep_nesting();
+    void reads_a_huge_attribute();
+    void reads_a_hundred_thousand_anchors();
 };
 
 void TestHtmlDocument::reads_anchors_and_text_data()
@@ -66,6 +68,27 @@ void TestHtmlDocument::survives_deep_nesting()
     const HtmlDocument document(html);
     QCOMPARE(document.hrefs(), QStringList{QStringLiteral("/before")});
     QVERIFY(document.text().startsWith(QStringLiteral("avant")));
+}
+
+void TestHtmlDocument::reads_a_huge_attribute()
+{
+    const QString value(10'000'000, QLatin1Char('x'));
+    const HtmlDocument document(QStringLiteral("<a href=\"/%1\">long</a><p>apr\u00e8s</p>")
+                                        .arg(value));
+    QCOMPARE(document.hrefs().size(), 1);
+    QCOMPARE(document.hrefs()[0].size(), value.size() + 1);
+    QCOMPARE(document.text(), QStringLiteral("long\napr\u00e8s"));
+}
+
+void TestHtmlDocument::reads_a_hundred_thousand_anchors()
+{
+    QString html;
+    for (int i = 0; i < 100000; ++i)
+        html += QStringLiteral("<a href=\"/p%1\">%1</a>").arg(i);
+    const HtmlDocument document(html);
+    QCOMPARE(document.hrefs().size(), 100000);
+    QCOMPARE(document.hrefs().first(), QStringLiteral("/p0"));
+    QCOMPARE(document.hrefs().last(), QStringLiteral("/p99999"));
 }
 
 QTEST_GUILESS_MAIN(TestHtmlDocument)

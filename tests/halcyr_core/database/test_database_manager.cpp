@@ -1,5 +1,6 @@
 #include "database/database_manager.h"
 #include "database/timestamp.h"
+#include "halcyr_core/database/file_permissions.h"
 #include "halcyr_core/database/sqlite_inspection.h"
 #include "support/temp_workdir.h"
 
@@ -11,11 +12,6 @@
 
 #include <memory>
 
-#ifdef Q_OS_LINUX
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-#endif
 
 namespace sq = sqlite_inspection;
 
@@ -23,39 +19,6 @@ namespace {
 
 const QRegularExpression
         TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"));
-
-// Root ignores file permissions; while this object lives, the calling thread (the one
-// SQLite opens files on) loses that power, so a write-protected file is really one.
-class FilePermissionsEnforced
-{
-public:
-    FilePermissionsEnforced()
-    {
-#ifdef Q_OS_LINUX
-        if (syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
-#endif
-    }
-    ~FilePermissionsEnforced()
-    {
-#ifdef Q_OS_LINUX
-        if (changed_)
-            syscall(SYS_capset, &header_, saved_);
-#endif
-    }
-    FilePermissionsEnforced(const FilePermissionsEnforced &) = delete;
-    FilePermissionsEnforced &operator=(const FilePermissionsEnforced &) = delete;
-
-private:
-#ifdef Q_OS_LINUX
-    __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool changed_ = false;
-#endif
-};
 
 } // namespace
 
@@ -81,6 +44,7 @@ private Q_SLOTS:
     void path_that_cannot_be_opened_throws();
     void existing_tables_with_other_columns_are_left_untouched();
     void read_only_file_throws_and_keeps_its_rows();
+    void read_only_file_is_refused_at_start();
 
     void timestamp_form_data();
     void timestamp_form();
@@ -313,36 +277,52 @@ void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()
     db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
     db->save_removal_request("https://exemple.fr", "dpo@exemple.fr", "Exemple", "nom", "Objet",
                              "Texte");
-    QFile file(path());
-    const QFileDevice::Permissions writable = file.permissions();
-    QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                | QFileDevice::ReadOther));
     {
+        // The file becomes read-only while the manager is in use.
+        ReadOnlyFile read_only(path());
         FilePermissionsEnforced enforced;
-        QFile probe(path());
-        if (probe.open(QIODevice::ReadWrite)) {
-            probe.close();
-            QVERIFY(file.setPermissions(writable));
+        if (!FilePermissionsEnforced::write_refused(path()))
             QSKIP("file permissions cannot be enforced for this user");
-        }
 
-        DatabaseManager reopened(path());
         try {
-            reopened.add_collected_email("nouveau@exemple.fr", "https://exemple.fr", "exemple.fr");
+            db->add_collected_email("nouveau@exemple.fr", "https://exemple.fr", "exemple.fr");
             QFAIL("a write-protected file was written");
         } catch (const SqliteError &error) {
             QCOMPARE(error.primary_code(), SQLITE_READONLY);
             QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
         }
-        QVERIFY_THROWS_EXCEPTION(SqliteError, reopened.update_removal_status(1, "envoyée"));
-        QCOMPARE(reopened.list_collected_emails(), QStringList{"garde@exemple.fr"});
+        QVERIFY_THROWS_EXCEPTION(SqliteError, db->update_removal_status(1, "envoyée"));
+        QCOMPARE(db->list_collected_emails(), QStringList{"garde@exemple.fr"});
     }
-    QVERIFY(file.setPermissions(writable));
     QCOMPARE(db->list_collected_emails(), QStringList{"garde@exemple.fr"});
     const QList<RemovalRequestRow> requests = db->list_removal_requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].status, QStringLiteral("préparée"));
     QCOMPARE(requests[0].sent_at, QString());
+}
+
+void TestDatabaseManager::read_only_file_is_refused_at_start()
+{
+    db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
+    QFile file(path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    {
+        ReadOnlyFile read_only(path());
+        FilePermissionsEnforced enforced;
+        if (!FilePermissionsEnforced::write_refused(path()))
+            QSKIP("file permissions cannot be enforced for this user");
+        try {
+            DatabaseManager reopened(path());
+            QFAIL("a write-protected file was accepted at start");
+        } catch (const SqliteError &error) {
+            QCOMPARE(error.code(), SQLITE_READONLY);
+            QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
+        }
+    }
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestDatabaseManager::timestamp_form_data()

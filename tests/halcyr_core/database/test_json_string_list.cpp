@@ -48,6 +48,11 @@ void TestJsonStringList::dump_data()
     QTest::newRow("other control characters as lower-case \\u")
             << QStringList{QString(QChar(0x01)) + QChar(0x1f) + QChar(0x0b) + QChar(u'\0')}
             << QStringLiteral(R"(["\u0001\u001f\u000b\u0000"])");
+    // Kept from fuzzing: written raw, an unpaired surrogate came back as another character.
+    QTest::newRow("unpaired surrogates as lower-case \\u, pairs unescaped")
+            << QStringList{QString(QChar(0xD800)) + QStringLiteral("x"),
+                           QStringLiteral("y") + QChar(0xDC00), QStringLiteral("😀")}
+            << QStringLiteral(R"(["y\udc00", "\ud800x", "😀"])");
     QTest::newRow("DEL and slash unescaped")
             << QStringList{QString(QChar(0x7f)) + QStringLiteral("/x")}
             << QString(QStringLiteral("[\"") + QChar(0x7f) + QStringLiteral("/x\"]"));
@@ -109,6 +114,10 @@ void TestJsonStringList::strict_parse_data()
     QTest::newRow("empty text") << QString() << QStringList{};
     QTest::newRow("empty list") << QStringLiteral("[]") << QStringList{};
     QTest::newRow("stored order kept") << QStringLiteral(R"(["b", "a"])") << QStringList{"b", "a"};
+    QTest::newRow("unpaired surrogate escapes kept")
+            << QStringLiteral(R"(["\ud800x", "y\udc00"])")
+            << QStringList{QString(QChar(0xD800)) + QStringLiteral("x"),
+                           QStringLiteral("y") + QChar(0xDC00)};
 }
 
 void TestJsonStringList::strict_parse()
@@ -127,6 +136,10 @@ void TestJsonStringList::strict_parse_throws_data()
     QTest::newRow("blank") << QStringLiteral(" ");
     QTest::newRow("object") << QStringLiteral(R"({"a": "b"})");
     QTest::newRow("number item") << QStringLiteral(R"(["a", 2])");
+    QTest::newRow("unknown escape") << QStringLiteral(R"(["\x41"])");
+    QTest::newRow("short \\u escape") << QStringLiteral(R"(["\u12"])");
+    QTest::newRow("raw tab in a text") << QStringLiteral("[\"a\tb\"]");
+    QTest::newRow("raw line break in a text") << QStringLiteral("[\"a\nb\"]");
 }
 
 void TestJsonStringList::strict_parse_throws()

@@ -172,8 +172,8 @@ void TestSqliteConnection::file_that_is_not_a_database_throws_sqlite_message()
     file.write(QByteArray("Liste de courses : pain, lait, beurre.\n").repeated(40));
     file.close();
 
-    SqliteConnection connection(QStringLiteral("notes.txt"));
     try {
+        SqliteConnection connection(QStringLiteral("notes.txt"));
         connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v TEXT)"));
         QFAIL("a text file was used as a database");
     } catch (const SqliteError &error) {

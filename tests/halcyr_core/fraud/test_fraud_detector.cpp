@@ -50,6 +50,7 @@ private Q_SLOTS:
     void hostile_values_are_stored_as_typed();
     void import_of_very_long_lines();
     void import_of_many_lines();
+    void failure_mid_import_keeps_earlier_lines_data();
     void failure_mid_import_keeps_earlier_lines();
     void import_into_a_read_only_file_throws();
 
@@ -349,6 +350,10 @@ void TestFraudDetector::analyze_email_data()
             << "Arnaque@Scam.example"
             << "arnaque@scam.example" << 100 << "RISQUE ÉLEVÉ"
             << "email déjà signalé (signalé), domaine déjà signalé (frauduleux)";
+    QTest::newRow("reported domain behind www.")
+            << "autre@WWW.scam.example"
+            << "autre@www.scam.example" << 70 << "RISQUE MOYEN"
+            << "domaine déjà signalé (frauduleux)";
     QTest::newRow("reported domain only") << "autre@scam.example"
                                           << "autre@scam.example" << 70 << "RISQUE MOYEN"
                                           << "domaine déjà signalé (frauduleux)";
@@ -453,6 +458,13 @@ void TestFraudDetector::analyze_domain_data()
                          << "extension souvent à vérifier";
     QTest::newRow("one hyphen") << "mon-site.fr"
                                 << "mon-site.fr" << 0 << "RAS" << NOTHING;
+    // Kept from fuzzing: one removal left a new "www.", so the stored form changed again
+    // at look-up and the report was never found.
+    QTest::newRow("www. formed again by the removal")
+            << "wwwww.w.colis-suivi.top"
+            << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
+            << "domaine déjà signalé (signalé), mots-clés sensibles dans le domaine, "
+               "extension souvent à vérifier";
     QTest::newRow("reported with www, rated without")
             << "colis-suivi.top"
             << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
@@ -542,6 +554,12 @@ void TestFraudDetector::import_typing_data()
             << "HTTPS://Example.com/x" << row("domain", "https:");
     QTest::newRow("at sign without address, no number")
             << "contact@ inconnu" << row("domain", "contact@ inconnu");
+    // Kept from fuzzing: the stored form changed when normalised again at look-up, so
+    // these reports were never found.
+    QTest::newRow("www. formed again by the removal")
+            << "wwwww.w.arnaque.fr" << row("domain", "arnaque.fr");
+    QTest::newRow("www. removal uncovering a space")
+            << "arnaque.fr www." << row("domain", "arnaque.fr");
     QTest::newRow("scheme only") << "https://" << QStringList();
     QTest::newRow("comment") << "  # https://example.com" << QStringList();
     QTest::newRow("blank") << " \t " << QStringList();
@@ -553,6 +571,8 @@ void TestFraudDetector::import_typing()
     QFETCH(QStringList, rows);
     detector_->import_lines({line});
     QCOMPARE(stored(), rows);
+    for (const FraudReport &report : detector_->list_reports())
+        QVERIFY(detector_->is_reported(report.entity_type, report.entity_value));
 }
 
 void TestFraudDetector::import_counts_processed_lines()
@@ -644,25 +664,52 @@ void TestFraudDetector::import_of_many_lines()
     QVERIFY(detector_->is_reported(QStringLiteral("domain"), QStringLiteral("site-99999.example")));
 }
 
+void TestFraudDetector::failure_mid_import_keeps_earlier_lines_data()
+{
+    QTest::addColumn<QString>("raise");
+    QTest::addColumn<int>("kept");
+
+    // ABORT undoes the failing statement only, ROLLBACK the whole open transaction (as a
+    // full disk or an I/O error can); 700 reports span two write batches.
+    QTest::newRow("statement undone, third report") << QStringLiteral("ABORT") << 2;
+    QTest::newRow("transaction undone, third report") << QStringLiteral("ROLLBACK") << 2;
+    QTest::newRow("statement undone, second batch") << QStringLiteral("ABORT") << 700;
+    QTest::newRow("transaction undone, second batch") << QStringLiteral("ROLLBACK") << 700;
+}
+
 void TestFraudDetector::failure_mid_import_keeps_earlier_lines()
 {
-    // Refuses every write from the third report on, as a file that has become read-only.
-    execute(QStringLiteral(
-            "CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
-            " WHEN (SELECT COUNT(*) FROM fraud_reports) >= 2"
-            " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    QFETCH(QString, raise);
+    QFETCH(int, kept);
+    // Refuses every write once `kept` reports are stored, as a file that has become
+    // read-only.
+    execute(QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
+                           " WHEN (SELECT COUNT(*) FROM fraud_reports) >= %1"
+                           " BEGIN SELECT RAISE(%2, 'attempt to write a readonly database'); END")
+                    .arg(kept)
+                    .arg(raise));
+    QStringList lines{QStringLiteral("a@x.fr"), QStringLiteral("# commentaire"),
+                      QStringLiteral("0612345678")};
+    for (int i = 2; i < kept + 3; ++i)
+        lines << QStringLiteral("site-%1.example").arg(i);
     try {
-        detector_->import_lines({QStringLiteral("a@x.fr"), QStringLiteral("# commentaire"),
-                                 QStringLiteral("0612345678"), QStringLiteral("c.example"),
-                                 QStringLiteral("d.example")});
+        detector_->import_lines(lines);
         QFAIL("the import went on after a write failed");
     } catch (const SqliteError &error) {
         QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
     }
-    QCOMPARE(
-            stored(),
-            (QStringList{"email | a@x.fr | signalé | import | Import liste signalements",
-                         "phone | 06 12 34 56 78 | signalé | import | Import liste signalements"}));
+
+    const QStringList rows = stored();
+    QCOMPARE(rows.size(), kept);
+    QCOMPARE(rows.first(),
+             QStringLiteral("email | a@x.fr | signalé | import | Import liste signalements"));
+    QCOMPARE(rows[1],
+             QStringLiteral("phone | 06 12 34 56 78 | signalé | import | Import liste signalements"));
+    QCOMPARE(rows.last(),
+             QStringLiteral("%1 | %2 | signalé | import | Import liste signalements")
+                     .arg(kept == 2 ? QStringLiteral("phone") : QStringLiteral("domain"),
+                          kept == 2 ? QStringLiteral("06 12 34 56 78")
+                                    : QStringLiteral("site-%1.example").arg(kept - 1)));
 }
 
 void TestFraudDetector::import_into_a_read_only_file_throws()

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void domain_keys_are_case_sensitive();
     void unreadable_stored_list_is_replaced_by_new_values();
     void null_columns_count_as_empty();
+    void batch_stores_what_the_upserts_in_turn_store();
+    void failing_batch_writes_nothing();
 
     void list_profiles_order_and_limit();
     void get_profile_returns_notes_or_nothing();
@@ -326,6 +328,70 @@ void TestDomainMemory::null_columns_count_as_empty()
     memory->upsert_domain("x.fr", {}, {}, {"01"});
     QCOMPARE(profile_row("x.fr"), (QStringList{"1", "[]", "[\"01\"]", "[]", "[\"https://x.fr/\"]",
                                                "0", "0", "0", "20"}));
+}
+
+void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
+{
+    const QList<DomainMemory::Upsert> upserts{
+        {"x.fr", {"https://x.fr/b"}, {"b@x.fr"}, {}, {}},
+        {"new.fr", {"https://new.fr/contact"}, {}, {}, {}},
+        {"", {"https://lost.fr/rgpd"}, {"lost@x.fr"}, {}, {}},
+        {"X.fr", {"https://X.fr/"}, {}, {}, {}},
+        {"x.fr", {"https://x.fr/a", "https://x.fr/b"}, {"a@x.fr", ""}, {}, {"1 rue A"}},
+        {"new.fr", {"https://new.fr/dpo"}, {}, {"01 02 03 04 05"}, {}},
+        {"broken.fr", {}, {"new@broken.fr"}, {}, {}},
+        {"x.fr", {}, {}, {}, {}},
+    };
+    const auto seed = [](const DomainMemory &memory, const QString &path) {
+        memory.upsert_domain("x.fr", {"https://x.fr/privacy"}, {"c@x.fr"});
+        memory.upsert_domain("broken.fr", {"https://broken.fr/"}, {"old@broken.fr"});
+        sq::execute(path, "UPDATE domain_profiles SET emails = 'old@broken.fr'"
+                          " WHERE domain = 'broken.fr'");
+    };
+    const QString columns = QStringLiteral(
+            "SELECT domain, scan_count, emails, phones, addresses, urls,"
+            " rgpd_found, dpo_found, contact_found, confidence FROM domain_profiles"
+            " ORDER BY domain");
+
+    seed(*memory, path());
+    for (const DomainMemory::Upsert &upsert : upserts)
+        memory->upsert_domain(upsert.domain, upsert.urls, upsert.emails, upsert.phones,
+                              upsert.addresses);
+    const QList<QStringList> one_by_one = sq::rows(path(), columns);
+
+    DatabaseManager other_db(QStringLiteral("data/batch.sqlite3"));
+    const DomainMemory other(other_db);
+    seed(other, other_db.db_path());
+    other.upsert_domains(upserts);
+
+    QCOMPARE(sq::rows(other_db.db_path(), columns), one_by_one);
+    QCOMPARE(one_by_one,
+             (QList<QList<QString>>{
+                     {"X.fr", "1", "[]", "[]", "[]", "[\"https://X.fr/\"]", "0", "0", "0",
+                      "0"},
+                     {"broken.fr", "2", "[\"new@broken.fr\"]", "[]", "[]",
+                      "[\"https://broken.fr/\"]", "0", "0", "0", "30"},
+                     {"new.fr", "2", "[]", "[\"01 02 03 04 05\"]", "[]",
+                      "[\"https://new.fr/contact\", \"https://new.fr/dpo\"]", "0", "1", "1", "40"},
+                     {"x.fr", "4", "[\"a@x.fr\", \"b@x.fr\", \"c@x.fr\"]", "[]",
+                      "[\"1 rue A\"]",
+                      "[\"https://x.fr/a\", \"https://x.fr/b\", \"https://x.fr/privacy\"]", "1",
+                      "0", "0", "65"},
+             }));
+}
+
+void TestDomainMemory::failing_batch_writes_nothing()
+{
+    memory->upsert_domain("x.fr", {"https://x.fr/"});
+    sq::execute(path(), "CREATE TRIGGER refuse BEFORE INSERT ON domain_profiles"
+                        " WHEN NEW.domain = 'refused.fr' BEGIN SELECT RAISE(ABORT, 'refusé'); END");
+    const QList<QStringList> before = sq::rows(path(), "SELECT * FROM domain_profiles");
+
+    const QList<DomainMemory::Upsert> upserts{{"x.fr", {"https://x.fr/contact"}, {}, {}, {}},
+                                              {"a.fr", {"https://a.fr/"}, {}, {}, {}},
+                                              {"refused.fr", {}, {}, {}, {}}};
+    QVERIFY_THROWS_EXCEPTION(SqliteError, memory->upsert_domains(upserts));
+    QCOMPARE(sq::rows(path(), "SELECT * FROM domain_profiles"), before);
 }
 
 void TestDomainMemory::list_profiles_order_and_limit()

@@ -211,7 +211,10 @@ void TestQueryBuilder::email_templates()
 
 void TestQueryBuilder::engine_urls_order_and_form()
 {
-    const QList<EngineUrl> urls = builder.engine_urls("\"jean dupont\" filetype:pdf");
+    // The "PDF publics" query of the term jean dupont.
+    const QueryTemplate pdf = builder.build_queries("jean dupont").at(1);
+    QCOMPARE(pdf.query, "\"jean dupont\" filetype:pdf");
+    const QList<EngineUrl> urls = builder.engine_urls(pdf.query);
     const QString encoded = "%22jean+dupont%22+filetype%3Apdf";
     const QList<EngineUrl> expected = {
         {"Google", "https://" + GOOGLE_HOST + "/search?q=" + encoded},

@@ -1,5 +1,6 @@
 #include "theme/theme_manager.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
@@ -177,6 +178,20 @@ void TestThemeManager::applied_to_the_window_tree()
     QCOMPARE(plain->palette().color(plain->foregroundRole()), QColor(QStringLiteral("#eef6ff")));
     QCOMPARE(button->palette().color(QPalette::Disabled, button->foregroundRole()),
              QColor(QStringLiteral("#8da9c4")));
+
+    // The disabled background is painted by the style sheet, not kept in the palette: look
+    // at the drawn button, near its top edge where neither text nor rounded corner reaches.
+    button->resize(button->sizeHint());
+    const QImage drawn = button->grab().toImage();
+    QCOMPARE(drawn.pixelColor(drawn.width() / 2, 3), QColor(QStringLiteral("#25344a")));
+
+    // The theme stays on the window: the application and other windows (the splash) keep
+    // their own look.
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QWidget other;
+    QVERIFY(other.styleSheet().isEmpty());
+    other.ensurePolished();
+    QVERIFY(other.palette().color(QPalette::Window) != QColor(QStringLiteral("#06101d")));
 }
 
 QTEST_MAIN(TestThemeManager)

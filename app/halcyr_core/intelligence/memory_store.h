@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class DatabaseManager;
+
+// What the domain and the entity memory share: the database manager they run their own
+// statements on, the domain under which they file a URL, and the reader and writer of
+// their list columns.
+class MemoryStore
+{
+public:
+    // Network location, every "www." removed, then lower-cased; "" when unparseable.
+    static QString domain_from_url(const QString &url);
+    // Tolerant reader of a stored list: empty, NULL or unreadable text gives the empty list.
+    static QStringList _loads(const QString &value);
+    // The stored form of a list: empty values dropped, duplicates removed, code-point order.
+    static QString _dumps(const QStringList &values);
+
+protected:
+    explicit MemoryStore(DatabaseManager &database) : db(database) {}
+
+    DatabaseManager &db;
+};

@@ -1,0 +1,704 @@
+#include "audio/audio_manager.h"
+#include "config.h"
+#include "support/offline_http_client.h"
+#include "support/temp_workdir.h"
+#include "ui/main_window.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+// Silent, and remembers the sounds asked for.
+class RecordingAudio : public AudioManager
+{
+public:
+    RecordingAudio() { set_enabled(false); }
+    void play(const QString &name) override
+    {
+        played.append(name);
+        AudioManager::play(name);
+    }
+    QStringList played;
+};
+
+// Closes every message box the window opens, remembering "{title}|{text}".
+class BoxCloser : public QObject
+{
+public:
+    BoxCloser()
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                seen.append(box->windowTitle() + u'|' + box->text());
+                box->accept();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+// Stands in for the web browser: records the http(s) URLs handed to the desktop.
+class Browser : public QObject
+{
+    Q_OBJECT
+public:
+    Browser()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
+    }
+    ~Browser() override
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+    QStringList opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+};
+
+QPushButton *button(QWidget *root, const QString &text)
+{
+    for (QPushButton *candidate : root->findChildren<QPushButton *>()) {
+        if (candidate->text() == text)
+            return candidate;
+    }
+    return nullptr;
+}
+
+const QString ANALYSE = QStringLiteral("🔎 Analyser les éléments collectés");
+const QString REPORT = QStringLiteral("🚩 Signaler la liste collée");
+const QString IMPORT = QStringLiteral("📥 Importer signalements");
+
+void click(QWidget *root, const QString &text)
+{
+    QPushButton *found = button(root, text);
+    QVERIFY2(found, qPrintable(text));
+    found->click();
+}
+
+// Every row of the fraud table as "type | value | score | level | reasons | colour", the
+// colour being "red", "yellow" or "-" (default) and the same on all five cells.
+QStringList fraud_rows(const QTableWidget *table)
+{
+    QStringList rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QStringList cells;
+        QStringList colours;
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QTableWidgetItem *item = table->item(row, column);
+            if (!item) {
+                cells << QStringLiteral("<none>");
+                continue;
+            }
+            cells << item->text();
+            if (item->flags() & Qt::ItemIsEditable)
+                cells.last() += QStringLiteral(" <editable>");
+            const QVariant foreground = item->data(Qt::ForegroundRole);
+            if (!foreground.isValid())
+                colours << QStringLiteral("-");
+            else if (foreground.value<QBrush>().color() == QColor(Qt::red))
+                colours << QStringLiteral("red");
+            else if (foreground.value<QBrush>().color() == QColor(Qt::yellow))
+                colours << QStringLiteral("yellow");
+            else
+                colours << foreground.value<QBrush>().color().name();
+        }
+        colours.removeDuplicates();
+        rows << (cells + QStringList {colours.join(u'/')}).join(QStringLiteral(" | "));
+    }
+    return rows;
+}
+
+// The report list with its timestamps replaced by "<t>".
+QString reports_text(const QTextEdit *box)
+{
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d — )"),
+                                          QRegularExpression::MultilineOption);
+    return QString(box->toPlainText()).replace(stamp, QStringLiteral("<t> — "));
+}
+
+} // namespace
+
+class TestFraudTabs : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tabs_are_laid_out();
+    void empty_analysis_and_empty_base();
+    void reporting_a_pasted_list();
+    void pasted_lines_are_routed_data();
+    void pasted_lines_are_routed();
+    void hostile_lines_are_stored_and_shown_as_typed();
+    void a_long_list_is_imported_whole();
+    void database_failure_during_a_long_import_data();
+    void database_failure_during_a_long_import();
+    void too_large_a_list_is_refused_data();
+    void too_large_a_list_is_refused();
+    void database_failure_during_import();
+    void database_failure_during_analysis();
+    void letters_before_any_search();
+    void letters_and_analysis_after_a_search();
+    void bloctel_buttons_open_the_service_pages();
+};
+
+void TestFraudTabs::tabs_are_laid_out()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+
+    QCOMPARE(window.fraud_input->placeholderText(),
+             QStringLiteral("Colle ici un numéro, un email, un domaine ou une liste à signaler / "
+                            "analyser..."));
+    QCOMPARE(window.fraud_input->minimumHeight(), 110);
+    QVERIFY(!window.fraud_input->isReadOnly());
+    QVERIFY(window.fraud_reports_box->isReadOnly());
+    QCOMPARE(window.fraud_reports_box->minimumHeight(), 160);
+    QCOMPARE(window.fraud_table->rowCount(), 0);
+    QStringList headers;
+    for (int column = 0; column < window.fraud_table->columnCount(); ++column)
+        headers << window.fraud_table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, (QStringList {"Type", "Valeur", "Score", "Niveau", "Raisons"}));
+    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(2),
+             QHeaderView::Interactive);
+    QCOMPARE(window.fraud_table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    for (const QString &text : {ANALYSE, REPORT, IMPORT})
+        QVERIFY2(button(window.tabs->widget(10), text), qPrintable(text));
+
+    QCOMPARE(window.rgpd_name->text(), DEFAULT_USER_FIRSTNAME);
+    QCOMPARE(window.rgpd_url->text(), QString());
+    QCOMPARE(window.rgpd_out->minimumHeight(), 300);
+    QCOMPARE(window.rgpd_out->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(window.b_out->minimumHeight(), 300);
+    QCOMPARE(window.b_notes->minimumHeight(), 80);
+    for (const QString &text :
+         {QStringLiteral("📝 Générer rapport Bloctel"), QStringLiteral("🌐 Ouvrir Bloctel"),
+          QStringLiteral("🚨 Signalement")})
+        QVERIFY2(button(window.tabs->widget(12), text), qPrintable(text));
+
+    QCOMPARE(window.track->rowCount(), 0);
+    headers.clear();
+    for (int column = 0; column < window.track->columnCount(); ++column)
+        headers << window.track->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, (QStringList {"ID", "URL", "Email", "Données", "Statut", "Notes"}));
+    for (int column : {1, 3, 5})
+        QCOMPARE(window.track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+}
+
+void TestFraudTabs::empty_analysis_and_empty_base()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+
+    QCOMPARE(window.fraud_reports_box->toPlainText(), QString());
+    click(&window, ANALYSE);
+    QCOMPARE(window.fraud_table->rowCount(), 0);
+    QCOMPARE(window.fraud_reports_box->toPlainText(),
+             QStringLiteral("Aucun signalement local pour l'instant."));
+    QCOMPARE(boxes.seen, QStringList());
+}
+
+void TestFraudTabs::reporting_a_pasted_list()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    // Collected in this run and stored: one of each kind joins the analysis.
+    window.emails.insert(QStringLiteral("jean@faux-site.example"));
+    window.phones.insert(QStringLiteral("0899123456"));
+    window.db.add_collected_phone(QStringLiteral("0899123456"), QString(), QString());
+
+    const QString pasted = QStringLiteral("# liste du jour\n"
+                                          "Escroc@Exemple.FR\n"
+                                          "  06.12.34.56.78  \n"
+                                          "\n"
+                                          "arnaque-colis.xyz\n"
+                                          "https://Faux-Site.example/page\n"
+                                          "écrivez à Contact@Arnaque.fr svp\n"
+                                          "site2.example");
+    window.fraud_input->setPlainText(pasted);
+    click(&window, REPORT);
+
+    QCOMPARE(boxes.seen,
+             QStringList {"Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."});
+    QCOMPARE(audio.played, QStringList {"success"});
+    QCOMPARE(window.fraud_input->toPlainText(), pasted);
+    const QStringList expected_rows {
+        "domain | arnaque-colis.xyz | 100 | RISQUE ÉLEVÉ | domaine déjà signalé (signalé), "
+        "mots-clés sensibles dans le domaine, extension souvent à vérifier | red",
+        "phone | 06 12 34 56 78 | 90 | RISQUE ÉLEVÉ | numéro déjà signalé (signalé), mobile : "
+        "à vérifier si démarchage répété | red",
+        "domain | faux-site.example | 85 | RISQUE ÉLEVÉ | domaine déjà signalé (signalé) | red",
+        "email | escroc@exemple.fr | 80 | RISQUE ÉLEVÉ | email déjà signalé (signalé) | red",
+        "email | jean@faux-site.example | 70 | RISQUE MOYEN | domaine déjà signalé (signalé) | "
+        "yellow",
+        "phone | site2.example | 30 | À VÉRIFIER | séquence très répétitive | -",
+        "phone | 08 99 12 34 56 | 25 | À VÉRIFIER | préfixe surtaxé ou spécial possible | -",
+        "email | écrivez à contact@arnaque.fr svp | 0 | RAS | aucun signalement local | -",
+        // The analysis skips blank lines only: a comment is rated as a domain.
+        "domain | # liste du jour | 0 | RAS | aucun signalement local | -"};
+    QCOMPARE(fraud_rows(window.fraud_table), expected_rows);
+
+    const QString expected_reports
+        = QStringLiteral("<t> — domain — site2.example — signalé — utilisateur\n"
+                         "  Import liste signalements\n"
+                         "<t> — email — contact@arnaque.fr — signalé — utilisateur\n"
+                         "  Import liste signalements\n"
+                         "<t> — domain — faux-site.example — signalé — utilisateur\n"
+                         "  Import liste signalements\n"
+                         "<t> — domain — arnaque-colis.xyz — signalé — utilisateur\n"
+                         "  Import liste signalements\n"
+                         "<t> — phone — 06 12 34 56 78 — signalé — utilisateur\n"
+                         "  Import liste signalements\n"
+                         "<t> — email — escroc@exemple.fr — signalé — utilisateur\n"
+                         "  Import liste signalements");
+    QCOMPARE(reports_text(window.fraud_reports_box), expected_reports);
+
+    // The import button does the same: the same reports, written again.
+    click(&window, IMPORT);
+    QCOMPARE(boxes.seen.size(), 2);
+    QCOMPARE(boxes.seen.last(),
+             QStringLiteral("Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."));
+    QCOMPARE(fraud_rows(window.fraud_table), expected_rows);
+    QCOMPARE(reports_text(window.fraud_reports_box), expected_reports);
+    QCOMPARE(window.fraud_detector.list_reports().size(), 6);
+}
+
+void TestFraudTabs::pasted_lines_are_routed_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("domain with a digit is rated as a phone")
+        << "site2.example"
+        << "phone | site2.example | 30 | À VÉRIFIER | séquence très répétitive | -";
+    QTest::newRow("URL with digits keeps its text")
+        << "https://Site-2024.fr/Page"
+        << "phone | https://Site-2024.fr/Page | 0 | RAS | aucun signalement local | -";
+    QTest::newRow("address among words is one lower-cased e-mail")
+        << "Écrire à Support@Banque.fr"
+        << "email | écrire à support@banque.fr | 18 | RAS | mots-clés sensibles dans l'adresse | -";
+    QTest::newRow("host of an https URL")
+        << "https://www.Secure-Login-Portail.xyz/verif"
+        << "domain | secure-login-portail.xyz | 42 | À VÉRIFIER | mots-clés sensibles dans le "
+           "domaine, domaine avec nombreux tirets, extension souvent à vérifier | -";
+    QTest::newRow("host of an http URL")
+        << "http://exemple.fr/a/b"
+        << "domain | exemple.fr | 0 | RAS | aucun signalement local | -";
+    QTest::newRow("scheme in capitals is kept and cut")
+        << "HTTPS://Exemple.fr/x"
+        << "domain | https: | 0 | RAS | aucun signalement local | -";
+    QTest::newRow("score 75 is red")
+        << "verify.account.12345678901234@a-b-tempmail.com"
+        << "email | verify.account.12345678901234@a-b-tempmail.com | 75 | RISQUE ÉLEVÉ | "
+           "mots-clés sensibles dans l'adresse, domaine de mail temporaire possible, "
+           "identifiant long avec chiffres, domaine avec nombreux tirets | red";
+    QTest::newRow("score 45 is yellow")
+        << "a@x-y-yopmail.com"
+        << "email | a@x-y-yopmail.com | 45 | RISQUE MOYEN | domaine de mail temporaire "
+           "possible, domaine avec nombreux tirets | yellow";
+    QTest::newRow("phone of two digits only")
+        << "06 06 06 06 06"
+        << "phone | 06 06 06 06 06 | 35 | À VÉRIFIER | mobile : à vérifier si démarchage "
+           "répété, séquence très répétitive | -";
+    QTest::newRow("digit outside the Basic Multilingual Plane")
+        << "exemple\U0001D7D9.fr"
+        << "phone | exemple\U0001D7D9.fr | 30 | À VÉRIFIER | séquence très répétitive | -";
+}
+
+void TestFraudTabs::pasted_lines_are_routed()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, row);
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+
+    window.fraud_input->setPlainText(QStringLiteral("\n  ") + line + QStringLiteral("  \n\n"));
+    click(&window, ANALYSE);
+    QCOMPARE(fraud_rows(window.fraud_table), QStringList {row});
+    QCOMPARE(boxes.seen, QStringList());
+}
+
+void TestFraudTabs::hostile_lines_are_stored_and_shown_as_typed()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+
+    const QStringList lines {QStringLiteral("x'); drop table fraud_reports; --"),
+                             QStringLiteral("\"double\" 'simple' `accent grave` \\"),
+                             QStringLiteral("%_% ; select * from fraud_reports"),
+                             QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"),
+                             QStringLiteral("😀 émoji 🛡️ ♦"),
+                             QString(100000, u'x')};
+    window.fraud_input->setPlainText(lines.join(u'\n'));
+    click(&window, REPORT);
+
+    QCOMPARE(boxes.seen,
+             QStringList {"Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."});
+    QStringList stored;
+    for (const FraudReport &report : window.fraud_detector.list_reports())
+        stored << report.entity_value;
+    QStringList expected = lines;
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(stored, expected);
+
+    QStringList shown;
+    for (int row = 0; row < window.fraud_table->rowCount(); ++row)
+        shown << window.fraud_table->item(row, 1)->text();
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
+    for (const QString &line : lines)
+        QVERIFY(window.fraud_reports_box->toPlainText().contains(
+            QStringLiteral(" — domain — ") + line + QStringLiteral(" — signalé — ")));
+}
+
+namespace {
+
+// Distinct domain names without digits, so that the analysis rates them as domains.
+QStringList long_domain_list(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i) {
+        QString name = QStringLiteral("site-aaaa.example");
+        for (int n = i, at = 8; n > 0; n /= 26, --at)
+            name[at] = QChar(u'a' + n % 26);
+        lines << name;
+    }
+    return lines;
+}
+
+// Whether the file permissions hold for this user (they do not for root).
+bool permissions_enforced(const TempWorkdir &workdir)
+{
+    QFile probe(workdir.file(QStringLiteral("probe")));
+    if (!probe.open(QIODevice::WriteOnly))
+        return false;
+    probe.close();
+    probe.setPermissions(QFileDevice::ReadOwner);
+    const bool enforced = !probe.open(QIODevice::ReadWrite);
+    probe.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return enforced;
+}
+
+} // namespace
+
+void TestFraudTabs::a_long_list_is_imported_whole()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    QStringList progress;
+    connect(window.statusBar(), &QStatusBar::messageChanged, this,
+            [&](const QString &message) { progress << message; });
+
+    window.fraud_input->setPlainText(long_domain_list(100000).join(u'\n') + u'\n');
+    click(&window, REPORT);
+    // Imported between events: the list and the buttons are locked meanwhile.
+    QVERIFY(window.fraud_input->isReadOnly());
+    QVERIFY(!button(&window, IMPORT)->isEnabled());
+    click(&window, IMPORT);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 60000);
+
+    QCOMPARE(boxes.seen,
+             QStringList {"Signalements ajoutés|100000 signalement(s) ajouté(s) à la "
+                          "base locale."});
+    QCOMPARE(audio.played, QStringList {"success"});
+    QVERIFY(progress.contains(QStringLiteral("Import des signalements : 5000 / 100001 lignes…")));
+    QVERIFY(progress.contains(QStringLiteral("Import des signalements : 100000 / 100001 lignes…")));
+    QVERIFY(!window.fraud_input->isReadOnly());
+    QVERIFY(button(&window, IMPORT)->isEnabled());
+    QCOMPARE(window.fraud_detector.list_reports(-1).size(), 100000);
+    QCOMPARE(window.fraud_table->rowCount(), 100000);
+    QCOMPARE(window.fraud_table->item(0, 1)->text(), QStringLiteral("site-aaaa.example"));
+    QCOMPARE(window.fraud_table->item(0, 4)->text(),
+             QStringLiteral("domaine déjà signalé (signalé)"));
+    QCOMPARE(window.fraud_reports_box->toPlainText().count(u'\n'), 2 * 500 - 1);
+}
+
+void TestFraudTabs::database_failure_during_a_long_import_data()
+{
+    QTest::addColumn<bool>("read_only_file");
+    QTest::newRow("writes refused from the 7001st report") << false;
+    QTest::newRow("file made read-only after the first slice") << true;
+}
+
+void TestFraudTabs::database_failure_during_a_long_import()
+{
+    QFETCH(bool, read_only_file);
+    TempWorkdir workdir;
+    if (read_only_file && !permissions_enforced(workdir))
+        QSKIP("file permissions are not enforced for this user");
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    QFile file(DB_PATH);
+    const QFileDevice::Permissions writable = file.permissions();
+    if (read_only_file) {
+        connect(window.statusBar(), &QStatusBar::messageChanged, this,
+                [&] { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup); });
+    } else {
+        window.db.connect().exec(QStringLiteral(
+            "CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
+            " WHEN (SELECT COUNT(*) FROM fraud_reports) >= 7000"
+            " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    }
+
+    window.fraud_input->setPlainText(long_domain_list(12000).join(u'\n'));
+    click(&window, REPORT);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 60000);
+    file.setPermissions(writable);
+
+    QCOMPARE(boxes.seen, QStringList {"Import signalements|attempt to write a readonly database"});
+    QCOMPARE(audio.played, QStringList());
+    QCOMPARE(window.fraud_detector.list_reports(-1).size(), read_only_file ? 5000 : 7000);
+    QVERIFY(!window.fraud_input->isReadOnly());
+    QVERIFY(button(&window, REPORT)->isEnabled());
+}
+
+void TestFraudTabs::too_large_a_list_is_refused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    const QString too_long = QStringLiteral(
+        "La liste collée est trop longue : 5\u202F000\u202F000 caractères au plus.");
+    QTest::newRow("10 MB") << QStringLiteral("arnaque.example\n").repeated(655360) << too_long;
+    QTest::newRow("one character too many") << QString(5000001, u'a') << too_long;
+    QStringList lines;
+    for (int i = 0; i <= 100000; ++i)
+        lines << QStringLiteral("s%1.fr").arg(i);
+    QTest::newRow("100001 lines")
+        << lines.join(u'\n')
+        << QStringLiteral("La liste collée compte trop de lignes : 100\u202F000 lignes au plus.");
+}
+
+void TestFraudTabs::too_large_a_list_is_refused()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+
+    window.fraud_input->setPlainText(text);
+    click(&window, REPORT);
+    click(&window, ANALYSE);
+    QCOMPARE(boxes.seen,
+             (QStringList {QStringLiteral("Import signalements|") + message,
+                           QStringLiteral("Analyse fraude|") + message}));
+    QCOMPARE(window.fraud_detector.list_reports().size(), 0);
+    QCOMPARE(audio.played, QStringList());
+}
+
+void TestFraudTabs::database_failure_during_import()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    window.fraud_detector.add_report(QStringLiteral("email"), QStringLiteral("ancien@x.fr"));
+    // Refuses every write once three reports are stored, as a file that has become
+    // read-only during the import.
+    window.db.connect().exec(
+        QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
+                       " WHEN (SELECT COUNT(*) FROM fraud_reports) >= 3"
+                       " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+
+    window.fraud_input->setPlainText(
+        QStringLiteral("premier.example\nsecond.example\ntroisieme.example\n"));
+    click(&window, REPORT);
+
+    QCOMPARE(boxes.seen, QStringList {"Import signalements|attempt to write a readonly database"});
+    QStringList stored;
+    for (const FraudReport &report : window.fraud_detector.list_reports())
+        stored << report.entity_value;
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(stored, (QStringList {"ancien@x.fr", "premier.example", "second.example"}));
+    QCOMPARE(audio.played, QStringList());
+
+    // The window goes on: the analysis still reads the base.
+    click(&window, ANALYSE);
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(window.fraud_table->rowCount(), 3);
+    QCOMPARE(window.fraud_table->item(0, 4)->text(),
+             QStringLiteral("domaine déjà signalé (signalé)"));
+}
+
+void TestFraudTabs::database_failure_during_analysis()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    window.fraud_input->setPlainText(QStringLiteral("a.example"));
+    click(&window, ANALYSE);
+    QCOMPARE(window.fraud_table->rowCount(), 1);
+
+    window.db.connect().exec(QStringLiteral("DROP TABLE fraud_reports"));
+    window.fraud_input->setPlainText(QStringLiteral("b.example\nc.example"));
+    click(&window, ANALYSE);
+    QCOMPARE(boxes.seen, QStringList {"Analyse fraude|no such table: fraud_reports"});
+    QCOMPARE(window.fraud_table->rowCount(), 1);
+    QCOMPARE(window.fraud_table->item(0, 1)->text(), QStringLiteral("a.example"));
+}
+
+void TestFraudTabs::letters_before_any_search()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+    window.rgpd_name->clear();
+    click(&window, QStringLiteral("📝 Générer demande RGPD"));
+    QCOMPARE(window.rgpd_out->toPlainText(),
+             QStringLiteral("Bonjour,\n\nJe vous contacte au sujet de la page suivante :\n\n"
+                            "[URL concernée]\n\n"
+                            "Cette page fait apparaître des données personnelles me concernant :\n"
+                            "[Données personnelles concernées]\n\n"
+                            "Conformément au RGPD, je vous demande de supprimer ces informations "
+                            "ou de les désindexer lorsque leur conservation n'est pas justifiée."
+                            "\n\nMerci de me confirmer la prise en compte de cette demande.\n\n"
+                            "Demande effectuée le : ")
+                 + today + QStringLiteral("\n\nCordialement,\n\n") + DEFAULT_USER_FIRSTNAME
+                 + QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n'
+                 + BRAND_SITE + u'\n');
+
+    click(&window, QStringLiteral("📝 Générer rapport Bloctel"));
+    const QString report = window.b_out->toPlainText();
+    QVERIFY(report.contains(
+        QStringLiteral("Numéro personnel concerné :\n[Votre numéro concerné]\n\n")));
+    QVERIFY(report.contains(QStringLiteral(
+        "Pages / sources publiques trouvées par Ombrelis Pro :\n"
+        "[URLs listées dans Ombrelis Pro]\n\nObservations :\nRapport préparé avec Ombrelis "
+        "Pro.\n\n")));
+    QVERIFY(!report.contains(QStringLiteral("[URLs trouvées]")));
+}
+
+void TestFraudTabs::letters_and_analysis_after_a_search()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    BoxCloser boxes;
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+
+    window.query->setText(QStringLiteral("  jean.dupont@exemple.fr 06 12 34 56 78 "));
+    QTest::keyClick(window.query, Qt::Key_Return);
+    const QString term = QStringLiteral("jean.dupont@exemple.fr 06 12 34 56 78");
+    QCOMPARE(window.last_query, term);
+    QCOMPARE(window.b_phone->text(), term);
+    QCOMPARE(window.rgpd_data->toPlainText(),
+             QStringLiteral("- Numéro de téléphone : 06 12 34 56 78\n"
+                            "- Adresse email : jean.dupont@exemple.fr"));
+
+    // The end of the scan ends its chain with the fraud analysis of the result domains.
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_thread, 20000);
+    const QStringList domains = window.domains_from_current_results();
+    QVERIFY(!domains.isEmpty());
+    QStringList sorted = domains;
+    sorted.removeDuplicates();
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(domains, sorted);
+    QStringList rated;
+    for (int row = 0; row < window.fraud_table->rowCount(); ++row) {
+        QCOMPARE(window.fraud_table->item(row, 0)->text(), QStringLiteral("domain"));
+        rated << window.fraud_table->item(row, 1)->text();
+    }
+    std::sort(rated.begin(), rated.end());
+    QCOMPARE(rated, domains);
+    QCOMPARE(window.fraud_reports_box->toPlainText(),
+             QStringLiteral("Aucun signalement local pour l'instant."));
+
+    window.rgpd_url->setText(QStringLiteral("https://annuaire.example/fiche?id=7&x=<b>"));
+    window.rgpd_name->setText(QStringLiteral(" Jean "));
+    click(&window, QStringLiteral("📝 Générer demande RGPD"));
+    QCOMPARE(
+        window.rgpd_out->toPlainText(),
+        QStringLiteral("Bonjour,\n\nJe vous contacte au sujet de la page suivante :\n\n"
+                       "https://annuaire.example/fiche?id=7&x=<b>\n\n"
+                       "Recherche utilisée dans Ombrelis Pro :\n")
+            + term
+            + QStringLiteral("\n\nCette page fait apparaître des données personnelles me "
+                             "concernant :\n"
+                             "- Numéro de téléphone : 06 12 34 56 78\n"
+                             "- Adresse email : jean.dupont@exemple.fr\n\n"
+                             "Conformément au RGPD, je vous demande de supprimer ces informations "
+                             "ou de les désindexer lorsque leur conservation n'est pas justifiée."
+                             "\n\nMerci de me confirmer la prise en compte de cette demande.\n\n"
+                             "Demande effectuée le : ")
+            + today + QStringLiteral("\n\nCordialement,\n\nJean\n\n---\n") + BRAND_NAME + u'\n'
+            + BRAND_SLOGAN + u'\n' + BRAND_SITE + u'\n');
+
+    window.b_phone->clear();
+    window.b_caller->setText(QStringLiteral("09 70 00 00 00"));
+    window.b_notes->setPlainText(QStringLiteral("Appels répétés."));
+    click(&window, QStringLiteral("📝 Générer rapport Bloctel"));
+    QStringList url_lines;
+    const QStringList urls = window.urls();
+    QVERIFY(urls.size() > 50);
+    for (int i = 0; i < 50; ++i)
+        url_lines << QStringLiteral("- ") + urls.at(i);
+    QCOMPARE(window.b_out->toPlainText(),
+             QStringLiteral("Rapport préparatoire Bloctel\n\nPrénom : ") + DEFAULT_USER_FIRSTNAME
+                 + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
+                 + QStringLiteral("\n\nNuméro personnel concerné :\n") + term
+                 + QStringLiteral("\n\nNuméro appelant signalé :\n09 70 00 00 00\n\n"
+                                  "Société indiquée :\n[Société si connue]\n\n"
+                                  "Date / heure de l'appel :\n[Date si connue]\n\n"
+                                  "Pages / sources publiques trouvées par Ombrelis Pro :\n")
+                 + url_lines.join(u'\n')
+                 + QStringLiteral("\n\nObservations :\nAppels répétés.\n\nDate : ") + today
+                 + QStringLiteral("\n\nLiens utiles :\n- Bloctel : ") + BLOCTEL_HOME_URL
+                 + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
+                 + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
+                 + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL
+                 + QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n'
+                 + BRAND_SITE + u'\n');
+    QCOMPARE(boxes.seen, QStringList());
+}
+
+void TestFraudTabs::bloctel_buttons_open_the_service_pages()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    Browser browser;
+
+    click(&window, QStringLiteral("🌐 Ouvrir Bloctel"));
+    click(&window, QStringLiteral("🚨 Signalement"));
+    QCOMPARE(browser.opened, (QStringList {BLOCTEL_HOME_URL, BLOCTEL_SIGNAL_URL}));
+}
+
+QTEST_MAIN(TestFraudTabs)
+#include "test_fraud_tabs.moc"
