@@ -1,7 +1,8 @@
 // The floor of the start-up benchmark: a bare Qt main window shown the same way.
+#include "startup_clock.h"
+
 #include <QApplication>
 #include <QMainWindow>
-#include <QTimer>
 
 int main(int argc, char *argv[])
 {
@@ -9,6 +10,6 @@ int main(int argc, char *argv[])
     QMainWindow window;
     window.resize(1280, 820);
     window.show();
-    QTimer::singleShot(0, &app, &QApplication::quit);
+    report_shown_then_quit();
     return app.exec();
 }
