@@ -1,0 +1,23 @@
+// The anchor walk and the text extraction of libxml2's lenient HTML parser, on any page.
+#include "contacts/html_document.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    HtmlDocument::init_parser();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QString html = fuzz_text(data, size);
+    const HtmlDocument document(html);
+    const QString text = document.text();
+    qsizetype href_chars = 0;
+    for (const QString &href : document.hrefs())
+        href_chars += href.size();
+    // Nothing the parser gives back outgrows the page by more than its entity expansion.
+    FUZZ_CHECK(href_chars + text.size() <= 64 * (html.size() + 1),
+               QString::number(href_chars + text.size()));
+    return 0;
+}
