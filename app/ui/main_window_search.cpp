@@ -1,5 +1,8 @@
 #include "ui/main_window.h"
 
+#include "config.h"
+#include "ui/line_edit_limit.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -25,6 +28,11 @@ QWidget *MainWindow::search_tab()
     query = new QLineEdit;
     query->setPlaceholderText(QStringLiteral("Numéro, email, pseudo, nom, ancien site..."));
     connect(query, &QLineEdit::returnPressed, this, &MainWindow::run_search);
+    new LineEditLimit(query, QUERY_MAX_LENGTH, [this] {
+        statusBar()->showMessage(
+            QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus %1 caractères.")
+                .arg(QUERY_MAX_LENGTH));
+    });
     auto *button = new QPushButton(QStringLiteral("🔎 Rechercher"));
     connect(button, &QPushButton::clicked, this, &MainWindow::run_search);
     sound = new QCheckBox(QStringLiteral("Sound ON"));

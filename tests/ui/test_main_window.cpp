@@ -53,6 +53,9 @@ private Q_SLOTS:
     void blank_search_records_nothing();
     void search_fills_table_and_database();
     void search_stores_hostile_terms_as_typed();
+    void overlong_input_is_refused_whole_data();
+    void overlong_input_is_refused_whole();
+    void search_of_a_term_at_the_field_limit_keeps_it_whole();
 };
 
 void TestMainWindow::frame()
@@ -195,12 +198,70 @@ void TestMainWindow::search_stores_hostile_terms_as_typed()
     CountingAudio audio;
     MainWindow window(&audio, OfflineHttpClient::make());
     const QString hostile = QStringLiteral("x'); DROP TABLE searches; -- \"😀\" ")
-                            + QString(10000, QLatin1Char('a'));
+                            + QString(1900, QLatin1Char('a'));
     type_and_enter(window.query, hostile);
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList{hostile.trimmed()});
     QCOMPARE(window.table->rowCount(), 110);
     QVERIFY(window.table->item(0, 5)->text().contains(hostile.trimmed()));
+}
+
+void TestMainWindow::overlong_input_is_refused_whole_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("inserted");
+    const QString full(QUERY_MAX_LENGTH, QLatin1Char('a'));
+    QTest::newRow("paste past the limit") << QStringLiteral("abc") << QString(40000, u'é');
+    QTest::newRow("paste one past the limit")
+        << QString(QUERY_MAX_LENGTH - 100, u'b') << QString(101, u'c');
+    QTest::newRow("key into a full field") << full << QStringLiteral("z");
+}
+
+void TestMainWindow::overlong_input_is_refused_whole()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, inserted);
+    TempWorkdir workdir;
+    CountingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    window.query->setText(before);
+    window.query->end(false);
+    if (inserted.size() == 1)
+        QTest::keyClick(window.query, inserted.at(0).toLatin1());
+    else
+        window.query->insert(inserted);
+    QTRY_COMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus 2000"
+                                " caractères."));
+    QCOMPARE(window.query->text(), before);
+
+    // What fits is still taken as typed, and the field keeps working.
+    window.query->setText(QStringLiteral("abc"));
+    window.query->end(false);
+    window.query->insert(QStringLiteral("def"));
+    QCOMPARE(window.query->text(), QStringLiteral("abcdef"));
+}
+
+void TestMainWindow::search_of_a_term_at_the_field_limit_keeps_it_whole()
+{
+    TempWorkdir workdir;
+    CountingAudio audio;
+    MainWindow window(&audio, OfflineHttpClient::make());
+    QString term;
+    for (int n = 0; term.size() < QUERY_MAX_LENGTH; ++n)
+        term += QStringLiteral("Élodie%1 Dupont 06 12 ").arg(n);
+    term = term.left(QUERY_MAX_LENGTH - 1) + QLatin1Char('z');
+    window.query->setText(term);
+    QCOMPARE(window.query->text().size(), QUERY_MAX_LENGTH);
+    QTest::keyClick(window.query, Qt::Key_Return);
+
+    QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")), QStringList{term});
+    QVERIFY(window.table->rowCount() > 0);
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),
+             QStringList{QString::number(window.table->rowCount())});
+    QVERIFY(window.table->item(0, 5)->text().contains(term));
+    QByteArray url = window.urls().first().toUtf8();
+    QVERIFY(QUrl::fromPercentEncoding(url.replace('+', ' ')).contains(term));
 }
 
 QTEST_MAIN(TestMainWindow)
