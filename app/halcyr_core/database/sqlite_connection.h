@@ -67,6 +67,11 @@ private:
 // - the journal stays SQLite's default rollback journal (DELETE). WAL measured slower
 //   here: each operation closes the last connection, which checkpoints the WAL into the
 //   file and deletes it, so every commit paid one more sync and two more file creations;
+//   with the checkpoint on close turned off, each operation is the first connection again
+//   and rebuilds the WAL index from the whole log. TRUNCATE and PERSIST gained nothing
+//   measurable. A durable commit costs four syncs (journal twice, file, folder), about
+//   1.5 ms on an SSD, so a search storing 351 rows one commit at a time spends most of its
+//   time there; only giving up durability (synchronous OFF) would shorten it;
 // - synchronous FULL, stated so that it does not depend on how SQLite was built: a commit
 //   is on the disk when the operation returns, and a power cut cannot corrupt the file;
 // - a busy time-out of 2 s: an operation holds the write lock for about a millisecond, so
