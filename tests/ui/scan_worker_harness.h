@@ -176,7 +176,8 @@ public:
 };
 
 // Runs a worker on its own thread the way the main window does: `run` on the thread's
-// `started`, `quit` on the worker's `finished`. Always stops and joins the thread.
+// `started`, `quit` on the worker's `finished` (queued to this thread, so the waits below
+// keep delivering events). Always stops and joins the thread.
 class ScanThread
 {
 public:
@@ -185,24 +186,42 @@ public:
         worker.moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, &worker, &EmailScanWorker::run);
         QObject::connect(&worker, &EmailScanWorker::finished, &thread, &QThread::quit);
+        // QThread::finished is the scan thread's last step. Noting it under a standard
+        // lock orders everything that thread did before whatever the test does next, which
+        // thread checkers cannot learn from QThread::wait (Qt's own locking is invisible to
+        // them when Qt is not instrumented).
+        QObject::connect(&thread, &QThread::finished, &thread, [this] {
+            const std::lock_guard lock(mutex);
+            ended = true;
+        }, Qt::DirectConnection);
     }
     ~ScanThread()
     {
         worker.stop();
         thread.quit();
         thread.wait();
+        has_ended();
     }
 
     void start() { thread.start(); }
     // Delivers the queued signals until `finished` has arrived and the thread has ended.
     bool wait_finished(const ScanRecorder &recorder, int ms = 30000)
     {
-        return QTest::qWaitFor([&] { return recorder.is_finished(); }, ms) && thread.wait(ms);
+        return QTest::qWaitFor([&] { return recorder.is_finished() && has_ended(); }, ms)
+               && thread.wait(ms);
     }
 
 private:
+    bool has_ended() const
+    {
+        const std::lock_guard lock(mutex);
+        return ended;
+    }
+
     EmailScanWorker &worker;
     QThread thread;
+    mutable std::mutex mutex;
+    bool ended = false;
 };
 
 inline ContactScanResult contacts(const QString &domain, int pages, const QStringList &emails,
