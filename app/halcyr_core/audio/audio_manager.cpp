@@ -42,6 +42,23 @@ bool holds_known_sound(const QString &folder)
     return false;
 }
 
+// Whether the file holds a whole RIFF WAVE file: its header, and as many bytes as the
+// header announces.
+bool is_whole_wav(const QString &path)
+{
+    constexpr qint64 SMALLEST_WAV = 44;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < SMALLEST_WAV)
+        return false;
+    const QByteArray header = file.read(12);
+    if (!header.startsWith("RIFF") || header.mid(8, 4) != "WAVE")
+        return false;
+    const auto *size = reinterpret_cast<const uchar *>(header.constData() + 4);
+    const qint64 riff_size = qint64(size[0]) | qint64(size[1]) << 8 | qint64(size[2]) << 16
+                             | qint64(size[3]) << 24;
+    return file.size() >= riff_size + 8;
+}
+
 } // namespace
 
 #ifdef Q_OS_WIN
@@ -174,7 +191,10 @@ void AudioManager::load_qt_effects()
     const QDir dir(sound_dir);
     for (const SoundFile &sound : SOUND_NAMES) {
         const QFileInfo file(dir.filePath(sound.file));
-        if (!file.isFile())
+        // Qt Multimedia 6.4 never ends the load of a cut-off file, and then blocks for good
+        // when any other loaded effect is destroyed, at the latest at exit: such a file is
+        // left silent.
+        if (!file.isFile() || !is_whole_wav(file.absoluteFilePath()))
             continue;
         auto effect = std::make_unique<QSoundEffect>();
         effect->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));

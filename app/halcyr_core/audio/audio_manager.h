@@ -58,7 +58,8 @@ public:
     const double volume;
     // Fixed at construction; may not exist.
     const QString sound_dir;
-    // Sound name -> preloaded effect, for each name whose file exists in `sound_dir`.
+    // Sound name -> preloaded effect, for each name whose file exists in `sound_dir` and is
+    // a whole WAV file.
     std::map<QString, std::unique_ptr<QSoundEffect>> effects;
 
     // Absolute folders to search, in order, without duplicates.

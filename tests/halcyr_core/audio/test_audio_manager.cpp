@@ -1,12 +1,15 @@
 #include "audio/audio_manager.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSoundEffect>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -22,6 +25,24 @@ protected:
     bool play_file(const QString &) override { return false; }
     void play_effect(QSoundEffect &effect) override { played.append(effect.source().fileName()); }
 };
+
+// A whole WAV file of two silent samples (8 kHz, mono, 16 bits): what the test's sound
+// files hold unless a test says otherwise.
+QByteArray tiny_wav()
+{
+    QByteArray wav;
+    QDataStream out(&wav, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    constexpr quint32 DATA_BYTES = 4;
+    out.writeRawData("RIFF", 4);
+    out << quint32(36 + DATA_BYTES);
+    out.writeRawData("WAVEfmt ", 8);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000)
+        << quint16(2) << quint16(16);
+    out.writeRawData("data", 4);
+    out << DATA_BYTES << qint16(0) << qint16(0);
+    return wav;
+}
 
 // A throw-away folder tree: "cwd" is the working directory and "bin/ombrelis_pro" the
 // executable unless a test says otherwise; nothing else exists until a test creates it.
@@ -40,7 +61,7 @@ public:
         return relative.isEmpty() ? QString() : root_.filePath(relative);
     }
 
-    void add_file(const QString &relative, const QByteArray &content = "RIFF") const
+    void add_file(const QString &relative, const QByteArray &content = tiny_wav()) const
     {
         const QString target = path(relative);
         QVERIFY(QDir().mkpath(QFileInfo(target).path()));
@@ -107,6 +128,7 @@ private Q_SLOTS:
     void diagnostic_falls_back_to_working_dir();
     void diagnostic_failure_is_silent();
     void effects_loaded_for_present_files();
+    void cut_off_files_get_no_effect();
     void play_maps_names_to_files_data();
     void play_maps_names_to_files();
     void named_operations_play_their_sound();
@@ -361,6 +383,24 @@ void TestAudioManager::effects_loaded_for_present_files()
     QCOMPARE(names, (QStringList{"scan", "typing", "typing_soft"}));
 }
 
+// Qt would keep loading a cut-off file for good, and block when the other effects are
+// destroyed; such files stay silent and the manager's destruction returns.
+void TestAudioManager::cut_off_files_get_no_effect()
+{
+    const QByteArray wav = tiny_wav();
+    Tree tree;
+    tree.add_file(QStringLiteral("cwd/sounds/scan.wav"), wav);
+    tree.add_file(QStringLiteral("cwd/sounds/click.wav"), wav.left(wav.size() - 1));
+    tree.add_file(QStringLiteral("cwd/sounds/tab.wav"), wav.left(12));
+    tree.add_file(QStringLiteral("cwd/sounds/alert.wav"), QByteArray(wav).replace("WAVE", "AVI "));
+    auto audio = std::make_unique<AudioManager>(true, 0.9, tree.environment());
+
+    QCOMPARE(audio->effects.size(), std::size_t(1));
+    QSoundEffect &scan = *audio->effects.at(QStringLiteral("scan"));
+    QTRY_VERIFY(scan.status() != QSoundEffect::Loading);
+    audio.reset();
+}
+
 void TestAudioManager::play_maps_names_to_files_data()
 {
     QTest::addColumn<QString>("name");
@@ -457,6 +497,12 @@ void TestAudioManager::application_environment_finds_shipped_sounds()
     for (const AudioManager::SoundFile &sound : AudioManager::SOUND_NAMES)
         audio.play(sound.name);
     QCoreApplication::processEvents();
+
+    // Qt Multimedia 6.4 deadlocks at exit if a file is still being decoded then (its sample
+    // cache holds its lock while it waits for its loading thread, which needs that lock), so
+    // the last real files are let finish. The program itself exits long after its loads.
+    for (const auto &[name, effect] : audio.effects)
+        QTRY_VERIFY2(effect->status() != QSoundEffect::Loading, qPrintable(name));
 }
 
 QTEST_GUILESS_MAIN(TestAudioManager)
