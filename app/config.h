@@ -17,9 +17,10 @@ inline const QString VERSION = QStringLiteral("3.5 RC4");
 inline const QString DB_PATH = QStringLiteral("data/ombrelis_pro.sqlite3");
 inline const QString EXPORT_DIR = QStringLiteral("data/exports");
 
-// Longest search term, in UTF-16 units. Identifiers are short and search engines cut their
-// queries near 2,000 characters; a longer text pasted into the field is refused whole.
-constexpr int QUERY_MAX_LENGTH = 2000;
+// Longest search term, in UTF-16 units; a longer text pasted into the field is refused
+// whole. Identifiers are short: the bound keeps the work done per search and per scan end,
+// which grows with the square of the term, within about a second.
+constexpr int QUERY_MAX_LENGTH = 10000;
 
 inline const QString DEFAULT_USER_FIRSTNAME = QStringLiteral("Camille");
 inline const QString DEFAULT_USER_EMAIL = QStringLiteral("camille@example.fr");

@@ -198,7 +198,7 @@ void TestMainWindow::search_stores_hostile_terms_as_typed()
     CountingAudio audio;
     MainWindow window(&audio, OfflineHttpClient::make());
     const QString hostile = QStringLiteral("x'); DROP TABLE searches; -- \"😀\" ")
-                            + QString(1900, QLatin1Char('a'));
+                            + QString(10000 - 40, QLatin1Char('a'));
     type_and_enter(window.query, hostile);
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList{hostile.trimmed()});
@@ -231,7 +231,7 @@ void TestMainWindow::overlong_input_is_refused_whole()
     else
         window.query->insert(inserted);
     QTRY_COMPARE(window.statusBar()->currentMessage(),
-                 QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus 2000"
+                 QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus 10000"
                                 " caractères."));
     QCOMPARE(window.query->text(), before);
 
