@@ -309,6 +309,10 @@ std::optional<QString> ContactFinder::normalize_phone(const QString &value)
     // A '+' inside the number would leave fewer than ten digits in the display form.
     if (local.find(U'+') != std::u32string::npos)
         return std::nullopt;
+    // "+33 0…" would give "00…", the international prefix rather than a French number,
+    // which no longer reads as a number once stored and read back.
+    if (QChar::digitValue(local[1]) == 0)
+        return std::nullopt;
     if (QSet<char32_t>(local.begin(), local.end()).size() <= 2)
         return std::nullopt;
     if (local == U"0123456789" || local == U"0987654321")

@@ -87,6 +87,9 @@ void TestContactExtraction::normalizes_phones_data()
     QTest::newRow("no leading zero") << QStringLiteral("6123456789") << QString();
     QTest::newRow("+33 with a digit short") << QStringLiteral("+3361234567") << QString();
     QTest::newRow("plus inside the number") << QStringLiteral("06+1234567") << QString();
+    QTest::newRow("+33 then the trunk zero")
+            << QStringLiteral("+33 0 33 14 59 10") << QString();
+    QTest::newRow("international prefix") << QStringLiteral("00 12 34 56 78") << QString();
     QTest::newRow("foreign prefix") << QStringLiteral("+44 20 7946 0958") << QString();
     QTest::newRow("empty") << QString() << QString();
 }
