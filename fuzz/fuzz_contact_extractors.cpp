@@ -4,22 +4,18 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
-// "0X XX XX XX XX" counted in code points: a digit outside the BMP is one character.
+// "0X XX XX XX XX" with decimal digits of any script.
 bool is_display_form(const QString &phone)
 {
-    const QList<uint> points = phone.toUcs4();
-    if (points.size() != 14)
+    if (!has_phone_layout(phone))
         return false;
-    for (int i = 0; i < 14; ++i) {
-        const bool separator = i % 3 == 2;
-        if (separator != (points[i] == ' '))
-            return false;
-        if (!separator && !QChar::isDigit(points[i]))
-            return false;
-    }
-    return true;
+    const QList<uint> points = phone.toUcs4();
+    return std::all_of(points.cbegin(), points.cend(),
+                       [](uint c) { return c == ' ' || QChar::isDigit(char32_t(c)); });
 }
 
 void check_sorted_distinct(const QStringList &items, const char *what)

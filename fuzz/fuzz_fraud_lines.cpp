@@ -4,18 +4,6 @@
 
 namespace {
 
-bool is_display_form(const QString &phone)
-{
-    const QList<uint> points = phone.toUcs4();
-    if (points.size() != 14)
-        return false;
-    for (int i = 0; i < 14; ++i) {
-        if ((i % 3 == 2) != (points[i] == ' '))
-            return false;
-    }
-    return true;
-}
-
 // A stored value is normalised again when it is looked up: normalising must be idempotent,
 // or a reported item is never found again.
 void check_stored_form(const QString &type, const QString &value)
@@ -43,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(value.contains(u'@') && line.contains(value), value);
         } else if (type == QLatin1String("phone")) {
             // A number the pattern recognised is stored in display form.
-            FUZZ_CHECK(is_display_form(FraudDetector::normalize_phone(value)), value);
+            FUZZ_CHECK(has_phone_layout(FraudDetector::normalize_phone(value)), value);
         } else {
             FUZZ_CHECK(type == QLatin1String("domain") && !value.contains(u'/'), value);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -17,6 +18,20 @@ inline QString fuzz_text(const std::uint8_t *data, std::size_t size)
 inline QString fuzz_text(const std::string &bytes)
 {
     return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+// The layout of a phone's display form, counted in code points (a character outside the
+// BMP counts once): five pairs of characters other than spaces, joined by single spaces.
+inline bool has_phone_layout(const QString &phone)
+{
+    const QList<uint> points = phone.toUcs4();
+    if (points.size() != 14)
+        return false;
+    for (int i = 0; i < 14; ++i) {
+        if ((i % 3 == 2) != (points[i] == ' '))
+            return false;
+    }
+    return true;
 }
 
 // A broken property is a crash for the fuzzer: the input is saved as an artifact.
