@@ -6,6 +6,7 @@
 #include <QSoundEffect>
 #include <QSysInfo>
 #include <QTextStream>
+#include <QtEndian>
 #include <QUrl>
 
 #ifdef Q_OS_WIN
@@ -53,10 +54,8 @@ bool is_whole_wav(const QString &path)
     const QByteArray header = file.read(12);
     if (!header.startsWith("RIFF") || header.mid(8, 4) != "WAVE")
         return false;
-    const auto *size = reinterpret_cast<const uchar *>(header.constData() + 4);
-    const qint64 riff_size = qint64(size[0]) | qint64(size[1]) << 8 | qint64(size[2]) << 16
-                             | qint64(size[3]) << 24;
-    return file.size() >= riff_size + 8;
+    const quint32 riff_size = qFromLittleEndian<quint32>(header.constData() + 4);
+    return file.size() >= qint64(riff_size) + 8;
 }
 
 } // namespace
