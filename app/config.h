@@ -26,8 +26,10 @@ inline const QString DEFAULT_USER_FIRSTNAME = QStringLiteral("Camille");
 inline const QString DEFAULT_USER_EMAIL = QStringLiteral("camille@example.fr");
 
 inline const QString BLOCTEL_HOME_URL = QStringLiteral("https://www.bloctel.gouv.fr/");
-inline const QString BLOCTEL_SIGNAL_URL = QStringLiteral("https://www.bloctel.gouv.fr/creer-signalement");
-inline const QString BLOCTEL_MY_REPORTS_URL = QStringLiteral("https://www.bloctel.gouv.fr/mes-signalements");
+inline const QString BLOCTEL_SIGNAL_URL
+    = QStringLiteral("https://www.bloctel.gouv.fr/creer-signalement");
+inline const QString BLOCTEL_MY_REPORTS_URL
+    = QStringLiteral("https://www.bloctel.gouv.fr/mes-signalements");
 inline const QString SIGNAL_SPAM_33700_URL = QStringLiteral("https://www.33700.fr/");
 
 // Public web-search hosts of the ten engines, in engine order. The first eight contain

@@ -46,14 +46,14 @@ namespace {
 
 constexpr int RESULT_PAGES = 20;
 constexpr int URLS = 80;
-constexpr int LINKS_PER_RESULT_PAGE = 5;  // what the finder takes from a result page
+constexpr int LINKS_PER_RESULT_PAGE = 5; // what the finder takes from a result page
 constexpr int WORKERS = 3;
-const char *const ENGINES[] = {"google", "bing", "duckduckgo", "qwant",
-                               "yahoo",  "brave", "startpage", "mojeek"};
+const char *const ENGINES[]
+    = {"google", "bing", "duckduckgo", "qwant", "yahoo", "brave", "startpage", "mojeek"};
 
 // Pages a site answers with 200; its other candidate pages answer 404.
-const char *const SITE_PAGES[] = {"/",      "/contact", "/mentions-legales", "/legal",
-                                  "/privacy", "/about",  "/equipe",           "/sitemap.xml"};
+const char *const SITE_PAGES[] = {"/",        "/contact", "/mentions-legales", "/legal",
+                                  "/privacy", "/about",   "/equipe",           "/sitemap.xml"};
 
 struct Options
 {
@@ -67,8 +67,9 @@ struct Options
 std::string site_page(const std::string &host, const std::string &path)
 {
     std::string page = "<!DOCTYPE html><html lang=\"fr\"><head><meta charset=\"utf-8\"><title>"
-                       + host + path + "</title><style>body{margin:0}.c{padding:1em}</style>"
-                       "</head><body><nav><ul>";
+        + host + path
+        + "</title><style>body{margin:0}.c{padding:1em}</style>"
+          "</head><body><nav><ul>";
     for (const char *link : SITE_PAGES)
         page += std::string("<li><a href=\"") + link + "\">Rubrique " + link + "</a></li>";
     page += "</ul></nav><main>";
@@ -76,10 +77,13 @@ std::string site_page(const std::string &host, const std::string &path)
         page += "<p>Notre équipe répond à vos demandes du lundi au vendredi. Les données "
                 "personnelles sont traitées conformément au règlement général sur la "
                 "protection des données, avec un droit d'accès et de rectification.</p>";
-    page += "<div class=\"c\"><p>Écrivez à contact@" + host + " ou appelez le 01 42 68 53 00.</p>"
-            "<p>12 rue des Lilas</p><p>75011 Paris</p>"
-            "<a href=\"mailto:direction@" + host + "\">Direction</a> "
-            "<a href=\"tel:+33612345678\">Mobile</a></div>";
+    page += "<div class=\"c\"><p>Écrivez à contact@" + host
+        + " ou appelez le 01 42 68 53 00.</p>"
+          "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+          "<a href=\"mailto:direction@"
+        + host
+        + "\">Direction</a> "
+          "<a href=\"tel:+33612345678\">Mobile</a></div>";
     if (path == "/mentions-legales")
         page += "<p>Délégué à la protection des données : dpo@" + host + "</p>";
     page += "</main></body></html>";
@@ -93,16 +97,19 @@ std::string result_page(const std::string &engine_host, const std::string &port,
     };
     std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Résultats"
                        "</title></head><body><form action=\"/search\"><input name=\"q\"></form>"
-                       "<a href=\"http://" + engine_host + ":" + port + "/preferences\">Préférences</a>"
-                       "<a href=\"/search?q=suite&start=10\">Suivant</a><ol>";
+                       "<a href=\"http://"
+        + engine_host + ":" + port
+        + "/preferences\">Préférences</a>"
+          "<a href=\"/search?q=suite&start=10\">Suivant</a><ol>";
     for (int k = 0; k < 3; ++k)
         html += "<li><a href=\"/url?q=http%3A%2F%2F" + site(k) + "%3A" + port
-                + "%2F&sa=U&ved=2ahUKE\">Résultat " + std::to_string(k) + "</a><p>Extrait</p></li>";
+            + "%2F&sa=U&ved=2ahUKE\">Résultat " + std::to_string(k) + "</a><p>Extrait</p></li>";
     for (int k = 3; k < LINKS_PER_RESULT_PAGE + 1; ++k)
         html += "<li><a href=\"http://" + site(k) + ":" + port + "/accueil\">Résultat "
-                + std::to_string(k) + "</a><a href=\"http://" + site(k) + ":" + port
-                + "/autre\">même domaine</a></li>";
-    html += "</ol><a href=\"http://www." + engine_host + ":" + port + "/aide\">Aide</a></body></html>";
+            + std::to_string(k) + "</a><a href=\"http://" + site(k) + ":" + port
+            + "/autre\">même domaine</a></li>";
+    html += "</ol><a href=\"http://www." + engine_host + ":" + port
+        + "/aide\">Aide</a></body></html>";
     return html;
 }
 
@@ -110,7 +117,7 @@ std::string result_page(const std::string &engine_host, const std::string &port,
 // accepts it.
 std::string gzipped(const std::string &data)
 {
-    z_stream stream{};
+    z_stream stream {};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY)
         != Z_OK)
         std::_Exit(1);
@@ -156,8 +163,8 @@ private:
 struct BenchServer
 {
     httplib::Server server;
-    std::atomic<long> connections{0};
-    std::atomic<long> requests{0};
+    std::atomic<long> connections {0};
+    std::atomic<long> requests {0};
     std::thread thread;
     int port = 0;
 
@@ -168,29 +175,29 @@ struct BenchServer
         server.set_tcp_nodelay(true);
         server.set_keep_alive_max_count(keep_alive ? 100000 : 1);
         server.set_keep_alive_timeout(2);
-        server.new_task_queue = [this, connect_delay] {
-            return new DelayedConnections(connect_delay, connections);
-        };
-        server.Get(".*", [this, response_delay](const httplib::Request &request,
-                                                httplib::Response &response) {
-            // The page is built and compressed within the delay, so that the response
-            // leaves exactly RESPONSE_MS after the request arrived.
-            const auto due = std::chrono::steady_clock::now() + response_delay;
-            ++requests;
-            auto body = std::make_shared<std::string>(answer(request, response));
-            if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
-                *body = gzipped(*body);
-                response.set_header("Content-Encoding", "gzip");
-            }
-            // A provider of known length: the library then sends the body as it is, where it
-            // would otherwise compress it again, with brotli at its slowest setting.
-            response.set_content_provider(
+        server.new_task_queue
+            = [this, connect_delay] { return new DelayedConnections(connect_delay, connections); };
+        server.Get(
+            ".*",
+            [this, response_delay](const httplib::Request &request, httplib::Response &response) {
+                // The page is built and compressed within the delay, so that the response
+                // leaves exactly RESPONSE_MS after the request arrived.
+                const auto due = std::chrono::steady_clock::now() + response_delay;
+                ++requests;
+                auto body = std::make_shared<std::string>(answer(request, response));
+                if (request.get_header_value("Accept-Encoding").find("gzip") != std::string::npos) {
+                    *body = gzipped(*body);
+                    response.set_header("Content-Encoding", "gzip");
+                }
+                // A provider of known length: the library then sends the body as it is, where it
+                // would otherwise compress it again, with brotli at its slowest setting.
+                response.set_content_provider(
                     body->size(), "text/html; charset=utf-8",
                     [body](size_t offset, size_t length, httplib::DataSink &sink) {
                         return sink.write(body->data() + offset, length);
                     });
-            std::this_thread::sleep_until(due);
-        });
+                std::this_thread::sleep_until(due);
+            });
         port = server.bind_to_any_port("127.0.0.1");
         if (port <= 0) {
             std::fprintf(stderr, "bench_crawl: cannot bind a loopback port\n");
@@ -241,9 +248,8 @@ struct BenchServer
     char command = 0;
     while (read(commands, &command, 1) == 1) {
         const std::string line = std::to_string(kept.connections) + " "
-                                 + std::to_string(kept.requests) + " "
-                                 + std::to_string(closed.connections) + " "
-                                 + std::to_string(closed.requests) + "\n";
+            + std::to_string(kept.requests) + " " + std::to_string(closed.connections) + " "
+            + std::to_string(closed.requests) + "\n";
         if (write(replies, line.data(), line.size()) < 0)
             break;
     }
@@ -269,11 +275,11 @@ struct ServerLink
     };
     Counters counters() const
     {
-        Counters c{};
+        Counters c {};
         if (write(commands, "s", 1) != 1
             || std::fscanf(replies, "%ld %ld %ld %ld", &c.kept_connections, &c.kept_requests,
                            &c.closed_connections, &c.closed_requests)
-                       != 4) {
+                != 4) {
             std::fprintf(stderr, "bench_crawl: the server process does not answer\n");
             std::exit(1);
         }
@@ -305,7 +311,8 @@ ServerLink start_servers(const Options &options)
     link.pid = pid;
     link.commands = to_child[1];
     link.replies = fdopen(from_child[0], "r");
-    if (!link.replies || std::fscanf(link.replies, "%d %d", &link.kept_port, &link.closed_port) != 2) {
+    if (!link.replies
+        || std::fscanf(link.replies, "%d %d", &link.kept_port, &link.closed_port) != 2) {
         std::fprintf(stderr, "bench_crawl: the server process did not start\n");
         std::exit(1);
     }
@@ -319,9 +326,9 @@ QStringList scan_urls(int port)
         if (i % (URLS / RESULT_PAGES) == 0) {
             const int page = i / (URLS / RESULT_PAGES);
             urls.append(QStringLiteral("http://r%1.%2.localhost:%3/search?q=camille+martin")
-                                .arg(page)
-                                .arg(QLatin1String(ENGINES[page % std::size(ENGINES)]))
-                                .arg(port));
+                            .arg(page)
+                            .arg(QLatin1String(ENGINES[page % std::size(ENGINES)]))
+                            .arg(port));
         } else {
             urls.append(QStringLiteral("http://site-%1.localhost:%2/").arg(i).arg(port));
         }
@@ -331,16 +338,16 @@ QStringList scan_urls(int port)
 
 double cpu_seconds()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec
-           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 struct ScanOutcome
 {
     double seconds = 0;
-    double cpu = 0;  // of this process, all threads
+    double cpu = 0; // of this process, all threads
     int emails = 0;
     int page_lines = 0;
     int summaries = 0;
@@ -357,7 +364,8 @@ ScanOutcome scan(int port)
                          outcome.page_lines += pages;
                          ++outcome.summaries;
                      });
-    QObject::connect(&worker, &EmailScanWorker::finished, [&](int emails) { outcome.emails = emails; });
+    QObject::connect(&worker, &EmailScanWorker::finished,
+                     [&](int emails) { outcome.emails = emails; });
     QObject::connect(&worker, &EmailScanWorker::error,
                      [&](const QString &message) { outcome.error = message; });
     const double cpu_before = cpu_seconds();
@@ -371,7 +379,7 @@ ScanOutcome scan(int port)
 
 double peak_rss_mb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
 }
@@ -390,7 +398,7 @@ bool parse_options(int argc, char *argv[], Options &options)
     return options.response_ms > 0 && options.connect_ms > options.response_ms;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -410,8 +418,8 @@ int main(int argc, char *argv[])
     const long hosts = RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE) + sites;
     const int expected_emails = 3 * (sites + RESULT_PAGES * LINKS_PER_RESULT_PAGE);
     const int expected_page_lines = sites * 29 + RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE * 8);
-    const double ideal = (expected_gets * options.response_ms + hosts * options.connect_ms)
-                         / 1000.0 / WORKERS;
+    const double ideal
+        = (expected_gets * options.response_ms + hosts * options.connect_ms) / 1000.0 / WORKERS;
 
     bool sound = true;
     const auto check = [&](const char *name, const ScanOutcome &outcome, long connections,
@@ -420,13 +428,13 @@ int main(int argc, char *argv[])
                     "%d page lines\n",
                     name, outcome.seconds, outcome.cpu, requests, connections, outcome.emails,
                     outcome.page_lines);
-        if (!outcome.error.isEmpty() || requests != expected_gets || outcome.emails != expected_emails
-            || outcome.page_lines != expected_page_lines || outcome.summaries != URLS) {
+        if (!outcome.error.isEmpty() || requests != expected_gets
+            || outcome.emails != expected_emails || outcome.page_lines != expected_page_lines
+            || outcome.summaries != URLS) {
             std::printf("%s: unexpected scan (expected %ld GETs, %d e-mails, %d page lines, %d "
                         "summaries)%s%s\n",
                         name, expected_gets, expected_emails, expected_page_lines, URLS,
-                        outcome.error.isEmpty() ? "" : ", error: ",
-                        qPrintable(outcome.error));
+                        outcome.error.isEmpty() ? "" : ", error: ", qPrintable(outcome.error));
             sound = false;
         }
     };

@@ -37,9 +37,9 @@ constexpr double MB = 1024.0 * 1024.0;
 
 double peak_rss_mb()
 {
-    rusage usage{};
+    rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;  // kilobytes on Linux
+    return usage.ru_maxrss / 1024.0; // kilobytes on Linux
 }
 
 // Serves the current page for the site's home page and 404 for every other candidate page,
@@ -63,7 +63,8 @@ private:
 QList<CorpusPage> read_folder(const QString &folder)
 {
     QList<CorpusPage> pages;
-    QDirIterator files(folder, {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(folder, {QStringLiteral("*.html")}, QDir::Files,
+                       QDirIterator::Subdirectories);
     QStringList paths;
     while (files.hasNext())
         paths.append(files.next());
@@ -75,7 +76,8 @@ QList<CorpusPage> read_folder(const QString &folder)
             continue;
         }
         const QByteArray bytes = file.readAll();
-        pages.append({QDir(folder).relativeFilePath(path), decode_http_body(bytes, {}), bytes.size()});
+        pages.append(
+            {QDir(folder).relativeFilePath(path), decode_http_body(bytes, {}), bytes.size()});
     }
     return pages;
 }
@@ -137,13 +139,14 @@ void time_stages(const QString &html, Stages &stages)
     clock.restart();
     for (const QString &href : document.hrefs()) {
         const QString lowered = href.toLower();
-        if (lowered.startsWith(QLatin1String("mailto:")) || lowered.startsWith(QLatin1String("tel:")))
+        if (lowered.startsWith(QLatin1String("mailto:"))
+            || lowered.startsWith(QLatin1String("tel:")))
             ++stages.href_count;
     }
     stages.anchors += clock.nsecsElapsed();
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -171,8 +174,8 @@ int main(int argc, char *argv[])
     for (const CorpusPage &page : pages)
         corpus_bytes += page.bytes;
     std::printf("corpus: %s, %lld pages, %.2f MB\n",
-                from_folder ? qPrintable(args[0]) : "generated", static_cast<long long>(pages.size()),
-                corpus_bytes / MB);
+                from_folder ? qPrintable(args[0]) : "generated",
+                static_cast<long long>(pages.size()), corpus_bytes / MB);
 
     auto client = std::make_shared<OnePageClient>();
     const ContactFinder finder(5, client);
@@ -180,7 +183,7 @@ int main(int argc, char *argv[])
 
     // Repeats the corpus until about two seconds of analysis (at least twice) after a warm-up
     // pass, so that small folders give a stable figure as well.
-    QMap<QString, QPair<qsizetype, qint64>> by_size;  // class -> bytes, nanoseconds
+    QMap<QString, QPair<qsizetype, qint64>> by_size; // class -> bytes, nanoseconds
     int found = 0;
     qint64 total_ns = 0;
     qsizetype total_bytes = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 #include <QList>
+#include <QString>
 
 // Synthetic web pages for the extraction benchmark, the same on every run: French prose,
 // navigation and footer links, tables, inline style, script and JSON, a small data: URI
@@ -10,7 +10,7 @@
 // in several spellings and in tel: links, postal addresses over one or two paragraphs).
 struct CorpusPage
 {
-    QString name;    // e.g. "page-0200k-1.html"
+    QString name; // e.g. "page-0200k-1.html"
     QString html;
     qsizetype bytes; // UTF-8 size of `html`
 };

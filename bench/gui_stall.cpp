@@ -10,9 +10,9 @@
 // (scan_end_ms: from the search start to the end of the scan's final refresh).
 
 #include "audio/audio_manager.h"
+#include "config.h"
 #include "contacts/http_client.h"
 #include "database/sqlite_connection.h"
-#include "config.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
@@ -86,10 +86,10 @@ void seed_collected_contacts()
                                {"collected_phones", "phone"},
                                {"collected_addresses", "address"}};
     for (const auto &[table, column] : tables) {
-        SqliteStatement insert = connection.prepare(
-                               QStringLiteral("INSERT INTO %1 (%2, source_url, source_domain, "
-                                              "created_at) VALUES (?, ?, ?, ?)")
-                                   .arg(QLatin1String(table), QLatin1String(column)));
+        SqliteStatement insert
+            = connection.prepare(QStringLiteral("INSERT INTO %1 (%2, source_url, source_domain, "
+                                                "created_at) VALUES (?, ?, ?, ?)")
+                                     .arg(QLatin1String(table), QLatin1String(column)));
         for (int i = 0; i < SEEDED_CONTACTS; ++i) {
             insert.reset();
             insert.bind_text(1, QStringLiteral("ancien-%1-%2").arg(QLatin1String(column)).arg(i));
@@ -158,10 +158,12 @@ int main(int argc, char *argv[])
     });
     app.exec();
 
-    const qsizetype contacts = window.emails.size() + window.phones.size() + window.addresses.size();
+    const qsizetype contacts
+        = window.emails.size() + window.phones.size() + window.addresses.size();
     std::fprintf(stderr, "gui_stall: %lld contacts delivered, %zu probe ticks\n",
                  static_cast<long long>(contacts), lateness.size());
-    const double max_ms = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
+    const double max_ms
+        = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
     std::printf("gui_stall: max_ms=%.1f p99_ms=%.1f scan_end_ms=%.0f\n", max_ms,
                 percentile(lateness, 0.99), scan_end_ms);
     return 0;

@@ -59,7 +59,8 @@ qsizetype seed_history(MainWindow &window, int searches)
             urls_by_domain[window.memory.domain_from_url(row.url)].append(row.url);
         window.memory.save_snapshot(term, rows.size(), 0, 0, 0, 0,
                                     QStringLiteral("Indice Ombrelis : 0 %"));
-        window.entity_memory.save_delta(term, 0, 0, 0, 10, QStringLiteral("Snapshot Memory 2.0 : {}"));
+        window.entity_memory.save_delta(term, 0, 0, 0, 10,
+                                        QStringLiteral("Snapshot Memory 2.0 : {}"));
     }
     qsizetype busiest = 0;
     for (auto it = urls_by_domain.cbegin(); it != urls_by_domain.cend(); ++it) {
@@ -142,9 +143,9 @@ double measure(const QString &base, AudioManager &audio, int searches)
             times.append(clock.nsecsElapsed() / 1e6);
         }
         const double row_upserts
-                = time_row_upserts(window, prepared_rows(window, QStringLiteral("lignes nouvelle")));
+            = time_row_upserts(window, prepared_rows(window, QStringLiteral("lignes nouvelle")));
         const double batched_upserts
-                = time_batched_upserts(window, prepared_rows(window, QStringLiteral("lot nouveau")));
+            = time_batched_upserts(window, prepared_rows(window, QStringLiteral("lot nouveau")));
         std::printf("searches=%d rows=%lld urls_per_profile=%lld seed=%.0fms "
                     "scan_done=%.1f/%.1f/%.1fms of which upserts_per_row=%.1fms "
                     "(upsert_domains: %.1fms)\n",
@@ -162,8 +163,8 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     const QString base = qEnvironmentVariableIsSet("BENCH_WORK_DIR")
-                                 ? qEnvironmentVariable("BENCH_WORK_DIR")
-                                 : QDir::currentPath();
+        ? qEnvironmentVariable("BENCH_WORK_DIR")
+        : QDir::currentPath();
     AudioManager audio(false);
 
     const double ms_10 = measure(base, audio, 10);

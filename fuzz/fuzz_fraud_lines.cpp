@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = fuzz_text(data, size);
 
     const QString phone = FraudDetector::normalize_phone(text);
-    FUZZ_CHECK(FraudDetector::normalize_phone(phone) == phone, text + QLatin1String(" -> ") + phone);
+    FUZZ_CHECK(FraudDetector::normalize_phone(phone) == phone,
+               text + QLatin1String(" -> ") + phone);
 
     for (const QString &raw_line : text.split(u'\n')) {
         const QString line = raw_line.trimmed();

@@ -15,7 +15,7 @@ namespace {
 bool is_unreserved(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'
-            || c == '.' || c == '-' || c == '~' || c == '/';
+        || c == '.' || c == '-' || c == '~' || c == '/';
 }
 
 int upper_hex(char c)
@@ -121,9 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The BCC value is a comma-separated list, so an address holding a comma cannot be told
     // from two; the addresses handed over come from the hygiene filter, which has none.
     if (separable) {
-        const QStringList bcc = mailto.first_value.isEmpty()
-                ? QStringList()
-                : mailto.first_value.split(u',');
+        const QStringList bcc
+            = mailto.first_value.isEmpty() ? QStringList() : mailto.first_value.split(u',');
         FUZZ_CHECK(bcc == expected, url);
     }
     return 0;

@@ -28,8 +28,7 @@ public:
 
 void check_distinct(const QStringList &items)
 {
-    FUZZ_CHECK(QSet<QString>(items.begin(), items.end()).size() == items.size(),
-               items.join(u'|'));
+    FUZZ_CHECK(QSet<QString>(items.begin(), items.end()).size() == items.size(), items.join(u'|'));
 }
 
 void check_links(const QStringList &links)
@@ -53,7 +52,7 @@ void check_links(const QStringList &links)
 void check_crawl(const ContactScanResult &result)
 {
     FUZZ_CHECK(!result.pages_checked.isEmpty()
-                       && result.pages_checked.first().startsWith(ENGINE_URL),
+                   && result.pages_checked.first().startsWith(ENGINE_URL),
                result.pages_checked.join(u'|'));
     FUZZ_CHECK(result.suggestions.isEmpty(), result.suggestions.join(u'|'));
     check_distinct(result.found);

@@ -41,8 +41,8 @@ inline bool has_phone_layout(const QString &phone)
     std::abort();
 }
 
-#define FUZZ_CHECK(condition, detail)                                                      \
-    do {                                                                                   \
-        if (!(condition))                                                                  \
-            fuzz_fail(#condition, (detail));                                               \
+#define FUZZ_CHECK(condition, detail)                                                              \
+    do {                                                                                           \
+        if (!(condition))                                                                          \
+            fuzz_fail(#condition, (detail));                                                       \
     } while (false)

@@ -4,10 +4,7 @@
 #include <QTimer>
 
 LineEditLimit::LineEditLimit(QLineEdit *edit, int max_length, std::function<void()> refused)
-    : QObject(edit)
-    , edit_(edit)
-    , refused_(std::move(refused))
-    , accepted_(edit->text())
+    : QObject(edit), edit_(edit), refused_(std::move(refused)), accepted_(edit->text())
 {
     edit_->setMaxLength(max_length);
     connect(edit_, &QLineEdit::textChanged, this, [this](const QString &text) {

@@ -70,8 +70,8 @@ void MainWindow::build_ui()
     auto *left = new QVBoxLayout;
     auto *title = new QLabel(APP_NAME);
     title->setObjectName(QStringLiteral("MainTitle"));
-    auto *subtitle =
-        new QLabel(QStringLiteral("Recherche intelligente de traces publiques • Version %1").arg(VERSION));
+    auto *subtitle = new QLabel(
+        QStringLiteral("Recherche intelligente de traces publiques • Version %1").arg(VERSION));
     subtitle->setObjectName(QStringLiteral("MainSub"));
     left->addWidget(title);
     left->addWidget(subtitle);

@@ -56,8 +56,8 @@ class MainWindow : public QMainWindow
 public:
     // `shared_audio` is the start-up routine's audio manager (the window creates its own
     // without one); `http` is the transport of the contact finder (libcurl without one).
-    explicit MainWindow(AudioManager *shared_audio = nullptr,
-                        std::shared_ptr<HttpClient> http = {}, QWidget *parent = nullptr);
+    explicit MainWindow(AudioManager *shared_audio = nullptr, std::shared_ptr<HttpClient> http = {},
+                        QWidget *parent = nullptr);
     ~MainWindow() override;
 
     void set_global_sound(bool value);
@@ -75,8 +75,7 @@ public:
     void update_scan_percent(int value);
     void blink_scan_status();
     void start_scan();
-    void on_domain_summary(const QString &domain, int pages, int emails, int phones,
-                           int addresses);
+    void on_domain_summary(const QString &domain, int pages, int emails, int phones, int addresses);
     void on_email(const QString &e, const QString &u, const QString &d);
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);

@@ -127,7 +127,6 @@ void MainWindow::refresh_collect()
     const QStringList phone_list = all_phones();
     const QStringList address_list = all_addresses();
 
-
     email_label->setText(QStringLiteral("Adresses email regroupées : %1 / 25").arg(mails.size()));
     email_box->setPlainText(mails.join(QLatin1Char('\n')));
     phone_label->setText(QStringLiteral("Téléphones collectés : %1").arg(phone_list.size()));
@@ -215,8 +214,8 @@ void MainWindow::export_emails()
     try {
         path = exporter.export_emails(safe_emails());
     } catch (const std::exception &error) {
-        const QString message =
-            QStringLiteral("Export des emails impossible : %1").arg(QString::fromUtf8(error.what()));
+        const QString message = QStringLiteral("Export des emails impossible : %1")
+                                    .arg(QString::fromUtf8(error.what()));
         log(QStringLiteral("⚠ ") + message);
         statusBar()->showMessage(QStringLiteral("⚠ ") + message);
         QMessageBox::warning(this, QStringLiteral("Export impossible"), message);

@@ -96,7 +96,9 @@ QWidget *MainWindow::memory_tab()
     return memory_page(
         this, QStringLiteral("Halcyr Core Intelligence — mémoire locale"),
         QStringLiteral("🔄 Rafraîchir Halcyr Core"),
-        [this] { guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh_memory_tab(); }); },
+        [this] {
+            guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh_memory_tab(); });
+        },
         memory_table, QStringLiteral("Historique intelligent des scans :"), snapshots_box);
 }
 
@@ -120,7 +122,8 @@ QWidget *MainWindow::domain_cards_tab()
         this, QStringLiteral("Fiches domaines intelligentes"),
         QStringLiteral("🔄 Rafraîchir fiches domaines"),
         [this] {
-            guarded(QStringLiteral("Fiches domaines indisponibles"), [this] { refresh_domain_cards(); });
+            guarded(QStringLiteral("Fiches domaines indisponibles"),
+                    [this] { refresh_domain_cards(); });
         },
         domain_cards_table, QStringLiteral("Détail de la fiche domaine :"), domain_card_detail);
 }
@@ -136,10 +139,10 @@ QWidget *MainWindow::core_memory2_tab()
     header->setSectionResizeMode(5, QHeaderView::Stretch);
     header->setSectionResizeMode(6, QHeaderView::Stretch);
     delta_box = history_box(170);
-    return memory_page(this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
-                       QStringLiteral("🔄 Rafraîchir Memory 2.0"),
-                       [this] { refresh_entity_memory(); }, entity_memory_table,
-                       QStringLiteral("Historique des nouveautés détectées :"), delta_box);
+    return memory_page(
+        this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
+        QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh_entity_memory(); },
+        entity_memory_table, QStringLiteral("Historique des nouveautés détectées :"), delta_box);
 }
 
 void MainWindow::refresh_memory_tab()
@@ -185,12 +188,13 @@ void MainWindow::refresh_domain_cards()
             found << QStringLiteral("DPO");
         if (profile.contact_found)
             found << QStringLiteral("Contact");
-        append_row(domain_cards_table,
-                   {profile.domain, QString::number(profile.confidence),
-                    QString::number(profile.scan_count), count_of(profile.emails),
-                    count_of(profile.phones), count_of(profile.addresses),
-                    found.isEmpty() ? QStringLiteral("Non détecté") : found.join(QStringLiteral(", ")),
-                    profile.last_seen});
+        append_row(
+            domain_cards_table,
+            {profile.domain, QString::number(profile.confidence),
+             QString::number(profile.scan_count), count_of(profile.emails),
+             count_of(profile.phones), count_of(profile.addresses),
+             found.isEmpty() ? QStringLiteral("Non détecté") : found.join(QStringLiteral(", ")),
+             profile.last_seen});
     }
 }
 
@@ -207,7 +211,7 @@ void MainWindow::show_domain_card_detail(int row, int)
             if (limit >= 0 && values.size() > limit)
                 values.resize(limit);
             if (values.isEmpty())
-                return QStringList{none};
+                return QStringList {none};
             QStringList lines;
             for (const QString &value : values)
                 lines << QStringLiteral("- ") + value;
@@ -277,15 +281,16 @@ void MainWindow::save_scan_delta_v35()
     try {
         QStringList counts;
         for (const EntityTypeCount &count : entity_memory.snapshot_counts())
-            counts << QStringLiteral("'%1': %2").arg(count.entity_type, QString::number(count.count));
+            counts
+                << QStringLiteral("'%1': %2").arg(count.entity_type, QString::number(count.count));
         QSet<QString> domains;
         for (const QString &url : urls()) {
             const QString domain = core_graph.domain_from_url(url);
             if (!domain.isEmpty())
                 domains.insert(domain);
         }
-        const QString report = QStringLiteral("Snapshot Memory 2.0 : {%1}")
-                                   .arg(counts.join(QStringLiteral(", ")));
+        const QString report
+            = QStringLiteral("Snapshot Memory 2.0 : {%1}").arg(counts.join(QStringLiteral(", ")));
         entity_memory.save_delta(last_query, safe_emails().size(), all_phones().size(),
                                  all_addresses().size(), domains.size(), report);
     } catch (...) {

@@ -51,9 +51,9 @@ QWidget *MainWindow::dashboard_tab()
     auto *layout = new QVBoxLayout(page);
     dashboard_summary = report_view(220);
     dashboard_ranked = new QTableWidget(0, 5);
-    dashboard_ranked->setHorizontalHeaderLabels({QStringLiteral("Priorité"), QStringLiteral("Score"),
-                                                 QStringLiteral("Domaine"), QStringLiteral("Raison"),
-                                                 QStringLiteral("URL")});
+    dashboard_ranked->setHorizontalHeaderLabels({QStringLiteral("Priorité"),
+                                                 QStringLiteral("Score"), QStringLiteral("Domaine"),
+                                                 QStringLiteral("Raison"), QStringLiteral("URL")});
     QHeaderView *header = dashboard_ranked->horizontalHeader();
     header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(3, QHeaderView::Stretch);
@@ -117,8 +117,8 @@ void MainWindow::refresh_dashboard()
     const int total_urls = static_cast<int>(current_results.size());
     const int domain_count = static_cast<int>(scan_stats.size());
 
-    const ExposureSummary exposure =
-        exposure_engine.compute(ranked, email_count, phone_count, address_count, domain_count);
+    const ExposureSummary exposure
+        = exposure_engine.compute(ranked, email_count, phone_count, address_count, domain_count);
     QString summary = exposure_engine.format_summary(exposure);
     summary += QStringLiteral("\nRecherche : %1\nURLs générées : %2\n\nConseil Ombrelis :\n"
                               "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou "
@@ -130,7 +130,8 @@ void MainWindow::refresh_dashboard()
     for (const RankedResult &result : ranked) {
         const int row = dashboard_ranked->rowCount();
         dashboard_ranked->insertRow(row);
-        dashboard_ranked->setItem(row, 0, read_only_item(result.stars + QLatin1Char(' ') + result.level));
+        dashboard_ranked->setItem(row, 0,
+                                  read_only_item(result.stars + QLatin1Char(' ') + result.level));
         dashboard_ranked->setItem(row, 1, read_only_item(QString::number(result.score)));
         dashboard_ranked->setItem(row, 2, read_only_item(result.domain));
         dashboard_ranked->setItem(row, 3, read_only_item(result.reasons));

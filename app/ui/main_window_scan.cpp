@@ -42,11 +42,11 @@ QWidget *MainWindow::console_tab()
     scan_state_label = new QLabel(QStringLiteral("En attente"));
     scan_state_label->setStyleSheet(state_style("#b9d7ff"));
     scan_eta_label = new QLabel;
-    scan_eta_label->setStyleSheet(QStringLiteral(
-        "color:#efe2aa; font-weight:bold; font-size:14px; padding-left:18px;"));
+    scan_eta_label->setStyleSheet(
+        QStringLiteral("color:#efe2aa; font-weight:bold; font-size:14px; padding-left:18px;"));
     scan_activity_label = new QLabel(QStringLiteral("Activité : en attente"));
-    scan_activity_label->setStyleSheet(QStringLiteral(
-        "color:#73c7ff; font-weight:bold; font-size:14px; padding-left:18px;"));
+    scan_activity_label->setStyleSheet(
+        QStringLiteral("color:#73c7ff; font-weight:bold; font-size:14px; padding-left:18px;"));
     header->addWidget(title);
     header->addWidget(scan_state_label);
     header->addWidget(scan_eta_label);
@@ -63,7 +63,8 @@ QWidget *MainWindow::console_tab()
     console->setMinimumHeight(420);
     console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     console->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    console->setStyleSheet(QStringLiteral("font-family: Consolas, 'Courier New'; font-size: 13px;"));
+    console->setStyleSheet(
+        QStringLiteral("font-family: Consolas, 'Courier New'; font-size: 13px;"));
 
     layout->addLayout(header);
     layout->addWidget(scan_progress_bar);
@@ -102,12 +103,14 @@ void MainWindow::scan_heartbeat()
     scan_heartbeat_step = (scan_heartbeat_step + 1) % 4;
     const QString dots(scan_heartbeat_step + 1, QLatin1Char('.'));
     const int pct = scan_percent_value;
-    const QString message =
-        QStringLiteral("Recherche active%1 %2% — analyse toujours en cours, merci de patienter")
-            .arg(dots)
-            .arg(pct);
-    scan_activity_label->setText(
-        QStringLiteral("Activité : %1s • %2% • travail en cours%3").arg(elapsed).arg(pct).arg(dots));
+    const QString message
+        = QStringLiteral("Recherche active%1 %2% — analyse toujours en cours, merci de patienter")
+              .arg(dots)
+              .arg(pct);
+    scan_activity_label->setText(QStringLiteral("Activité : %1s • %2% • travail en cours%3")
+                                     .arg(elapsed)
+                                     .arg(pct)
+                                     .arg(dots));
     statusBar()->showMessage(message);
     try {
         audio->scan();
@@ -340,7 +343,8 @@ void MainWindow::remember_result_domains(const QList<SearchResult> &results)
 {
     QList<DomainMemory::Upsert> batch;
     for (const SearchResult &result : results) {
-        const QString domain = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
+        const QString domain
+            = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
         batch.append({domain, {result.url}, {}, {}, {}});
     }
     try {

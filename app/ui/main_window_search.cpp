@@ -3,6 +3,7 @@
 #include "config.h"
 #include "ui/line_edit_limit.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDesktopServices>
@@ -11,11 +12,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTabWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -72,8 +72,12 @@ void MainWindow::add_row(const SearchResult &result)
 {
     const int row = table->rowCount();
     table->insertRow(row);
-    const QString values[] = {QString::number(result.score), result.source_type, result.title,
-                              result.url, result.flags, result.snippet};
+    const QString values[] = {QString::number(result.score),
+                              result.source_type,
+                              result.title,
+                              result.url,
+                              result.flags,
+                              result.snippet};
     for (int column = 0; column < 6; ++column) {
         auto *item = new QTableWidgetItem(values[column]);
         item->setFlags(item->flags() & ~Qt::ItemIsEditable);

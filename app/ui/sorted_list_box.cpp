@@ -1,13 +1,14 @@
 #include "ui/sorted_list_box.h"
 
-
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 
 SortedListBox::SortedListBox(QTextEdit *box, const QString &separator)
-    : m_box(box), m_separator(separator), m_blocks_per_item(static_cast<int>(separator.count(u'\n')))
+    : m_box(box),
+      m_separator(separator),
+      m_blocks_per_item(static_cast<int>(separator.count(u'\n')))
 {
 }
 
@@ -15,7 +16,7 @@ void SortedListBox::show(const QStringList &items)
 {
     QTextDocument *document = m_box->document();
     const bool untouched = !document->isModified() && !m_shown.isEmpty()
-                           && document->blockCount() == (m_shown.size() - 1) * m_blocks_per_item + 1;
+        && document->blockCount() == (m_shown.size() - 1) * m_blocks_per_item + 1;
     if (!untouched || !insert_new_items(items))
         replace_all(items);
     document->setModified(false);

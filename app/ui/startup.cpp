@@ -17,10 +17,10 @@ namespace {
 
 int report_start_failure(const std::exception &error)
 {
-    const QString text =
-        QStringLiteral("%1 n'a pas pu démarrer.\n\nFichier de données : %2\n\nErreur : %3")
-            .arg(APP_NAME, QDir::toNativeSeparators(QFileInfo(DB_PATH).absoluteFilePath()),
-                 QString::fromUtf8(error.what()));
+    const QString text
+        = QStringLiteral("%1 n'a pas pu démarrer.\n\nFichier de données : %2\n\nErreur : %3")
+              .arg(APP_NAME, QDir::toNativeSeparators(QFileInfo(DB_PATH).absoluteFilePath()),
+                   QString::fromUtf8(error.what()));
     QMessageBox::critical(nullptr, APP_NAME, text);
     return 1;
 }

@@ -37,12 +37,12 @@ void thread_checker_acquire()
     __tsan_acquire(&task_handoff);
 }
 #else
-void thread_checker_release() {}
-void thread_checker_acquire() {}
+void thread_checker_release() { }
+void thread_checker_acquire() { }
 #endif
 
 // A pool task that tells ThreadSanitizer about its hand-off from the submitting thread.
-template <typename Callable>
+template<typename Callable>
 class PoolTask : public QRunnable
 {
 public:
@@ -133,11 +133,11 @@ private:
 
 EmailScanWorker::EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder,
                                  int max_urls, int workers, QObject *parent)
-    : QObject(parent)
-    , urls(distinct_first(urls, max_urls))
-    , workers(std::clamp(workers, 1, MAX_WORKERS))
-    , contact_finder(contact_finder)
-    , completions(std::make_unique<CompletionQueue>())
+    : QObject(parent),
+      urls(distinct_first(urls, max_urls)),
+      workers(std::clamp(workers, 1, MAX_WORKERS)),
+      contact_finder(contact_finder),
+      completions(std::make_unique<CompletionQueue>())
 {
 }
 
@@ -243,8 +243,8 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
         if (completed.isEmpty() && _stop)
             continue;
         if (completed.isEmpty()) {
-            const double remaining = elapsed_seconds(clock) / std::max(1, done)
-                                     * std::max(1, total - done);
+            const double remaining
+                = elapsed_seconds(clock) / std::max(1, done) * std::max(1, total - done);
             Q_EMIT eta(fmt_eta(remaining));
             Q_EMIT progress(QStringLiteral("⏳ Recherche toujours active — %1/%2 sources traitées.")
                                 .arg(done)
@@ -255,8 +255,8 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
             if (completion.failure)
                 std::rethrow_exception(completion.failure);
             ++done;
-            const double remaining = elapsed_seconds(clock) / std::max(1, done)
-                                     * std::max(0, total - done);
+            const double remaining
+                = elapsed_seconds(clock) / std::max(1, done) * std::max(0, total - done);
             Q_EMIT percent(progress_percent(done, total));
             Q_EMIT eta(done < total ? fmt_eta(remaining) : SCAN_DONE);
             total_emails += report(completion.scan, done, total);
@@ -269,9 +269,8 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
 {
     const auto &[url, result] = scan;
     if (!result || result->is_empty()) {
-        Q_EMIT progress(QStringLiteral("🔎 Analyse %1/%2 — aucune réponse exploitable.")
-                            .arg(done)
-                            .arg(total));
+        Q_EMIT progress(
+            QStringLiteral("🔎 Analyse %1/%2 — aucune réponse exploitable.").arg(done).arg(total));
         return 0;
     }
 

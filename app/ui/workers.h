@@ -31,8 +31,8 @@ public:
 
     // `contact_finder` is not owned: it must outlive the scan, and is called from
     // several pool threads at once.
-    EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder,
-                    int max_urls = 80, int workers = 3, QObject *parent = nullptr);
+    EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder, int max_urls = 80,
+                    int workers = 3, QObject *parent = nullptr);
     ~EmailScanWorker() override;
 
     // The URLs to scan: distinct, in first-seen order, at most `max_urls`.
@@ -79,7 +79,7 @@ private:
     int report(const UrlScan &scan, int done, int total);
 
     const ContactFinder &contact_finder;
-    std::atomic_bool _stop{false};
+    std::atomic_bool _stop {false};
     int idle_wait_ms = IDLE_WAIT_MS;
     const std::unique_ptr<CompletionQueue> completions;
 };

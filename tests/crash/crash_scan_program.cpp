@@ -5,8 +5,9 @@
 // Every HTTP request goes to the loopback server on PORT. The program runs one search, then
 // scans rounds of sites named site<N>.fr from FIRST_SITE on: each round takes 12 sites, four
 // of them from the round before, so that values already stored come back. It prints "ready"
-// once the window is shown, and "round" each time a round of scans has ended. With --check it prints the number of collected e-mails, phones
-// and addresses as the window's database reads them, and exits.
+// once the window is shown, and "round" each time a round of scans has ended. With --check it
+// prints the number of collected e-mails, phones and addresses as the window's database reads them,
+// and exits.
 #include "contacts/curl_http_client.h"
 #include "ui/main_window.h"
 

@@ -267,8 +267,8 @@ void TestCrashSafety::killed_scans_never_damage_the_database()
         // one then waits for a whole round, so that something is stored.
         const bool wait_for_round = kill == kills
             && std::none_of(before.keys.cbegin(), before.keys.cend(), [](const QString &key) {
-                   return key.startsWith(QLatin1String("collected_emails|"));
-               });
+                                        return key.startsWith(QLatin1String("collected_emails|"));
+                                    });
         // One kill in five lands during the start itself, tables creation included.
         if (!wait_for_round && random.bounded(5) == 0) {
             ++during_start;

@@ -34,16 +34,16 @@
 struct CannedResponse
 {
     int status = 200;
-    QByteArray content_type = "text/html; charset=utf-8";  // empty: no Content-Type header
+    QByteArray content_type = "text/html; charset=utf-8"; // empty: no Content-Type header
     QByteArray body;
-    QList<QPair<QByteArray, QByteArray>> headers;  // extra headers, e.g. Location
-    std::chrono::milliseconds delay{0};            // wait before answering
-    bool never_answer = false;                     // hold the request until the fixture stops
+    QList<QPair<QByteArray, QByteArray>> headers; // extra headers, e.g. Location
+    std::chrono::milliseconds delay {0}; // wait before answering
+    bool never_answer = false; // hold the request until the fixture stops
     // Chunked transfer, so without Content-Length. `endless` repeats `body` until the client
     // goes away; a non-zero `trickle` sends one byte of `body` per interval, for ever.
     bool chunked = false;
     bool endless = false;
-    std::chrono::milliseconds trickle{0};
+    std::chrono::milliseconds trickle {0};
     // Let the server compress a text body (brotli or gzip) when the client accepts it.
     bool compressible = false;
 
@@ -85,11 +85,11 @@ struct CannedResponse
 
 struct RecordedRequest
 {
-    QString host;       // Host header, lower-case, without port
-    QString path;       // decoded path, without query
-    QByteArray target;  // request target as it arrived: percent-encoding kept, query included
+    QString host; // Host header, lower-case, without port
+    QString path; // decoded path, without query
+    QByteArray target; // request target as it arrived: percent-encoding kept, query included
     QList<QPair<QByteArray, QByteArray>> headers;
-    int remote_port = 0;  // the same on consecutive requests of one kept-alive connection
+    int remote_port = 0; // the same on consecutive requests of one kept-alive connection
 
     // First value of a header, name compared without case; empty when absent.
     QByteArray header(const QByteArray &name) const
@@ -185,7 +185,7 @@ private:
         recorded.remote_port = request.remote_port;
         for (const auto &[name, value] : request.headers)
             recorded.headers.append(
-                    {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
+                {QByteArray::fromStdString(name), QByteArray::fromStdString(value)});
 
         CannedResponse canned;
         {
@@ -224,26 +224,26 @@ private:
         const bool endless = canned.endless;
         const std::chrono::milliseconds trickle = canned.trickle;
         response.set_chunked_content_provider(
-                canned.content_type.toStdString(),
-                [this, body, endless, trickle, offset = std::size_t(0)](
-                        std::size_t, httplib::DataSink &sink) mutable {
-                    if (body.empty() || stopping())
+            canned.content_type.toStdString(),
+            [this, body, endless, trickle,
+             offset = std::size_t(0)](std::size_t, httplib::DataSink &sink) mutable {
+                if (body.empty() || stopping())
+                    return false;
+                if (trickle.count() > 0) {
+                    std::unique_lock lock(m_mutex);
+                    if (m_wake.wait_for(lock, trickle, [this] { return m_stopping; }))
                         return false;
-                    if (trickle.count() > 0) {
-                        std::unique_lock lock(m_mutex);
-                        if (m_wake.wait_for(lock, trickle, [this] { return m_stopping; }))
-                            return false;
-                        lock.unlock();
-                        const bool written = sink.write(body.data() + offset % body.size(), 1);
-                        ++offset;
-                        return written;
-                    }
-                    if (!sink.write(body.data(), body.size()))
-                        return false;
-                    if (!endless)
-                        sink.done();
-                    return true;
-                });
+                    lock.unlock();
+                    const bool written = sink.write(body.data() + offset % body.size(), 1);
+                    ++offset;
+                    return written;
+                }
+                if (!sink.write(body.data(), body.size()))
+                    return false;
+                if (!endless)
+                    sink.done();
+                return true;
+            });
     }
 
     bool stopping() const

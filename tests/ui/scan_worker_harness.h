@@ -24,37 +24,46 @@ public:
     {
         using W = EmailScanWorker;
         const auto direct = Qt::DirectConnection;
-        connect(&worker, &W::progress, this, [this](const QString &line) {
-            add("progress", {line});
-        }, direct);
-        connect(&worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); },
-                direct);
-        connect(&worker, &W::percent, this, [this](int value) {
-            add("percent", {QString::number(value)});
-        }, direct);
-        connect(&worker, &W::domain_summary, this,
-                [this](const QString &domain, int pages, int emails, int phones, int addresses) {
-                    add("domain_summary",
-                        {domain, QString::number(pages), QString::number(emails),
-                         QString::number(phones), QString::number(addresses)});
-                }, direct);
-        connect(&worker, &W::email_found, this,
-                [this](const QString &e, const QString &u, const QString &d) {
-                    add("email_found", {e, u, d});
-                }, direct);
-        connect(&worker, &W::phone_found, this,
-                [this](const QString &p, const QString &u, const QString &d) {
-                    add("phone_found", {p, u, d});
-                }, direct);
-        connect(&worker, &W::address_found, this,
-                [this](const QString &a, const QString &u, const QString &d) {
-                    add("address_found", {a, u, d});
-                }, direct);
-        connect(&worker, &W::finished, this, [this](int emails) {
-            add("finished", {QString::number(emails)});
-        }, direct);
-        connect(&worker, &W::error, this, [this](const QString &text) { add("error", {text}); },
-                direct);
+        connect(
+            &worker, &W::progress, this, [this](const QString &line) { add("progress", {line}); },
+            direct);
+        connect(
+            &worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); }, direct);
+        connect(
+            &worker, &W::percent, this,
+            [this](int value) { add("percent", {QString::number(value)}); }, direct);
+        connect(
+            &worker, &W::domain_summary, this,
+            [this](const QString &domain, int pages, int emails, int phones, int addresses) {
+                add("domain_summary",
+                    {domain, QString::number(pages), QString::number(emails),
+                     QString::number(phones), QString::number(addresses)});
+            },
+            direct);
+        connect(
+            &worker, &W::email_found, this,
+            [this](const QString &e, const QString &u, const QString &d) {
+                add("email_found", {e, u, d});
+            },
+            direct);
+        connect(
+            &worker, &W::phone_found, this,
+            [this](const QString &p, const QString &u, const QString &d) {
+                add("phone_found", {p, u, d});
+            },
+            direct);
+        connect(
+            &worker, &W::address_found, this,
+            [this](const QString &a, const QString &u, const QString &d) {
+                add("address_found", {a, u, d});
+            },
+            direct);
+        connect(
+            &worker, &W::finished, this,
+            [this](int emails) { add("finished", {QString::number(emails)}); }, direct);
+        connect(
+            &worker, &W::error, this, [this](const QString &text) { add("error", {text}); },
+            direct);
     }
 
     static QString event(const QString &signal, const QStringList &args)
@@ -104,7 +113,7 @@ class FakeContactFinder : public ContactFinder
 public:
     using Answer = std::function<ContactScanResult(const QString &url)>;
 
-    explicit FakeContactFinder(Answer answer = {}) : answer(std::move(answer)) {}
+    explicit FakeContactFinder(Answer answer = {}) : answer(std::move(answer)) { }
 
     using ContactFinder::find;
     ContactScanResult find(const QString &url, const std::atomic_bool &) const override
@@ -125,8 +134,8 @@ public:
                 const std::lock_guard lock(finder->mutex);
                 --finder->in_flight;
             }
-        } leave{this};
-        return answer ? answer(url) : ContactScanResult{};
+        } leave {this};
+        return answer ? answer(url) : ContactScanResult {};
     }
 
     void hold()
@@ -190,10 +199,13 @@ public:
         // lock orders everything that thread did before whatever the test does next, which
         // thread checkers cannot learn from QThread::wait (Qt's own locking is invisible to
         // them when Qt is not instrumented).
-        QObject::connect(&thread, &QThread::finished, &thread, [this] {
-            const std::lock_guard lock(mutex);
-            ended = true;
-        }, Qt::DirectConnection);
+        QObject::connect(
+            &thread, &QThread::finished, &thread,
+            [this] {
+                const std::lock_guard lock(mutex);
+                ended = true;
+            },
+            Qt::DirectConnection);
     }
     ~ScanThread()
     {
@@ -208,7 +220,7 @@ public:
     bool wait_finished(const ScanRecorder &recorder, int ms = 30000)
     {
         return QTest::qWaitFor([&] { return recorder.is_finished() && has_ended(); }, ms)
-               && thread.wait(ms);
+            && thread.wait(ms);
     }
 
 private:
@@ -225,8 +237,7 @@ private:
 };
 
 inline ContactScanResult contacts(const QString &domain, int pages, const QStringList &emails,
-                                  const QStringList &phones = {},
-                                  const QStringList &addresses = {})
+                                  const QStringList &phones = {}, const QStringList &addresses = {})
 {
     ContactScanResult result;
     result.domain = domain;
@@ -238,8 +249,8 @@ inline ContactScanResult contacts(const QString &domain, int pages, const QStrin
     return result;
 }
 
-inline QStringList numbered_urls(int count, const QString &pattern = QStringLiteral(
-                                                "https://site%1.example.fr/"))
+inline QStringList
+numbered_urls(int count, const QString &pattern = QStringLiteral("https://site%1.example.fr/"))
 {
     QStringList urls;
     for (int i = 0; i < count; ++i)

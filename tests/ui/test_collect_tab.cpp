@@ -106,11 +106,12 @@ void TestCollectTab::hostile_addresses_never_reach_the_mail_client()
     window.on_email(scraped, SOURCE, DOMAIN);
     window.on_email(QStringLiteral(" First+Tag@Site.fr "), SOURCE, DOMAIN);
 
-    QCOMPARE(window.safe_emails(), QStringList{QStringLiteral("first+tag@site.fr")});
+    QCOMPARE(window.safe_emails(), QStringList {QStringLiteral("first+tag@site.fr")});
     window.open_group();
     QCOMPARE(mail_client.opened.size(), 1);
     const QByteArray url = mail_client.opened.first().toEncoded();
-    QVERIFY2(url.startsWith("mailto:?bcc=first%2Btag%40site.fr&subject="), url.left(120).constData());
+    QVERIFY2(url.startsWith("mailto:?bcc=first%2Btag%40site.fr&subject="),
+             url.left(120).constData());
     QCOMPARE(url.count("bcc="), 1);
     QCOMPARE(url.count('@'), 0);
     QCOMPARE(url.count('&'), 2);
@@ -126,7 +127,7 @@ void TestCollectTab::empty_message_and_no_address_generates_then_warns()
 
     button(&window, QStringLiteral("📨 Préparer envoi groupé"))->click();
 
-    QCOMPARE(boxes.seen, QStringList{QStringLiteral("Aucun email|Aucun email fiable collecté.")});
+    QCOMPARE(boxes.seen, QStringList {QStringLiteral("Aucun email|Aucun email fiable collecté.")});
     QVERIFY(mail_client.opened.isEmpty());
     const QString body = window.body->toPlainText();
     QVERIFY(body.contains(QStringLiteral(":\n\n[URLs listées dans Ombrelis Pro]\n\n")));
@@ -142,7 +143,7 @@ void TestCollectTab::mail_client_failure_is_logged()
     MainWindow window(&audio, OfflineHttpClient::make());
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
 
-    window.open_group();  // no URL handler: the offscreen desktop has no mail client
+    window.open_group(); // no URL handler: the offscreen desktop has no mail client
 
     const QString expected = QStringLiteral(
         "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou message "
@@ -162,9 +163,11 @@ void TestCollectTab::export_shows_the_written_path()
     button(&window, QStringLiteral("📄 Export emails"))->click();
 
     QCOMPARE(boxes.seen.size(), 1);
-    QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Export|")), qPrintable(boxes.seen.first()));
+    QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Export|")),
+             qPrintable(boxes.seen.first()));
     const QString path = boxes.seen.first().section(QLatin1Char('|'), 1);
-    QVERIFY(path.startsWith(QDir::toNativeSeparators(QStringLiteral("data/exports/emails_collectes_"))));
+    QVERIFY(path.startsWith(
+        QDir::toNativeSeparators(QStringLiteral("data/exports/emails_collectes_"))));
     QFile file(QDir::fromNativeSeparators(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("dpo@site.fr\n\n---\n"));
@@ -187,8 +190,9 @@ void TestCollectTab::export_failure_shows_a_box_and_keeps_earlier_exports()
     // fails even for a user whom file permissions do not stop.
     const QDateTime now = QDateTime::currentDateTime();
     for (int second = 0; second < 10; ++second) {
-        const QString name = QStringLiteral("emails_collectes_%1.txt")
-                                 .arg(now.addSecs(second).toString(QStringLiteral("yyyyMMdd_HHmmss")));
+        const QString name
+            = QStringLiteral("emails_collectes_%1.txt")
+                  .arg(now.addSecs(second).toString(QStringLiteral("yyyyMMdd_HHmmss")));
         QVERIFY(QDir(window.exporter.export_dir()).mkpath(name));
     }
     BoxCloser boxes;
@@ -196,7 +200,8 @@ void TestCollectTab::export_failure_shows_a_box_and_keeps_earlier_exports()
     button(&window, QStringLiteral("📄 Export emails"))->click();
 
     QCOMPARE(boxes.seen.size(), 1);
-    QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Export impossible|Export des emails impossible : ")),
+    QVERIFY2(boxes.seen.first().startsWith(
+                 QStringLiteral("Export impossible|Export des emails impossible : ")),
              qPrintable(boxes.seen.first()));
     QVERIFY(earlier_file.open(QIODevice::ReadOnly));
     QCOMPARE(earlier_file.readAll(), earlier_content);

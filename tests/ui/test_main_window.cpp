@@ -14,7 +14,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-
 namespace {
 
 class CountingAudio : public AudioManager
@@ -64,15 +63,22 @@ void TestMainWindow::frame()
     CountingAudio audio;
     MainWindow window(&audio, OfflineHttpClient::make());
 
-    QCOMPARE(window.windowTitle(), QStringLiteral("Ombrelis Pro %1 — Halcyr♦Créations").arg(VERSION));
-    const QStringList expected = {
-        QStringLiteral("🔎 Recherche"),      QStringLiteral("📟 Console scan"),
-        QStringLiteral("📨 Infos collectées"), QStringLiteral("📊 Tableau de bord"),
-        QStringLiteral("🧠 Halcyr Core"),     QStringLiteral("🏢 Fiches domaines"),
-        QStringLiteral("🧭 Assistant action"), QStringLiteral("🤖 CORE AI"),
-        QStringLiteral("🕸 CORE Graph"),      QStringLiteral("🧬 Memory 2.0"),
-        QStringLiteral("🛡 Fraude"),          QStringLiteral("🧹 Suppression RGPD"),
-        QStringLiteral("☎ Bloctel"),          QStringLiteral("📋 Suivi")};
+    QCOMPARE(window.windowTitle(),
+             QStringLiteral("Ombrelis Pro %1 — Halcyr♦Créations").arg(VERSION));
+    const QStringList expected = {QStringLiteral("🔎 Recherche"),
+                                  QStringLiteral("📟 Console scan"),
+                                  QStringLiteral("📨 Infos collectées"),
+                                  QStringLiteral("📊 Tableau de bord"),
+                                  QStringLiteral("🧠 Halcyr Core"),
+                                  QStringLiteral("🏢 Fiches domaines"),
+                                  QStringLiteral("🧭 Assistant action"),
+                                  QStringLiteral("🤖 CORE AI"),
+                                  QStringLiteral("🕸 CORE Graph"),
+                                  QStringLiteral("🧬 Memory 2.0"),
+                                  QStringLiteral("🛡 Fraude"),
+                                  QStringLiteral("🧹 Suppression RGPD"),
+                                  QStringLiteral("☎ Bloctel"),
+                                  QStringLiteral("📋 Suivi")};
     QStringList titles;
     for (int i = 0; i < window.tabs->count(); ++i)
         titles.append(window.tabs->tabText(i));
@@ -84,8 +90,9 @@ void TestMainWindow::frame()
         return found ? found->text() : QStringLiteral("<missing>");
     };
     QCOMPARE(label("MainTitle"), APP_NAME);
-    QCOMPARE(label("MainSub"),
-             QStringLiteral("Recherche intelligente de traces publiques • Version %1").arg(VERSION));
+    QCOMPARE(
+        label("MainSub"),
+        QStringLiteral("Recherche intelligente de traces publiques • Version %1").arg(VERSION));
     QCOMPARE(label("HalcyrMark"), BRAND_NAME);
     QCOMPARE(label("HalcyrSlogan"), BRAND_SLOGAN + QStringLiteral("\n") + BRAND_SITE);
     QCOMPARE(window.statusBar()->currentMessage(),
@@ -93,7 +100,7 @@ void TestMainWindow::frame()
     QVERIFY(window.styleSheet().contains(QStringLiteral("QLabel#MainTitle")));
 
     QVERIFY(QFileInfo::exists(DB_PATH));
-    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList{"0"});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"0"});
 }
 
 void TestMainWindow::adaptive_geometry_data()
@@ -108,7 +115,8 @@ void TestMainWindow::adaptive_geometry_data()
     QTest::newRow("800x600") << QRect(0, 0, 800, 600) << QRect(20, 30, 760, 540) << true;
     QTest::newRow("offset second screen")
         << QRect(1920, 24, 2560, 1416) << QRect(1920 + 102, 24 + 85, 2355, 1246) << false;
-    QTest::newRow("exactly 1367x769") << QRect(0, 0, 1367, 769) << QRect(55, 30, 1257, 709) << false;
+    QTest::newRow("exactly 1367x769")
+        << QRect(0, 0, 1367, 769) << QRect(55, 30, 1257, 709) << false;
 }
 
 void TestMainWindow::adaptive_geometry()
@@ -131,17 +139,17 @@ void TestMainWindow::sound_boxes_stay_in_step()
 
     window.sound->click();
     QVERIFY(!window.global_sound->isChecked());
-    QCOMPARE(audio.enabled_calls, QList<bool>{false});
+    QCOMPARE(audio.enabled_calls, QList<bool> {false});
     QVERIFY(!audio.enabled);
 
     window.global_sound->click();
     QVERIFY(window.sound->isChecked());
-    QCOMPARE(audio.enabled_calls, (QList<bool>{false, true}));
+    QCOMPARE(audio.enabled_calls, (QList<bool> {false, true}));
     QVERIFY(audio.enabled);
 
     window.global_sound->click();
     QVERIFY(!window.sound->isChecked());
-    QCOMPARE(audio.enabled_calls, (QList<bool>{false, true, false}));
+    QCOMPARE(audio.enabled_calls, (QList<bool> {false, true, false}));
 }
 
 void TestMainWindow::blank_search_records_nothing()
@@ -154,7 +162,7 @@ void TestMainWindow::blank_search_records_nothing()
     QCOMPARE(window.last_query, QString());
     QCOMPARE(window.tabs->currentIndex(), 0);
     QCOMPARE(window.table->rowCount(), 0);
-    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList{"0"});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"0"});
 }
 
 void TestMainWindow::search_fills_table_and_database()
@@ -179,17 +187,17 @@ void TestMainWindow::search_fills_table_and_database()
     QCOMPARE(window.table->item(0, 5)->background().color(), QColor(Qt::darkBlue));
 
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
-             QStringList{QStringLiteral("+33 6 12 34 56 78")});
-    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList{"350"});
+             QStringList {QStringLiteral("+33 6 12 34 56 78")});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT url FROM results ORDER BY id LIMIT 1")),
-             QStringList{window.current_results.first().url});
+             QStringList {window.current_results.first().url});
 
     // The same search again records a second search but no new result row.
     type_and_enter(window.query, QStringLiteral("+33 6 12 34 56 78"));
-    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList{"2"});
-    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList{"350"});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"2"});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT DISTINCT search_id FROM results")),
-             QStringList{"1"});
+             QStringList {"1"});
 }
 
 void TestMainWindow::search_stores_hostile_terms_as_typed()
@@ -198,10 +206,10 @@ void TestMainWindow::search_stores_hostile_terms_as_typed()
     CountingAudio audio;
     MainWindow window(&audio, OfflineHttpClient::make());
     const QString hostile = QStringLiteral("x'); DROP TABLE searches; -- \"😀\" ")
-                            + QString(10000 - 40, QLatin1Char('a'));
+        + QString(10000 - 40, QLatin1Char('a'));
     type_and_enter(window.query, hostile);
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
-             QStringList{hostile.trimmed()});
+             QStringList {hostile.trimmed()});
     QCOMPARE(window.table->rowCount(), 110);
     QVERIFY(window.table->item(0, 5)->text().contains(hostile.trimmed()));
 }
@@ -255,10 +263,10 @@ void TestMainWindow::search_of_a_term_at_the_field_limit_keeps_it_whole()
     QCOMPARE(window.query->text().size(), QUERY_MAX_LENGTH);
     QTest::keyClick(window.query, Qt::Key_Return);
 
-    QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")), QStringList{term});
+    QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")), QStringList {term});
     QVERIFY(window.table->rowCount() > 0);
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),
-             QStringList{QString::number(window.table->rowCount())});
+             QStringList {QString::number(window.table->rowCount())});
     QVERIFY(window.table->item(0, 5)->text().contains(term));
     QByteArray url = window.urls().first().toUtf8();
     QVERIFY(QUrl::fromPercentEncoding(url.replace('+', ' ')).contains(term));

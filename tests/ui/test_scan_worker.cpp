@@ -7,8 +7,8 @@
 
 namespace {
 
-const QString START_LINE_1 = QStringLiteral(
-    "🚀 Scan approfondi activé : %1 sources maximum, %2 analyses simultanées.");
+const QString START_LINE_1
+    = QStringLiteral("🚀 Scan approfondi activé : %1 sources maximum, %2 analyses simultanées.");
 const QString START_LINE_2 = QStringLiteral(
     "ℹ️ Progression garantie : aucun silence de plus de 5 secondes pendant la recherche.");
 const QString SEPARATOR = QStringLiteral("────────────────────────────");
@@ -88,17 +88,16 @@ void TestScanWorker::url_list_is_deduplicated_then_cut_data()
         if (i >= 10 && i < 30)
             with_repeats.append(seventy[i / 2]);
     }
-    QTest::newRow("90 with 20 repeats -> 70 in first-seen order")
-        << with_repeats << 80 << seventy;
+    QTest::newRow("90 with 20 repeats -> 70 in first-seen order") << with_repeats << 80 << seventy;
 
     // Repeats among the first 80 entries do not use up places.
     QStringList repeats_first = {hundred[0], hundred[0], hundred[1], hundred[0], hundred[1]};
     repeats_first += hundred.mid(2);
     QTest::newRow("repeats before the cut") << repeats_first << 80 << hundred.mid(0, 80);
 
-    QTest::newRow("smaller limit") << QStringList{"a", "b", "a", "c", "d"} << 2
-                                   << QStringList{"a", "b"};
-    QTest::newRow("empty") << QStringList{} << 80 << QStringList{};
+    QTest::newRow("smaller limit")
+        << QStringList {"a", "b", "a", "c", "d"} << 2 << QStringList {"a", "b"};
+    QTest::newRow("empty") << QStringList {} << 80 << QStringList {};
 }
 
 void TestScanWorker::url_list_is_deduplicated_then_cut()
@@ -208,41 +207,41 @@ void TestScanWorker::reports_one_result_data()
     QTest::newRow("with contacts")
         << contacts(d, 3, {"contact@exemple.fr", "noreply@exemple.fr"}, {"01 23 45 67 89"},
                     {"12 rue de la Paix 75002 Paris"})
-        << QStringList{ev("progress", {SEPARATOR}),
-                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
-                       ev("progress",
-                          {"   Pages : 3 | Emails : 2 | Téléphones : 1 | Adresses : 1"}),
-                       ev("domain_summary", {d, "3", "2", "1", "1"}),
-                       ev("email_found", {"contact@exemple.fr", url, d}),
-                       ev("email_found", {"noreply@exemple.fr", url, d}),
-                       ev("phone_found", {"01 23 45 67 89", url, d}),
-                       ev("address_found", {"12 rue de la Paix 75002 Paris", url, d})}
+        << QStringList {ev("progress", {SEPARATOR}),
+                        ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                        ev("progress",
+                           {"   Pages : 3 | Emails : 2 | Téléphones : 1 | Adresses : 1"}),
+                        ev("domain_summary", {d, "3", "2", "1", "1"}),
+                        ev("email_found", {"contact@exemple.fr", url, d}),
+                        ev("email_found", {"noreply@exemple.fr", url, d}),
+                        ev("phone_found", {"01 23 45 67 89", url, d}),
+                        ev("address_found", {"12 rue de la Paix 75002 Paris", url, d})}
         << 2;
 
     QTest::newRow("phones only")
         << contacts(d, 1, {}, {"01 23 45 67 89", "06 12 34 56 78"})
-        << QStringList{ev("progress", {SEPARATOR}),
-                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
-                       ev("progress",
-                          {"   Pages : 1 | Emails : 0 | Téléphones : 2 | Adresses : 0"}),
-                       ev("domain_summary", {d, "1", "0", "2", "0"}),
-                       ev("phone_found", {"01 23 45 67 89", url, d}),
-                       ev("phone_found", {"06 12 34 56 78", url, d})}
+        << QStringList {ev("progress", {SEPARATOR}),
+                        ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                        ev("progress",
+                           {"   Pages : 1 | Emails : 0 | Téléphones : 2 | Adresses : 0"}),
+                        ev("domain_summary", {d, "1", "0", "2", "0"}),
+                        ev("phone_found", {"01 23 45 67 89", url, d}),
+                        ev("phone_found", {"06 12 34 56 78", url, d})}
         << 0;
 
     QTest::newRow("without contacts")
         << contacts(d, 2, {})
-        << QStringList{ev("progress", {SEPARATOR}),
-                       ev("progress", {"🟢 Analyse 1/1 — google.com"}),
-                       ev("progress",
-                          {"   Pages : 2 | Emails : 0 | Téléphones : 0 | Adresses : 0"}),
-                       ev("domain_summary", {d, "2", "0", "0", "0"}),
-                       ev("progress", {"   Aucun contact fiable extrait pour ce domaine."})}
+        << QStringList {ev("progress", {SEPARATOR}),
+                        ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                        ev("progress",
+                           {"   Pages : 2 | Emails : 0 | Téléphones : 0 | Adresses : 0"}),
+                        ev("domain_summary", {d, "2", "0", "0", "0"}),
+                        ev("progress", {"   Aucun contact fiable extrait pour ce domaine."})}
         << 0;
 
     QTest::newRow("empty record")
-        << ContactScanResult{}
-        << QStringList{ev("progress", {"🔎 Analyse 1/1 — aucune réponse exploitable."})} << 0;
+        << ContactScanResult {}
+        << QStringList {ev("progress", {"🔎 Analyse 1/1 — aucune réponse exploitable."})} << 0;
 }
 
 void TestScanWorker::reports_one_result()
@@ -260,9 +259,9 @@ void TestScanWorker::reports_one_result()
 
     // The completion of the only URL gives 100 % and the end text, then the report, then
     // the end of the scan repeats both before `finished`.
-    const QStringList expected = opening(1, 3) + QStringList{ev("percent", {"100"}),
-                                                             ev("eta", {"Recherche terminée"})}
-                                 + report + closing(emails);
+    const QStringList expected = opening(1, 3)
+        + QStringList {ev("percent", {"100"}), ev("eta", {"Recherche terminée"})} + report
+        + closing(emails);
     QCOMPARE(recorder.events(), expected);
 }
 
@@ -354,8 +353,8 @@ void TestScanWorker::silence_is_broken_by_a_still_running_line()
     ScanThread scan(worker);
     scan.start();
 
-    const QString still_running = ev("progress",
-                                     {"⏳ Recherche toujours active — 0/80 sources traitées."});
+    const QString still_running
+        = ev("progress", {"⏳ Recherche toujours active — 0/80 sources traitées."});
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(still_running), 10000);
     finder.release();
     QVERIFY(scan.wait_finished(recorder));
@@ -380,8 +379,8 @@ void TestScanWorker::stop_before_run_scans_nothing()
 
     worker.run();
 
-    QCOMPARE(recorder.events(), opening(5, 3) + QStringList{ev("progress", {"⛔ Scan arrêté."})}
-                                  + closing(0));
+    QCOMPARE(recorder.events(),
+             opening(5, 3) + QStringList {ev("progress", {"⛔ Scan arrêté."})} + closing(0));
     QCOMPARE(finder.call_count(), 0);
 }
 
@@ -416,7 +415,7 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     QVERIFY(recorder.of("email_found").isEmpty());
     QVERIFY(recorder.of("domain_summary").isEmpty());
     QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
-    QCOMPARE(events.mid(events.size() - 4), QStringList{stopped} + closing(0));
+    QCOMPARE(events.mid(events.size() - 4), QStringList {stopped} + closing(0));
 }
 
 void TestScanWorker::scan_one_after_stop_skips_the_finder()
@@ -459,20 +458,20 @@ void TestScanWorker::failure_in_find_ends_the_scan()
         return contacts(host, 1, {QStringLiteral("contact@") + host});
     });
     // One pool thread runs the tasks in submission order: a.fr, then the failing b.fr.
-    EmailScanWorker worker({"https://a.fr", "https://b.fr", "https://c.fr", "https://d.fr"},
-                           finder, 80, 1);
+    EmailScanWorker worker({"https://a.fr", "https://b.fr", "https://c.fr", "https://d.fr"}, finder,
+                           80, 1);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
     const QStringList events = recorder.events();
-    QCOMPARE(events.mid(events.size() - 3),
-             (QStringList{ev("error", {message}), ev("eta", {"Erreur scan"}),
-                          ev("finished", {"1"})}));
+    QCOMPARE(
+        events.mid(events.size() - 3),
+        (QStringList {ev("error", {message}), ev("eta", {"Erreur scan"}), ev("finished", {"1"})}));
     // What came before the failure stays; nothing after it is reported.
     QCOMPARE(recorder.of("email_found"),
-             QStringList{ev("email_found", {"contact@a.fr", "https://a.fr", "a.fr"})});
+             QStringList {ev("email_found", {"contact@a.fr", "https://a.fr", "a.fr"})});
     QCOMPARE(recorder.of("domain_summary").size(), 1);
     QVERIFY(!events.contains(ev("percent", {"100"})));
     QVERIFY(!events.contains(ev("eta", {"Recherche terminée"})));

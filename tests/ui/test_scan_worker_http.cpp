@@ -68,28 +68,29 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     const QString g = QStringLiteral("google.com");
     // Within one finished URL: separator, analysis line, counts, summary, then contacts.
     const QStringList events_so_far = recorder.events();
-    const qsizetype at = events_so_far.indexOf(
-            ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}));
+    const qsizetype at
+        = events_so_far.indexOf(ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}));
     QVERIFY(at >= 3);
     QCOMPARE(events_so_far.at(at - 3),
              ScanRecorder::event("progress", {QStringLiteral("────────────────────────────")}));
     QVERIFY(events_so_far.at(at - 2).endsWith(QStringLiteral(" — google.com")));
     QCOMPARE(events_so_far.at(at - 1),
-             ScanRecorder::event("progress", {QStringLiteral("   Pages : 9 | Emails : 1 | "
-                                                             "Téléphones : 1 | Adresses : 1")}));
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("   Pages : 9 | Emails : 1 | "
+                                                 "Téléphones : 1 | Adresses : 1")}));
     QCOMPARE(events_so_far.mid(at + 1, 3),
-             (QStringList{
-                     ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
-                     ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
-                     ScanRecorder::event("address_found",
-                                         {"12 rue des Lilas, 75011 Paris", engine_url, g})}));
+             (QStringList {ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
+                           ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
+                           ScanRecorder::event("address_found",
+                                               {"12 rue des Lilas, 75011 Paris", engine_url, g})}));
 
     // The engine line plus the first 8 pages of the linked site; all 29 pages of site B.
     QStringList summaries = recorder.of("domain_summary");
     summaries.sort();
-    QCOMPARE(summaries,
-             (QStringList{ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}),
-                          ScanRecorder::event("domain_summary", {"site-b.fr", "29", "0", "0", "0"})}));
+    QCOMPARE(
+        summaries,
+        (QStringList {ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}),
+                      ScanRecorder::event("domain_summary", {"site-b.fr", "29", "0", "0", "0"})}));
     QCOMPARE(recorder.of("progress")
                  .filter(QStringLiteral("Aucun contact fiable extrait pour ce domaine."))
                  .size(),
@@ -98,9 +99,9 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     QVERIFY(recorder.of("error").isEmpty());
     const QStringList events = recorder.events();
     QCOMPARE(events.mid(events.size() - 3),
-             (QStringList{ScanRecorder::event("percent", {"100"}),
-                          ScanRecorder::event("eta", {"Recherche terminée"}),
-                          ScanRecorder::event("finished", {"1"})}));
+             (QStringList {ScanRecorder::event("percent", {"100"}),
+                           ScanRecorder::event("eta", {"Recherche terminée"}),
+                           ScanRecorder::event("finished", {"1"})}));
 
     // The repeated engine URL was scanned once: one result page, 29 pages per site.
     QCOMPARE(server.requests().size(), 1 + 29 + 29);
@@ -120,8 +121,9 @@ void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
     QCOMPARE(events.size(), 7);
     QVERIFY2(events[4].startsWith(QStringLiteral("error: ")) && events[4].size() > 7,
              qPrintable(events[4]));
-    QCOMPARE(events.mid(5), (QStringList{ScanRecorder::event("eta", {"Erreur scan"}),
-                                         ScanRecorder::event("finished", {"0"})}));
+    QCOMPARE(events.mid(5),
+             (QStringList {ScanRecorder::event("eta", {"Erreur scan"}),
+                           ScanRecorder::event("finished", {"0"})}));
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -154,9 +156,10 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     const QStringList events = recorder.events();
     QCOMPARE(events.size(), 4 + 1 + 3);
     QCOMPARE(events.at(4), stopped);
-    QCOMPARE(events.mid(5), (QStringList{ScanRecorder::event("percent", {"100"}),
-                                         ScanRecorder::event("eta", {"Recherche terminée"}),
-                                         ScanRecorder::event("finished", {"0"})}));
+    QCOMPARE(events.mid(5),
+             (QStringList {ScanRecorder::event("percent", {"100"}),
+                           ScanRecorder::event("eta", {"Recherche terminée"}),
+                           ScanRecorder::event("finished", {"0"})}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)

@@ -22,19 +22,20 @@ void TestSortedListBox::shows_exactly_the_list_data()
     const QStringList bdf = {"b", "d", "f"};
     for (const QString &separator : {QStringLiteral("\n"), QStringLiteral("\n\n")}) {
         const QByteArray kind = separator.size() == 1 ? "lines" : "paragraphs";
-        QTest::newRow(kind + ": first fill") << separator << QStringList{} << bdf;
-        QTest::newRow(kind + ": new first") << separator << bdf << QStringList{"a", "b", "d", "f"};
-        QTest::newRow(kind + ": new middle") << separator << bdf << QStringList{"b", "c", "d", "f"};
-        QTest::newRow(kind + ": new last") << separator << bdf << QStringList{"b", "d", "f", "g"};
+        QTest::newRow(kind + ": first fill") << separator << QStringList {} << bdf;
+        QTest::newRow(kind + ": new first") << separator << bdf << QStringList {"a", "b", "d", "f"};
+        QTest::newRow(kind + ": new middle")
+            << separator << bdf << QStringList {"b", "c", "d", "f"};
+        QTest::newRow(kind + ": new last") << separator << bdf << QStringList {"b", "d", "f", "g"};
         QTest::newRow(kind + ": new everywhere")
-            << separator << bdf << QStringList{"a", "b", "c", "d", "e", "f", "g", "h"};
+            << separator << bdf << QStringList {"a", "b", "c", "d", "e", "f", "g", "h"};
         QTest::newRow(kind + ": unchanged") << separator << bdf << bdf;
-        QTest::newRow(kind + ": one removed") << separator << bdf << QStringList{"b", "f"};
-        QTest::newRow(kind + ": reordered") << separator << bdf << QStringList{"f", "d", "b"};
-        QTest::newRow(kind + ": emptied") << separator << bdf << QStringList{};
+        QTest::newRow(kind + ": one removed") << separator << bdf << QStringList {"b", "f"};
+        QTest::newRow(kind + ": reordered") << separator << bdf << QStringList {"f", "d", "b"};
+        QTest::newRow(kind + ": emptied") << separator << bdf << QStringList {};
         QTest::newRow(kind + ": multi-line items")
-            << separator << QStringList{"1 rue A\n75001 Paris"}
-            << QStringList{"0 rue Z", "1 rue A\n75001 Paris", "2 rue B"};
+            << separator << QStringList {"1 rue A\n75001 Paris"}
+            << QStringList {"0 rue Z", "1 rue A\n75001 Paris", "2 rue B"};
     }
 }
 
@@ -49,8 +50,8 @@ void TestSortedListBox::shows_exactly_the_list()
     QCOMPARE(box.toPlainText(), before.join(separator));
     view.show(after);
     QCOMPARE(box.toPlainText(), after.join(separator));
-    view.show(after + QStringList{"zz"});
-    QCOMPARE(box.toPlainText(), (after + QStringList{"zz"}).join(separator));
+    view.show(after + QStringList {"zz"});
+    QCOMPARE(box.toPlainText(), (after + QStringList {"zz"}).join(separator));
 }
 
 void TestSortedListBox::user_edits_are_replaced()

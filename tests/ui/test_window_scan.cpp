@@ -22,30 +22,29 @@
 #include <QThread>
 #include <QtTest>
 
-
 namespace {
 
 const QString TERM = QStringLiteral("Jean Dupont");
 const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 
 // A Google result page: one redirect-form link, one direct link, one engine link (skipped).
-const QByteArray RESULT_PAGE =
-    "<html><body>"
-    "<a href=\"/url?q=https://site-a.example/annonce&amp;sa=U\">Annonce</a>"
-    "<a href=\"https://site-b.example/profil\">Profil</a>"
-    "<a href=\"https://www.bing.com/search?q=x\">Bing</a>"
-    "</body></html>";
+const QByteArray RESULT_PAGE
+    = "<html><body>"
+      "<a href=\"/url?q=https://site-a.example/annonce&amp;sa=U\">Annonce</a>"
+      "<a href=\"https://site-b.example/profil\">Profil</a>"
+      "<a href=\"https://www.bing.com/search?q=x\">Bing</a>"
+      "</body></html>";
 
-const QByteArray SITE_A_CONTACT =
-    "<html><body><h1>Nous contacter</h1>"
-    "<p>Écrivez à Contact@Site-A.example ou à NoReply@site-a.example.</p>"
-    "<p>Téléphone : 01 42 68 53 00</p>"
-    "<p>12 rue des Lilas</p><p>75011 Paris</p>"
-    "</body></html>";
+const QByteArray SITE_A_CONTACT
+    = "<html><body><h1>Nous contacter</h1>"
+      "<p>Écrivez à Contact@Site-A.example ou à NoReply@site-a.example.</p>"
+      "<p>Téléphone : 01 42 68 53 00</p>"
+      "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+      "</body></html>";
 
-const QByteArray SITE_B_LEGAL =
-    "<html><body><p>Délégué à la protection des données : "
-    "<a href=\"mailto:dpo@site-b.example\">écrire au DPO</a></p></body></html>";
+const QByteArray SITE_B_LEGAL
+    = "<html><body><p>Délégué à la protection des données : "
+      "<a href=\"mailto:dpo@site-b.example\">écrire au DPO</a></p></body></html>";
 
 void serve_engines_and_sites(HttpFixture &server)
 {
@@ -147,19 +146,20 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
     QTRY_VERIFY(!window.scan_thread);
 
     // The contacts, filtered and normalised, in the window and in the database.
-    const QSet<QString> expected_emails = {QStringLiteral("contact@site-a.example"),
-                                           QStringLiteral("dpo@site-b.example")};
+    const QSet<QString> expected_emails
+        = {QStringLiteral("contact@site-a.example"), QStringLiteral("dpo@site-b.example")};
     QCOMPARE(window.emails, expected_emails);
-    QCOMPARE(window.phones, QSet<QString>{QStringLiteral("01 42 68 53 00")});
-    QCOMPARE(window.addresses, QSet<QString>{QStringLiteral("12 rue des Lilas, 75011 Paris")});
+    QCOMPARE(window.phones, QSet<QString> {QStringLiteral("01 42 68 53 00")});
+    QCOMPARE(window.addresses, QSet<QString> {QStringLiteral("12 rue des Lilas, 75011 Paris")});
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
-             (QStringList{QStringLiteral("contact@site-a.example"),
-                          QStringLiteral("dpo@site-b.example")}));
-    QCOMPARE(query_column(QStringLiteral("SELECT source_url FROM collected_emails LIMIT 1")).first()
+             (QStringList {QStringLiteral("contact@site-a.example"),
+                           QStringLiteral("dpo@site-b.example")}));
+    QCOMPARE(query_column(QStringLiteral("SELECT source_url FROM collected_emails LIMIT 1"))
+                 .first()
                  .startsWith(QStringLiteral("https://www.google.com/search?")),
              true);
     QCOMPARE(query_column(QStringLiteral("SELECT phone FROM collected_phones")),
-             QStringList{QStringLiteral("01 42 68 53 00")});
+             QStringList {QStringLiteral("01 42 68 53 00")});
     QCOMPARE(window.email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));
     QCOMPARE(window.email_box->toPlainText(),
              QStringLiteral("contact@site-a.example\ndpo@site-b.example"));
@@ -189,19 +189,19 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
     QCOMPARE(query_column(QStringLiteral("SELECT query || '|' || total_urls || '|' || total_emails "
                                          "|| '|' || total_phones || '|' || total_addresses "
                                          "FROM scan_snapshots")),
-             QStringList{QStringLiteral("Jean Dupont|110|2|1|1")});
+             QStringList {QStringLiteral("Jean Dupont|110|2|1|1")});
     QCOMPARE(query_column(QStringLiteral("SELECT summary FROM scan_snapshots")),
-             QStringList{summary});
+             QStringList {summary});
     QVERIFY(window.snapshots_box->toPlainText().contains(
         QStringLiteral(" — Jean Dupont\nURLs: 110 | Importants: ")));
-    QCOMPARE(query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
-                                         "new_addresses || '|' || new_domains || '|' || "
-                                         "delta_report FROM scan_deltas")),
-             QStringList{QStringLiteral(
-                 "2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
-    QVERIFY(window.delta_box->toPlainText().contains(QStringLiteral(
-        "Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
-        "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
+    QCOMPARE(
+        query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
+                                    "new_addresses || '|' || new_domains || '|' || "
+                                    "delta_report FROM scan_deltas")),
+        QStringList {QStringLiteral("2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
+    QVERIFY(window.delta_box->toPlainText().contains(
+        QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
+                       "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
 
     QVERIFY(window.action_output->toPlainText().size() > 0);
     QVERIFY(window.core_ai_output->toPlainText().size() > 0);
@@ -219,15 +219,18 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
     QVERIFY(card_row >= 0);
     Q_EMIT window.domain_cards_table->cellClicked(card_row, 3);
     const QString card = window.domain_card_detail->toPlainText();
-    QVERIFY(card.startsWith(QStringLiteral("FICHE DOMAINE — google.com\n\nIndice de confiance : ")));
-    QVERIFY(card.contains(QStringLiteral("\nEmails :\n- contact@site-a.example\n- dpo@site-b.example\n\n"
-                                         "Téléphones :\n- Aucun\n\n"
-                                         "Adresses :\n- 12 rue des Lilas, 75011 Paris\n\nURLs connues :\n- https://www.google.com/")));
+    QVERIFY(
+        card.startsWith(QStringLiteral("FICHE DOMAINE — google.com\n\nIndice de confiance : ")));
+    QVERIFY(card.contains(
+        QStringLiteral("\nEmails :\n- contact@site-a.example\n- dpo@site-b.example\n\n"
+                       "Téléphones :\n- Aucun\n\n"
+                       "Adresses :\n- 12 rue des Lilas, 75011 Paris\n\nURLs connues :\n- "
+                       "https://www.google.com/")));
     QVERIFY(card.endsWith(QStringLiteral("\nNotes :\nAucune note.\n")));
 
     QCOMPARE(window.entity_memory_table->rowCount(), 3);
-    const int entity_row =
-        row_of(window.entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
+    const int entity_row
+        = row_of(window.entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
     QVERIFY(entity_row >= 0);
     QCOMPARE(window.entity_memory_table->item(entity_row, 0)->text(), QStringLiteral("email"));
     QCOMPARE(window.entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("google.com"));
@@ -258,12 +261,13 @@ void TestWindowScan::group_message_goes_to_the_mail_client_in_bcc()
     QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe vous contacte au sujet des pages "
                                            "suivantes listées dans Ombrelis Pro :\n\n- https://")));
     QVERIFY2(body.contains(QStringLiteral("Emails fiables :\ncontact@site-a.example\n"
-                                         "dpo@site-b.example\n\nTéléphones :\n01 42 68 53 00\n")), qPrintable(body));
+                                          "dpo@site-b.example\n\nTéléphones :\n01 42 68 53 00\n")),
+             qPrintable(body));
 
     const QByteArray url = mail_client.opened.first().toEncoded();
-    const QByteArray expected_head =
-        "mailto:?bcc=contact%40site-a.example%2Cdpo%40site-b.example"
-        "&subject=Demande%20de%20suppression%20de%20donn%C3%A9es%20personnelles&body=";
+    const QByteArray expected_head
+        = "mailto:?bcc=contact%40site-a.example%2Cdpo%40site-b.example"
+          "&subject=Demande%20de%20suppression%20de%20donn%C3%A9es%20personnelles&body=";
     QVERIFY2(url.startsWith(expected_head), url.left(200).constData());
     QCOMPARE(QString::fromUtf8(QByteArray::fromPercentEncoding(url.mid(expected_head.size()))),
              body);
@@ -297,17 +301,20 @@ void TestWindowScan::corrupted_memory_list_is_reported_and_window_keeps_working(
 
     // The refresh button reports the same failure; the views that do not read the broken
     // list still work.
-    QPushButton *refresh = button(window.tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QPushButton *refresh
+        = button(window.tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();
-    QVERIFY(window.statusBar()->currentMessage().startsWith(QStringLiteral("⚠ Halcyr Core indisponible : ")));
+    QVERIFY(window.statusBar()->currentMessage().startsWith(
+        QStringLiteral("⚠ Halcyr Core indisponible : ")));
     window.refresh_entity_memory();
     QCOMPARE(window.entity_memory_table->rowCount(), 3);
     window.refresh_core_ai();
     QVERIFY(!window.core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
 
     window.domain_cards_table->setRowCount(1);
-    window.domain_cards_table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("broken.example")));
+    window.domain_cards_table->setItem(0, 0,
+                                       new QTableWidgetItem(QStringLiteral("broken.example")));
     Q_EMIT window.domain_cards_table->cellClicked(0, 0);
     QVERIFY(window.domain_card_detail->toPlainText().startsWith(
         QStringLiteral("Erreur fiche domaine : ")));
@@ -329,14 +336,14 @@ void TestWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contacts()
     QVERIFY(window->scan_thread);
 
     window->close();
-    QVERIFY(window->isVisible());  // the close waits for the scan
+    QVERIFY(window->isVisible()); // the close waits for the scan
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
     QVERIFY(!window->scan_thread);
     window.reset();
 
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
-             (QStringList{QStringLiteral("contact@site-a.example"),
-                          QStringLiteral("dpo@site-b.example")}));
+             (QStringList {QStringLiteral("contact@site-a.example"),
+                           QStringLiteral("dpo@site-b.example")}));
 }
 
 QTEST_MAIN(TestWindowScan)

@@ -6,12 +6,12 @@
 #include <QSoundEffect>
 #include <QSysInfo>
 #include <QTextStream>
-#include <QtEndian>
 #include <QUrl>
+#include <QtEndian>
 
 #ifdef Q_OS_WIN
-#include <windows.h>
 #include <mmsystem.h>
+#include <windows.h>
 #endif
 
 namespace {

@@ -46,7 +46,8 @@ public:
     static const bool QT_AVAILABLE;
 
     explicit AudioManager(bool enabled = true, double volume = 0.9,
-                          const AudioEnvironment &environment = AudioEnvironment::from_application());
+                          const AudioEnvironment &environment
+                          = AudioEnvironment::from_application());
     virtual ~AudioManager();
 
     AudioManager(const AudioManager &) = delete;

@@ -54,7 +54,7 @@ constexpr qsizetype LINKED_SITE_ERROR_LINES = 3;
 
 const QString ENGINE_PAGE_LINE = QStringLiteral("%1 [page moteur analysée pour liens directs]");
 const QString NO_DIRECT_LINK_LINE
-        = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
+    = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
 
 bool contains_any(const QString &text, const QStringList &needles)
 {
@@ -72,8 +72,8 @@ bool has_search_engine_marker(const QString &domain)
 // "//" up to the first '/', '?' or '#'.
 struct UrlHead
 {
-    QString scheme;  // lower-case, empty when absent
-    QString netloc;  // as written
+    QString scheme; // lower-case, empty when absent
+    QString netloc; // as written
 };
 
 UrlHead split_url_head(const QString &url)
@@ -89,8 +89,8 @@ UrlHead split_url_head(const QString &url)
     const qsizetype colon = text.indexOf(QLatin1Char(':'));
     const auto is_scheme_char = [](QChar c) {
         return c.unicode() < 0x80
-               && (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
-                   || c == QLatin1Char('.'));
+            && (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
+                || c == QLatin1Char('.'));
     };
     if (colon > 0 && text[0].unicode() < 0x80 && text[0].isLetter()
         && std::all_of(text.begin(), text.begin() + colon, is_scheme_char)) {
@@ -120,8 +120,8 @@ UrlHead split_url_head(const QString &url)
                               QLatin1Char('@'), QLatin1Char(':')}) {
             if (folded.contains(c))
                 throw InvalidUrlError(QStringLiteral("URL invalide (caractères trompeurs) : %1")
-                                              .arg(url)
-                                              .toStdString());
+                                          .arg(url)
+                                          .toStdString());
         }
     }
     return head;
@@ -218,59 +218,59 @@ struct ContactSets
     QSet<QString> addresses;
 };
 
-}  // namespace
+} // namespace
 
 const QRegularExpression ContactFinder::EMAIL_RE
-        = compiled(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+    = compiled(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
 
 const QRegularExpression ContactFinder::PHONE_CANDIDATE_RE = compiled(QStringLiteral(
-        R"((?<![\d.])(?:(?:\+33|0033)[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4})(?![\d.]))"));
+    R"((?<![\d.])(?:(?:\+33|0033)[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4})(?![\d.]))"));
 
 const QRegularExpression ContactFinder::POSTAL_RE = compiled(QStringLiteral(
-        R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}(?:,|\s|\n)+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
+    R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}(?:,|\s|\n)+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
 
 const QStringList ContactFinder::SEARCH_ENGINE_DOMAINS = {
-        QStringLiteral("google."),    QStringLiteral("bing."),   QStringLiteral("duckduckgo."),
-        QStringLiteral("qwant."),     QStringLiteral("yahoo."),  QStringLiteral("brave."),
-        QStringLiteral("startpage."), QStringLiteral("mojeek."), QStringLiteral("yandex."),
+    QStringLiteral("google."),    QStringLiteral("bing."),   QStringLiteral("duckduckgo."),
+    QStringLiteral("qwant."),     QStringLiteral("yahoo."),  QStringLiteral("brave."),
+    QStringLiteral("startpage."), QStringLiteral("mojeek."), QStringLiteral("yandex."),
 };
 
 const QStringList ContactFinder::CANDIDATE_PATHS = {
-        QStringLiteral("/"),
-        QStringLiteral("/contact"),
-        QStringLiteral("/contacts"),
-        QStringLiteral("/contactez-nous"),
-        QStringLiteral("/nous-contacter"),
-        QStringLiteral("/mentions-legales"),
-        QStringLiteral("/mentions-légales"),
-        QStringLiteral("/legal"),
-        QStringLiteral("/legal-notice"),
-        QStringLiteral("/privacy"),
-        QStringLiteral("/privacy-policy"),
-        QStringLiteral("/politique-confidentialite"),
-        QStringLiteral("/confidentialite"),
-        QStringLiteral("/rgpd"),
-        QStringLiteral("/dpo"),
-        QStringLiteral("/donnees-personnelles"),
-        QStringLiteral("/about"),
-        QStringLiteral("/a-propos"),
-        QStringLiteral("/qui-sommes-nous"),
-        QStringLiteral("/support"),
-        QStringLiteral("/help"),
-        QStringLiteral("/equipe"),
-        QStringLiteral("/team"),
-        QStringLiteral("/staff"),
-        QStringLiteral("/annuaire"),
-        QStringLiteral("/directory"),
-        QStringLiteral("/cgu"),
-        QStringLiteral("/conditions-generales"),
-        QStringLiteral("/sitemap.xml"),
+    QStringLiteral("/"),
+    QStringLiteral("/contact"),
+    QStringLiteral("/contacts"),
+    QStringLiteral("/contactez-nous"),
+    QStringLiteral("/nous-contacter"),
+    QStringLiteral("/mentions-legales"),
+    QStringLiteral("/mentions-légales"),
+    QStringLiteral("/legal"),
+    QStringLiteral("/legal-notice"),
+    QStringLiteral("/privacy"),
+    QStringLiteral("/privacy-policy"),
+    QStringLiteral("/politique-confidentialite"),
+    QStringLiteral("/confidentialite"),
+    QStringLiteral("/rgpd"),
+    QStringLiteral("/dpo"),
+    QStringLiteral("/donnees-personnelles"),
+    QStringLiteral("/about"),
+    QStringLiteral("/a-propos"),
+    QStringLiteral("/qui-sommes-nous"),
+    QStringLiteral("/support"),
+    QStringLiteral("/help"),
+    QStringLiteral("/equipe"),
+    QStringLiteral("/team"),
+    QStringLiteral("/staff"),
+    QStringLiteral("/annuaire"),
+    QStringLiteral("/directory"),
+    QStringLiteral("/cgu"),
+    QStringLiteral("/conditions-generales"),
+    QStringLiteral("/sitemap.xml"),
 };
 
 ContactFinder::ContactFinder(int timeout, std::shared_ptr<HttpClient> http)
-    : m_timeout(timeout)
-    , m_headers{{"User-Agent", QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8()}}
-    , m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>())
+    : m_timeout(timeout),
+      m_headers {{"User-Agent", QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8()}},
+      m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>())
 {
     // The finder is built on the main thread, before any pool thread parses a page.
     HtmlDocument::init_parser();
@@ -328,14 +328,14 @@ QStringList ContactFinder::extract_emails_from_text(const QString &text)
 {
     static const QString edge_punctuation = QStringLiteral(".,;:()[]<>");
     static const QStringList skipped_parts = {
-            QStringLiteral("example.com"), QStringLiteral(".png"), QStringLiteral(".webp"),
-            QStringLiteral(".avif"),       QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
-            QStringLiteral("2x."),         QStringLiteral("3x."),
+        QStringLiteral("example.com"), QStringLiteral(".png"), QStringLiteral(".webp"),
+        QStringLiteral(".avif"),       QStringLiteral(".jpg"), QStringLiteral(".jpeg"),
+        QStringLiteral("2x."),         QStringLiteral("3x."),
     };
     static const QStringList skipped_prefixes = {
-            QStringLiteral("noreply@"),
-            QStringLiteral("no-reply@"),
-            QStringLiteral("donotreply@"),
+        QStringLiteral("noreply@"),
+        QStringLiteral("no-reply@"),
+        QStringLiteral("donotreply@"),
     };
 
     QSet<QString> emails;
@@ -440,7 +440,7 @@ QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) 
 
 ContactScanResult ContactFinder::find(const QString &url) const
 {
-    static const std::atomic_bool never{false};
+    static const std::atomic_bool never {false};
     return find(url, never);
 }
 
@@ -495,12 +495,12 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                                             const std::atomic_bool &cancelled) const
 {
     static const QRegularExpression whole_email
-            = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
+        = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
     static const QStringList skipped_link_parts = {
-            QStringLiteral("example.com"),
-            QStringLiteral(".png"),
-            QStringLiteral(".webp"),
-            QStringLiteral(".avif"),
+        QStringLiteral("example.com"),
+        QStringLiteral(".png"),
+        QStringLiteral(".webp"),
+        QStringLiteral(".avif"),
     };
 
     ContactScanResult result;
@@ -535,7 +535,7 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
             }
         } catch (const std::exception &error) {
             result.errors.append(
-                    QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
+                QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
         }
     }
     result.found = sorted(sets.emails);

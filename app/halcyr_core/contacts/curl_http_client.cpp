@@ -67,7 +67,7 @@ QByteArray wire_url(const QString &url, quint16 loopback_port)
     const QString scheme = parsed.scheme();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         throw HttpError(
-                QStringLiteral("protocole non pris en charge : %1").arg(scheme).toStdString());
+            QStringLiteral("protocole non pris en charge : %1").arg(scheme).toStdString());
     if (parsed.host().isEmpty())
         throw HttpError(QStringLiteral("URL invalide : %1").arg(url).toStdString());
     if (loopback_port != 0)
@@ -121,14 +121,14 @@ struct Hop
     long status = 0;
     QByteArray body;
     QByteArray content_type;
-    QByteArray location;  // absolute redirect target, empty when the response is no redirect
+    QByteArray location; // absolute redirect target, empty when the response is no redirect
 };
 
 Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopback_port,
             long timeout_ms)
 {
     CURL *handle = thread_handle();
-    ResetOnExit reset{handle};
+    ResetOnExit reset {handle};
 
     Slist header_lines;
     for (const auto &[name, value] : headers)
@@ -159,8 +159,8 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
     const CURLcode code = curl_easy_perform(handle);
     if (transfer.too_large)
         throw HttpError(QStringLiteral("réponse trop volumineuse (plus de %1 Mo)")
-                                .arg(CurlHttpClient::MAX_BODY_BYTES / (1024 * 1024))
-                                .toStdString());
+                            .arg(CurlHttpClient::MAX_BODY_BYTES / (1024 * 1024))
+                            .toStdString());
     if (code != CURLE_OK)
         throw HttpError(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
 
@@ -178,7 +178,7 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
     return hop;
 }
 
-}  // namespace
+} // namespace
 
 // curl's global set-up runs once, from the thread that builds the first client (the main
 // thread in practice), before any GET.
@@ -187,8 +187,7 @@ CurlHttpClient::CurlHttpClient()
     ensure_curl_initialised();
 }
 
-CurlHttpClient::CurlHttpClient(quint16 loopback_port)
-    : m_loopback_port(loopback_port)
+CurlHttpClient::CurlHttpClient(quint16 loopback_port) : m_loopback_port(loopback_port)
 {
     ensure_curl_initialised();
 }
@@ -206,7 +205,7 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
     for (int redirects = 0;; ++redirects) {
         const QByteArray target = wire_url(current, m_loopback_port);
         const auto remaining
-                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
             throw HttpError(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
         Hop hop = perform(target, headers, m_loopback_port, static_cast<long>(remaining.count()));
@@ -214,8 +213,8 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
             return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type)};
         if (redirects == MAX_REDIRECTS)
             throw HttpError(QStringLiteral("trop de redirections (plus de %1)")
-                                    .arg(MAX_REDIRECTS)
-                                    .toStdString());
+                                .arg(MAX_REDIRECTS)
+                                .toStdString());
         current = QString::fromUtf8(hop.location);
     }
 }

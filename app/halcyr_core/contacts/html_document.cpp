@@ -13,12 +13,12 @@
 namespace {
 
 constexpr int PARSE_OPTIONS = HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
-                              | HTML_PARSE_NONET | HTML_PARSE_COMPACT;
+    | HTML_PARSE_NONET | HTML_PARSE_COMPACT;
 
 bool is_named(const xmlNode *node, const char *name)
 {
     return node->type == XML_ELEMENT_NODE && node->name
-           && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
+        && xmlStrcasecmp(node->name, reinterpret_cast<const xmlChar *>(name)) == 0;
 }
 
 QString utf8_text(const xmlChar *text)
@@ -31,7 +31,7 @@ struct DocumentDeleter
     void operator()(xmlDoc *document) const { xmlFreeDoc(document); }
 };
 
-}  // namespace
+} // namespace
 
 void HtmlDocument::init_parser()
 {
@@ -47,7 +47,7 @@ HtmlDocument::HtmlDocument(const QString &html)
     if (utf8.size() > INT_MAX)
         utf8.truncate(INT_MAX);
     const std::unique_ptr<xmlDoc, DocumentDeleter> document(htmlReadMemory(
-            utf8.constData(), static_cast<int>(utf8.size()), nullptr, "UTF-8", PARSE_OPTIONS));
+        utf8.constData(), static_cast<int>(utf8.size()), nullptr, "UTF-8", PARSE_OPTIONS));
     if (!document)
         return;
 

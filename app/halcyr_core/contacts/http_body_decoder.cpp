@@ -29,7 +29,7 @@ QStringDecoder decoder_named(const char *name)
     return QStringDecoder(name, QStringConverter::Flag::Stateless);
 }
 
-}  // namespace
+} // namespace
 
 QString decode_http_body(const QByteArray &body, const QByteArray &content_type)
 {

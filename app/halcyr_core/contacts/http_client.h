@@ -13,7 +13,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 struct HttpResponse
 {
     int status = 0;
-    QString body;  // decoded text of the response body
+    QString body; // decoded text of the response body
 };
 
 // A GET that gave no response: malformed URL, connection failure, time-out, oversized body...
@@ -34,5 +34,5 @@ public:
     // Throws HttpError when no response could be obtained. Any status, 4xx and 5xx included,
     // is a response.
     virtual HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds)
-            = 0;
+        = 0;
 };

@@ -8,58 +8,58 @@
 namespace {
 
 const char *const CREATE_TABLES[] = {
-        "CREATE TABLE IF NOT EXISTS searches ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " query TEXT NOT NULL,"
-        " created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS searches ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " query TEXT NOT NULL,"
+    " created_at TEXT NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS results ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " search_id INTEGER,"
-        " title TEXT,"
-        " url TEXT UNIQUE,"
-        " snippet TEXT,"
-        " source_type TEXT,"
-        " score INTEGER DEFAULT 0,"
-        " deletion_status TEXT DEFAULT 'non demandé',"
-        " link_status TEXT DEFAULT 'non vérifié',"
-        " created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS results ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " search_id INTEGER,"
+    " title TEXT,"
+    " url TEXT UNIQUE,"
+    " snippet TEXT,"
+    " source_type TEXT,"
+    " score INTEGER DEFAULT 0,"
+    " deletion_status TEXT DEFAULT 'non demandé',"
+    " link_status TEXT DEFAULT 'non vérifié',"
+    " created_at TEXT NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS collected_emails ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " email TEXT UNIQUE,"
-        " source_url TEXT,"
-        " source_domain TEXT,"
-        " created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS collected_emails ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " email TEXT UNIQUE,"
+    " source_url TEXT,"
+    " source_domain TEXT,"
+    " created_at TEXT NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS collected_phones ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " phone TEXT UNIQUE,"
-        " source_url TEXT,"
-        " source_domain TEXT,"
-        " created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS collected_phones ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " phone TEXT UNIQUE,"
+    " source_url TEXT,"
+    " source_domain TEXT,"
+    " created_at TEXT NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS collected_addresses ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " address TEXT UNIQUE,"
-        " source_url TEXT,"
-        " source_domain TEXT,"
-        " created_at TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS collected_addresses ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " address TEXT UNIQUE,"
+    " source_url TEXT,"
+    " source_domain TEXT,"
+    " created_at TEXT NOT NULL)",
 
-        "CREATE TABLE IF NOT EXISTS removal_requests ("
-        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " url TEXT NOT NULL,"
-        " contact_email TEXT,"
-        " site_name TEXT,"
-        " personal_data TEXT,"
-        " subject TEXT,"
-        " request_text TEXT NOT NULL,"
-        " status TEXT DEFAULT 'préparée',"
-        " created_at TEXT NOT NULL,"
-        " sent_at TEXT,"
-        " last_followup_at TEXT,"
-        " resolved_at TEXT,"
-        " notes TEXT DEFAULT '')",
+    "CREATE TABLE IF NOT EXISTS removal_requests ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " url TEXT NOT NULL,"
+    " contact_email TEXT,"
+    " site_name TEXT,"
+    " personal_data TEXT,"
+    " subject TEXT,"
+    " request_text TEXT NOT NULL,"
+    " status TEXT DEFAULT 'préparée',"
+    " created_at TEXT NOT NULL,"
+    " sent_at TEXT,"
+    " last_followup_at TEXT,"
+    " resolved_at TEXT,"
+    " notes TEXT DEFAULT '')",
 };
 
 } // namespace
@@ -69,9 +69,9 @@ DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
     const QString folder = QFileInfo(db_path_).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseFolderError(
-                QStringLiteral("Impossible de créer le dossier de la base de données : %1")
-                        .arg(QDir::toNativeSeparators(folder))
-                        .toStdString());
+            QStringLiteral("Impossible de créer le dossier de la base de données : %1")
+                .arg(QDir::toNativeSeparators(folder))
+                .toStdString());
     init_db();
 }
 
@@ -98,7 +98,7 @@ qint64 DatabaseManager::create_search(const QString &query) const
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
     SqliteStatement insert = connection.prepare(
-            QStringLiteral("INSERT INTO searches (query, created_at) VALUES (?, ?)"));
+        QStringLiteral("INSERT INTO searches (query, created_at) VALUES (?, ?)"));
     insert.bind_text(1, query);
     insert.bind_text(2, now);
     insert.step();
@@ -115,9 +115,9 @@ void DatabaseManager::add_result(qint64 search_id, const QString &title, const Q
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
     SqliteStatement insert = connection.prepare(
-            QStringLiteral("INSERT OR IGNORE INTO results"
-                           " (search_id, title, url, snippet, source_type, score, created_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?)"));
+        QStringLiteral("INSERT OR IGNORE INTO results"
+                       " (search_id, title, url, snippet, source_type, score, created_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?)"));
     insert.bind_int(1, search_id);
     insert.bind_text(2, title);
     insert.bind_text(3, url);
@@ -134,8 +134,8 @@ QList<StoredResult> DatabaseManager::list_results(qint64 limit) const
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT title, url, snippet, source_type, score, deletion_status, link_status,"
-            " created_at FROM results ORDER BY id DESC LIMIT ?"));
+        "SELECT title, url, snippet, source_type, score, deletion_status, link_status,"
+        " created_at FROM results ORDER BY id DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<StoredResult> rows;
     while (select.step()) {
@@ -214,7 +214,7 @@ QStringList DatabaseManager::list_collected_phones() const
 QStringList DatabaseManager::list_collected_addresses() const
 {
     return list_values(
-            QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC"));
+        QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC"));
 }
 
 void DatabaseManager::save_removal_request(const QString &url, const QString &email,
@@ -225,8 +225,8 @@ void DatabaseManager::save_removal_request(const QString &url, const QString &em
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
     SqliteStatement insert = connection.prepare(QStringLiteral(
-            "INSERT INTO removal_requests (url, contact_email, site_name, personal_data,"
-            " subject, request_text, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        "INSERT INTO removal_requests (url, contact_email, site_name, personal_data,"
+        " subject, request_text, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     insert.bind_text(1, url);
     insert.bind_text(2, email);
     insert.bind_text(3, site);
@@ -243,10 +243,10 @@ QList<RemovalRequestRow> DatabaseManager::list_removal_requests(qint64 limit) co
 {
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT id, url, contact_email, site_name, personal_data, subject, status,"
-            " created_at, sent_at, last_followup_at, resolved_at, notes"
-            " FROM removal_requests ORDER BY id DESC LIMIT ?"));
+    SqliteStatement select = connection.prepare(
+        QStringLiteral("SELECT id, url, contact_email, site_name, personal_data, subject, status,"
+                       " created_at, sent_at, last_followup_at, resolved_at, notes"
+                       " FROM removal_requests ORDER BY id DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<RemovalRequestRow> rows;
     while (select.step()) {
@@ -278,10 +278,10 @@ void DatabaseManager::update_removal_status(qint64 request_id, const QString &st
         sql = QStringLiteral("UPDATE removal_requests SET status = ?1, sent_at = ?2 WHERE id = ?3");
     else if (status == QStringLiteral("relancée"))
         sql = QStringLiteral(
-                "UPDATE removal_requests SET status = ?1, last_followup_at = ?2 WHERE id = ?3");
+            "UPDATE removal_requests SET status = ?1, last_followup_at = ?2 WHERE id = ?3");
     else if (status == QStringLiteral("supprimée"))
         sql = QStringLiteral(
-                "UPDATE removal_requests SET status = ?1, resolved_at = ?2 WHERE id = ?3");
+            "UPDATE removal_requests SET status = ?1, resolved_at = ?2 WHERE id = ?3");
 
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
@@ -297,8 +297,8 @@ void DatabaseManager::update_removal_notes(qint64 request_id, const QString &not
 {
     SqliteConnection connection = connect();
     SqliteTransaction transaction(connection);
-    SqliteStatement update = connection.prepare(
-            QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"));
+    SqliteStatement update
+        = connection.prepare(QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"));
     update.bind_text(1, notes);
     update.bind_int(2, request_id);
     update.step();

@@ -98,7 +98,8 @@ std::optional<QString> string_syntax_error(const QString &text)
             const char16_t escaped = i + 1 < text.size() ? text.at(i + 1).unicode() : u'\0';
             if (escaped == u'u') {
                 for (qsizetype h = i + 2; h < i + 6; ++h) {
-                    if (h >= text.size() || !QStringView(u"0123456789abcdefABCDEF").contains(text.at(h)))
+                    if (h >= text.size()
+                        || !QStringView(u"0123456789abcdefABCDEF").contains(text.at(h)))
                         return QStringLiteral("échappement \\u invalide");
                 }
                 i += 5;

@@ -26,15 +26,17 @@ bool only_blank(const char *text)
 
 SqliteError::SqliteError(int code, const QString &message)
     : std::runtime_error(message.toStdString()), code_(code)
-{}
+{
+}
 
 // ---------------------------------------------------------------------------------------
 
-SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) {}
+SqliteStatement::SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt) : db_(db), stmt_(stmt) { }
 
 SqliteStatement::SqliteStatement(SqliteStatement &&other) noexcept
     : db_(std::exchange(other.db_, nullptr)), stmt_(std::exchange(other.stmt_, nullptr))
-{}
+{
+}
 
 SqliteStatement &SqliteStatement::operator=(SqliteStatement &&other) noexcept
 {
@@ -140,7 +142,8 @@ SqliteConnection::SqliteConnection(const QString &path, int busy_timeout_ms)
 
 SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
     : db_(std::exchange(other.db_, nullptr))
-{}
+{
+}
 
 SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
 {

@@ -122,11 +122,7 @@ private:
 class SqliteTransaction
 {
 public:
-    enum class Mode
-    {
-        Deferred,
-        Immediate
-    };
+    enum class Mode { Deferred, Immediate };
 
     explicit SqliteTransaction(SqliteConnection &connection, Mode mode = Mode::Deferred);
     SqliteTransaction(const SqliteTransaction &) = delete;

@@ -13,37 +13,36 @@
 namespace {
 
 const QRegularExpression
-        EMAIL_RE(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
-const QRegularExpression PHONE_RE(
-        QStringLiteral(
-                R"((?:(?:\+|00)33[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4}))"),
-        QRegularExpression::UseUnicodePropertiesOption);
+    EMAIL_RE(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+const QRegularExpression
+    PHONE_RE(QStringLiteral(
+                 R"((?:(?:\+|00)33[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4}))"),
+             QRegularExpression::UseUnicodePropertiesOption);
 
 const QStringList SUSPICIOUS_EMAIL_KEYWORDS
-        = {QStringLiteral("support"),       QStringLiteral("security"), QStringLiteral("account"),
-           QStringLiteral("verification"),  QStringLiteral("verify"),   QStringLiteral("login"),
-           QStringLiteral("paypal"),        QStringLiteral("bank"),     QStringLiteral("banque"),
-           QStringLiteral("impot"),         QStringLiteral("impots"),   QStringLiteral("ameli"),
-           QStringLiteral("livraison"),     QStringLiteral("colis"),    QStringLiteral("refund"),
-           QStringLiteral("remboursement"), QStringLiteral("crypto"),   QStringLiteral("wallet"),
-           QStringLiteral("gift")};
+    = {QStringLiteral("support"),       QStringLiteral("security"), QStringLiteral("account"),
+       QStringLiteral("verification"),  QStringLiteral("verify"),   QStringLiteral("login"),
+       QStringLiteral("paypal"),        QStringLiteral("bank"),     QStringLiteral("banque"),
+       QStringLiteral("impot"),         QStringLiteral("impots"),   QStringLiteral("ameli"),
+       QStringLiteral("livraison"),     QStringLiteral("colis"),    QStringLiteral("refund"),
+       QStringLiteral("remboursement"), QStringLiteral("crypto"),   QStringLiteral("wallet"),
+       QStringLiteral("gift")};
 const QStringList SUSPICIOUS_DOMAIN_WORDS
-        = {QStringLiteral("login"),         QStringLiteral("verify"),  QStringLiteral("secure"),
-           QStringLiteral("support"),       QStringLiteral("account"), QStringLiteral("payment"),
-           QStringLiteral("wallet"),        QStringLiteral("colis"),   QStringLiteral("livraison"),
-           QStringLiteral("remboursement"), QStringLiteral("refund"),  QStringLiteral("crypto"),
-           QStringLiteral("bonus")};
-const QStringList DISPOSABLE_HINTS
-        = {QStringLiteral("tempmail"),     QStringLiteral("mailinator"),
-           QStringLiteral("yopmail"),      QStringLiteral("guerrillamail"),
-           QStringLiteral("10minutemail"), QStringLiteral("sharklasers"),
-           QStringLiteral("trashmail")};
+    = {QStringLiteral("login"),         QStringLiteral("verify"),  QStringLiteral("secure"),
+       QStringLiteral("support"),       QStringLiteral("account"), QStringLiteral("payment"),
+       QStringLiteral("wallet"),        QStringLiteral("colis"),   QStringLiteral("livraison"),
+       QStringLiteral("remboursement"), QStringLiteral("refund"),  QStringLiteral("crypto"),
+       QStringLiteral("bonus")};
+const QStringList DISPOSABLE_HINTS = {
+    QStringLiteral("tempmail"),      QStringLiteral("mailinator"),   QStringLiteral("yopmail"),
+    QStringLiteral("guerrillamail"), QStringLiteral("10minutemail"), QStringLiteral("sharklasers"),
+    QStringLiteral("trashmail")};
 const QStringList SPECIAL_RATE_PREFIXES
-        = {QStringLiteral("089"), QStringLiteral("082"), QStringLiteral("081")};
+    = {QStringLiteral("089"), QStringLiteral("082"), QStringLiteral("081")};
 const QStringList MOBILE_PREFIXES = {QStringLiteral("06"), QStringLiteral("07")};
 const QStringList CHECKED_DOMAIN_ENDINGS
-        = {QStringLiteral(".top"), QStringLiteral(".xyz"), QStringLiteral(".click"),
-           QStringLiteral(".quest"), QStringLiteral(".rest")};
+    = {QStringLiteral(".top"), QStringLiteral(".xyz"), QStringLiteral(".click"),
+       QStringLiteral(".quest"), QStringLiteral(".rest")};
 
 bool contains_any(const QString &text, const QStringList &words)
 {
@@ -105,7 +104,7 @@ FraudVerdict make_verdict(const QString &type, const QString &value, int score,
     verdict.score = std::min(100, score);
     verdict.level = FraudDetector::level_for_score(verdict.score);
     verdict.reasons
-            = reasons.isEmpty() ? QStringLiteral("aucun signalement local") : reasons.join(u", ");
+        = reasons.isEmpty() ? QStringLiteral("aucun signalement local") : reasons.join(u", ");
     return verdict;
 }
 
@@ -130,14 +129,13 @@ constexpr qsizetype IMPORT_BATCH_SIZE = 500;
 SqliteStatement prepare_insert(SqliteConnection &connection)
 {
     return connection.prepare(
-            QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
-                           " (entity_type, entity_value, risk_level, source, notes, created_at)"
-                           " VALUES (?, ?, ?, ?, ?, ?)"));
+        QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
+                       " (entity_type, entity_value, risk_level, source, notes, created_at)"
+                       " VALUES (?, ?, ?, ?, ?, ?)"));
 }
 
-void insert_report(SqliteStatement &insert, const PendingReport &report,
-                   const QString &risk_level, const QString &source, const QString &notes,
-                   const QString &timestamp)
+void insert_report(SqliteStatement &insert, const PendingReport &report, const QString &risk_level,
+                   const QString &source, const QString &notes, const QString &timestamp)
 {
     insert.bind_text(1, report.entity_type);
     insert.bind_text(2, report.value);
@@ -158,8 +156,8 @@ public:
         : connection_(db.connect()),
           transaction_(connection_),
           select_(connection_.prepare(
-                  QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
-                                 " WHERE entity_type = ? AND entity_value = ?")))
+              QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
+                             " WHERE entity_type = ? AND entity_value = ?")))
     {
     }
 
@@ -170,8 +168,8 @@ public:
         select_.bind_text(2, FraudDetector::normalize_value(entity_type, value));
         std::optional<ReportedStatus> status;
         if (select_.step())
-            status = ReportedStatus{select_.column_text(0), select_.column_text(1),
-                                    select_.column_text(2)};
+            status = ReportedStatus {select_.column_text(0), select_.column_text(1),
+                                     select_.column_text(2)};
         select_.reset();
         return status;
     }
@@ -359,7 +357,7 @@ QString FraudDetector::normalize_phone(const QString &value)
     const QList<char32_t> points = code_points(kept);
     QList<char32_t> local;
     if (kept.startsWith(QLatin1String("+33")) && points.size() == 12)
-        local = QList<char32_t>{U'0'} + points.mid(3);
+        local = QList<char32_t> {U'0'} + points.mid(3);
     else if (kept.startsWith(u'0') && points.size() == 10)
         local = points;
     else
@@ -395,7 +393,7 @@ std::pair<QString, QString> FraudDetector::typed_line(const QString &line)
         return {QStringLiteral("phone"), phone.captured()};
 
     QString host
-            = QString(line).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
+        = QString(line).remove(QStringLiteral("https://")).remove(QStringLiteral("http://"));
     const qsizetype slash = host.indexOf(u'/');
     if (slash >= 0)
         host.truncate(slash);
@@ -425,7 +423,7 @@ void FraudDetector::add_report(const QString &entity_type, const QString &entity
     SqliteConnection connection = db_.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement insert = prepare_insert(connection);
-    insert_report(insert, PendingReport{entity_type, value}, risk_level, source, notes, now);
+    insert_report(insert, PendingReport {entity_type, value}, risk_level, source, notes, now);
     transaction.commit();
 }
 
@@ -435,14 +433,14 @@ QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
     SqliteTransaction transaction(connection);
     // Reports written in the same second: the latest write first.
     SqliteStatement select = connection.prepare(
-            QStringLiteral("SELECT entity_type, entity_value, risk_level, source, notes, created_at"
-                           " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"));
+        QStringLiteral("SELECT entity_type, entity_value, risk_level, source, notes, created_at"
+                       " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<FraudReport> reports;
     while (select.step()) {
-        reports.append(FraudReport{select.column_text(0), select.column_text(1),
-                                   select.column_text(2), select.column_text(3),
-                                   select.column_text(4), select.column_text(5)});
+        reports.append(FraudReport {select.column_text(0), select.column_text(1),
+                                    select.column_text(2), select.column_text(3),
+                                    select.column_text(4), select.column_text(5)});
     }
     transaction.commit();
     return reports;
@@ -486,8 +484,8 @@ QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const 
     for (const QString &domain : unique_in_code_point_order(domains))
         verdicts.append(rate_domain(domain, lookup));
     std::stable_sort(
-            verdicts.begin(), verdicts.end(),
-            [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
+        verdicts.begin(), verdicts.end(),
+        [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
     return verdicts;
 }
 
@@ -505,14 +503,14 @@ int FraudDetector::import_lines(const QStringList &lines, const QString &entity_
             continue;
 
         const auto [type, value] = entity_type == QLatin1String("auto")
-                ? typed_line(line)
-                : std::pair<QString, QString>(entity_type, line);
+            ? typed_line(line)
+            : std::pair<QString, QString>(entity_type, line);
         // Counted even when the value is empty and nothing is stored.
         ++count;
         const QString stored = normalize_value(type, value);
         if (stored.isEmpty())
             continue;
-        batch.append(PendingReport{type, stored});
+        batch.append(PendingReport {type, stored});
         if (batch.size() == IMPORT_BATCH_SIZE) {
             store_batch(connection, batch, source);
             batch.clear();

@@ -67,7 +67,7 @@ QString CoreGraph::build_graph_text(const QString &query, const QStringList &url
     QStringList lines;
     lines << QStringLiteral("CARTE DE PROPAGATION DES DONNÉES PUBLIQUES") << QString()
           << QStringLiteral("Recherche centrale : ")
-                 + (query.isEmpty() ? QStringLiteral("[recherche inconnue]") : query)
+            + (query.isEmpty() ? QStringLiteral("[recherche inconnue]") : query)
           << QString();
     append_section(lines, QStringLiteral("DOMAINES OBSERVÉS"), domains, MAX_DOMAINS_SHOWN,
                    QStringLiteral("Aucun domaine"));
@@ -75,8 +75,8 @@ QString CoreGraph::build_graph_text(const QString &query, const QStringList &url
     append_section(lines, QStringLiteral("EMAILS COLLECTÉS"), distinct_emails, MAX_EMAILS_SHOWN,
                    QStringLiteral("Aucun email"));
     lines << QString();
-    append_section(lines, QStringLiteral("TÉLÉPHONES COLLECTÉS"), distinct_phones,
-                   MAX_PHONES_SHOWN, QStringLiteral("Aucun téléphone"));
+    append_section(lines, QStringLiteral("TÉLÉPHONES COLLECTÉS"), distinct_phones, MAX_PHONES_SHOWN,
+                   QStringLiteral("Aucun téléphone"));
     lines << QString();
     append_section(lines, QStringLiteral("ADRESSES COLLECTÉES"), distinct_addresses,
                    MAX_ADDRESSES_SHOWN, QStringLiteral("Aucune adresse"));

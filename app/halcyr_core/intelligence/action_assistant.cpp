@@ -21,9 +21,8 @@ QList<RankedResult> first_listed(const QList<RankedResult> &results)
 } // namespace
 
 QString ActionAssistant::build_recommendations(const QString &query,
-                                               const QList<RankedResult> &ranked,
-                                               int emails_count, int phones_count,
-                                               int addresses_count) const
+                                               const QList<RankedResult> &ranked, int emails_count,
+                                               int phones_count, int addresses_count) const
 {
     QList<RankedResult> priority;
     QList<RankedResult> gdpr;
@@ -41,7 +40,7 @@ QString ActionAssistant::build_recommendations(const QString &query,
             directory << result;
     }
 
-    QStringList lines{
+    QStringList lines {
         QStringLiteral("ASSISTANT OMBRELIS — PLAN D'ACTION"),
         QString(),
         QStringLiteral("Recherche analysée : ") + query,
@@ -64,7 +63,7 @@ QString ActionAssistant::build_recommendations(const QString &query,
         lines << QStringLiteral("Priorité 1 : traiter les domaines très importants.");
         for (const RankedResult &result : first_listed(priority))
             lines << QStringLiteral("- ") + result.domain + SEPARATOR + result.stars + SEPARATOR
-                         + result.reasons;
+                    + result.reasons;
     }
     lines << QString();
 

@@ -26,7 +26,7 @@ QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &ex
                                            lead_keywords::gdpr_contact());
     });
 
-    QStringList lines{
+    QStringList lines {
         QStringLiteral("ANALYSE CORE AI — OMBRELIS"),
         QString(),
         QStringLiteral("Recherche : ") + query,
@@ -47,7 +47,7 @@ QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &ex
         lines << QStringLiteral("- Aucun domaine prioritaire pour l'instant.");
     for (const RankedResult &r : ranked.first(std::min(MAX_LISTED, ranked.size())))
         lines << QStringLiteral("- ") + r.domain + separator + r.stars + separator + r.level
-                     + separator + r.reasons;
+                + separator + r.reasons;
     lines << QString() << QStringLiteral("PLAN D'ACTION RECOMMANDÉ :")
           << QStringLiteral("1. Ouvrir les domaines avec RGPD, Privacy, DPO ou Contact.")
           << QStringLiteral("2. Préparer les demandes RGPD pour ces domaines.")

@@ -10,8 +10,8 @@
 namespace {
 
 const QStringList PRIVACY_WORDS
-        = {QStringLiteral("rgpd"), QStringLiteral("privacy"), QStringLiteral("confidentialite"),
-           QStringLiteral("confidentialité")};
+    = {QStringLiteral("rgpd"), QStringLiteral("privacy"), QStringLiteral("confidentialite"),
+       QStringLiteral("confidentialité")};
 const QString DPO_WORD = QStringLiteral("dpo");
 const QString CONTACT_WORD = QStringLiteral("contact");
 
@@ -48,7 +48,7 @@ Flags flags_of(const QString &url_text)
 int score_of(bool emails, bool phones, bool addresses, const Flags &flags)
 {
     const int score = (emails ? 30 : 0) + (phones ? 20 : 0) + (addresses ? 20 : 0)
-                      + (flags.rgpd ? 15 : 0) + (flags.dpo ? 10 : 0) + (flags.contact ? 10 : 0);
+        + (flags.rgpd ? 15 : 0) + (flags.dpo ? 10 : 0) + (flags.contact ? 10 : 0);
     return std::min(score, 100);
 }
 
@@ -94,8 +94,8 @@ void write_profile(SqliteConnection &connection, const QString &domain,
                    const PendingProfile &pending, const QString &now)
 {
     SqliteStatement select
-            = connection.prepare(QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
-                                                " FROM domain_profiles WHERE domain = ?"));
+        = connection.prepare(QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
+                                            " FROM domain_profiles WHERE domain = ?"));
     select.bind_text(1, domain);
     const bool exists = select.step();
     PendingProfile merged;
@@ -114,14 +114,14 @@ void write_profile(SqliteConnection &connection, const QString &domain,
     merged.urls += pending.urls;
 
     SqliteStatement write = connection.prepare(
-            exists ? QStringLiteral("UPDATE domain_profiles SET last_seen = ?2, scan_count = ?3,"
-                                    " emails = ?4, phones = ?5, addresses = ?6, urls = ?7,"
-                                    " rgpd_found = ?8, dpo_found = ?9, contact_found = ?10,"
-                                    " confidence = ?11 WHERE domain = ?1")
-                   : QStringLiteral("INSERT INTO domain_profiles (domain, first_seen, last_seen,"
-                                    " scan_count, emails, phones, addresses, urls, rgpd_found,"
-                                    " dpo_found, contact_found, confidence)"
-                                    " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
+        exists ? QStringLiteral("UPDATE domain_profiles SET last_seen = ?2, scan_count = ?3,"
+                                " emails = ?4, phones = ?5, addresses = ?6, urls = ?7,"
+                                " rgpd_found = ?8, dpo_found = ?9, contact_found = ?10,"
+                                " confidence = ?11 WHERE domain = ?1")
+               : QStringLiteral("INSERT INTO domain_profiles (domain, first_seen, last_seen,"
+                                " scan_count, emails, phones, addresses, urls, rgpd_found,"
+                                " dpo_found, contact_found, confidence)"
+                                " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
     const Flags flags = flags_of(url_text(merged.urls));
     write.bind_text(1, domain);
     write.bind_text(2, now);
@@ -133,8 +133,9 @@ void write_profile(SqliteConnection &connection, const QString &domain,
     write.bind_int(8, flags.rgpd ? 1 : 0);
     write.bind_int(9, flags.dpo ? 1 : 0);
     write.bind_int(10, flags.contact ? 1 : 0);
-    write.bind_int(11, score_of(has_value(merged.emails), has_value(merged.phones),
-                                has_value(merged.addresses), flags));
+    write.bind_int(11,
+                   score_of(has_value(merged.emails), has_value(merged.phones),
+                            has_value(merged.addresses), flags));
     write.step();
 }
 
@@ -225,9 +226,9 @@ QList<DomainProfile> DomainMemory::list_profiles(qint64 limit) const
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
-            " dpo_found, contact_found, last_seen, urls FROM domain_profiles"
-            " ORDER BY confidence DESC, last_seen DESC LIMIT ?"));
+        "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
+        " dpo_found, contact_found, last_seen, urls FROM domain_profiles"
+        " ORDER BY confidence DESC, last_seen DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<DomainProfile> profiles;
     while (select.step())
@@ -241,13 +242,13 @@ std::optional<FullDomainProfile> DomainMemory::get_profile(const QString &domain
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
-            " dpo_found, contact_found, last_seen, urls, notes FROM domain_profiles"
-            " WHERE domain = ?"));
+        "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
+        " dpo_found, contact_found, last_seen, urls, notes FROM domain_profiles"
+        " WHERE domain = ?"));
     select.bind_text(1, domain);
     std::optional<FullDomainProfile> profile;
     if (select.step()) {
-        profile = FullDomainProfile{profile_from(select), select.column_text(11)};
+        profile = FullDomainProfile {profile_from(select), select.column_text(11)};
         select.reset();
     }
     transaction.commit();
@@ -261,10 +262,10 @@ void DomainMemory::save_snapshot(const QString &query, qint64 total_urls, qint64
     const QString now = current_timestamp();
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(QStringLiteral(
-            "INSERT INTO scan_snapshots (query, created_at, total_urls, total_emails,"
-            " total_phones, total_addresses, high_priority, summary)"
-            " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    SqliteStatement insert = connection.prepare(
+        QStringLiteral("INSERT INTO scan_snapshots (query, created_at, total_urls, total_emails,"
+                       " total_phones, total_addresses, high_priority, summary)"
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
     insert.bind_text(1, query);
     insert.bind_text(2, now);
     insert.bind_int(3, total_urls);
@@ -282,9 +283,9 @@ QList<ScanSnapshot> DomainMemory::list_snapshots(qint64 limit) const
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(
-            QStringLiteral("SELECT created_at, query, total_urls, total_emails, total_phones,"
-                           " total_addresses, high_priority, summary FROM scan_snapshots"
-                           " ORDER BY id DESC LIMIT ?"));
+        QStringLiteral("SELECT created_at, query, total_urls, total_emails, total_phones,"
+                       " total_addresses, high_priority, summary FROM scan_snapshots"
+                       " ORDER BY id DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<ScanSnapshot> snapshots;
     while (select.step()) {

@@ -7,7 +7,7 @@ namespace {
 
 QStringList single_or_empty(const QString &value)
 {
-    return value.isEmpty() ? QStringList() : QStringList{value};
+    return value.isEmpty() ? QStringList() : QStringList {value};
 }
 
 } // namespace
@@ -55,8 +55,8 @@ bool EntityMemory::remember(const QString &entity_type, const QString &entity_va
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
     SqliteStatement select = connection.prepare(
-            QStringLiteral("SELECT id, seen_count, domains, urls FROM entity_memory"
-                           " WHERE entity_type = ? AND entity_value = ?"));
+        QStringLiteral("SELECT id, seen_count, domains, urls FROM entity_memory"
+                       " WHERE entity_type = ? AND entity_value = ?"));
     select.bind_text(1, entity_type);
     select.bind_text(2, value);
 
@@ -68,8 +68,8 @@ bool EntityMemory::remember(const QString &entity_type, const QString &entity_va
         select.reset();
 
         SqliteStatement update = connection.prepare(
-                QStringLiteral("UPDATE entity_memory SET last_seen = ?, seen_count = ?,"
-                               " domains = ?, urls = ? WHERE id = ?"));
+            QStringLiteral("UPDATE entity_memory SET last_seen = ?, seen_count = ?,"
+                           " domains = ?, urls = ? WHERE id = ?"));
         update.bind_text(1, now);
         update.bind_int(2, seen_count + 1);
         update.bind_text(3, _dumps(domains));
@@ -81,8 +81,8 @@ bool EntityMemory::remember(const QString &entity_type, const QString &entity_va
     }
 
     SqliteStatement insert = connection.prepare(QStringLiteral(
-            "INSERT INTO entity_memory (entity_type, entity_value, first_seen, last_seen,"
-            " seen_count, domains, urls) VALUES (?, ?, ?, ?, 1, ?, ?)"));
+        "INSERT INTO entity_memory (entity_type, entity_value, first_seen, last_seen,"
+        " seen_count, domains, urls) VALUES (?, ?, ?, ?, 1, ?, ?)"));
     insert.bind_text(1, entity_type);
     insert.bind_text(2, value);
     insert.bind_text(3, now);
@@ -99,8 +99,8 @@ QList<EntityTypeCount> EntityMemory::snapshot_counts() const
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select
-            = connection.prepare(QStringLiteral("SELECT entity_type, COUNT(*) FROM entity_memory"
-                                                " GROUP BY entity_type ORDER BY entity_type ASC"));
+        = connection.prepare(QStringLiteral("SELECT entity_type, COUNT(*) FROM entity_memory"
+                                            " GROUP BY entity_type ORDER BY entity_type ASC"));
     QList<EntityTypeCount> counts;
     while (select.step())
         counts.append({select.column_text(0), select.column_int(1)});
@@ -113,8 +113,8 @@ QList<EntityRecord> EntityMemory::list_entities(qint64 limit) const
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT entity_type, entity_value, first_seen, last_seen, seen_count, domains,"
-            " urls FROM entity_memory ORDER BY last_seen DESC, seen_count DESC LIMIT ?"));
+        "SELECT entity_type, entity_value, first_seen, last_seen, seen_count, domains,"
+        " urls FROM entity_memory ORDER BY last_seen DESC, seen_count DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<EntityRecord> entities;
     while (select.step()) {
@@ -132,9 +132,9 @@ void EntityMemory::save_delta(const QString &query, qint64 new_emails, qint64 ne
     const QString now = current_timestamp();
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(QStringLiteral(
-            "INSERT INTO scan_deltas (query, created_at, new_emails, new_phones,"
-            " new_addresses, new_domains, delta_report) VALUES (?, ?, ?, ?, ?, ?, ?)"));
+    SqliteStatement insert = connection.prepare(
+        QStringLiteral("INSERT INTO scan_deltas (query, created_at, new_emails, new_phones,"
+                       " new_addresses, new_domains, delta_report) VALUES (?, ?, ?, ?, ?, ?, ?)"));
     insert.bind_text(1, query);
     insert.bind_text(2, now);
     insert.bind_int(3, new_emails);
@@ -151,8 +151,8 @@ QList<ScanDelta> EntityMemory::list_deltas(qint64 limit) const
     SqliteConnection connection = db.connect();
     SqliteTransaction transaction(connection);
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT created_at, query, new_emails, new_phones, new_addresses, new_domains,"
-            " delta_report FROM scan_deltas ORDER BY id DESC LIMIT ?"));
+        "SELECT created_at, query, new_emails, new_phones, new_addresses, new_domains,"
+        " delta_report FROM scan_deltas ORDER BY id DESC LIMIT ?"));
     select.bind_int(1, limit);
     QList<ScanDelta> deltas;
     while (select.step()) {

@@ -16,9 +16,9 @@ constexpr int MAX_DOMAIN_POINTS = 20;
 
 const RatingBand &band_for(int score)
 {
-    static const QList<RatingBand> bands{
-        {80, QStringLiteral("ÉLEVÉ"), 5}, {60, QStringLiteral("SIGNIFICATIF"), 4},
-        {40, QStringLiteral("MODÉRÉ"), 3}, {20, QStringLiteral("FAIBLE"), 2},
+    static const QList<RatingBand> bands {
+        {80, QStringLiteral("ÉLEVÉ"), 5},      {60, QStringLiteral("SIGNIFICATIF"), 4},
+        {40, QStringLiteral("MODÉRÉ"), 3},     {20, QStringLiteral("FAIBLE"), 2},
         {0, QStringLiteral("TRÈS FAIBLE"), 1},
     };
     return ::band_for(score, bands);
@@ -53,8 +53,8 @@ ExposureSummary ExposureEngine::compute(const QList<RankedResult> &ranked, int e
 
     // 64-bit so that no count can overflow the sum before the cap.
     const qint64 sum = 8LL * summary.high + 5LL * summary.important + 4LL * emails_count
-                       + 4LL * phones_count + 3LL * addresses_count + 3LL * summary.social
-                       + 4LL * summary.risk + std::min(MAX_DOMAIN_POINTS, domains_count);
+        + 4LL * phones_count + 3LL * addresses_count + 3LL * summary.social + 4LL * summary.risk
+        + std::min(MAX_DOMAIN_POINTS, domains_count);
     summary.score = int(std::clamp<qint64>(sum, 0, MAX_INDEX));
     const RatingBand &band = band_for(summary.score);
     summary.level = band.level;
@@ -66,7 +66,7 @@ ExposureSummary ExposureEngine::compute(const QList<RankedResult> &ranked, int e
 
 QString ExposureEngine::format_summary(const ExposureSummary &exposure) const
 {
-    const QStringList lines{
+    const QStringList lines {
         QStringLiteral("Indice Ombrelis : %1 %  ").arg(exposure.score) + exposure.stars,
         QStringLiteral("Niveau d'exposition : ") + exposure.level,
         QString(),

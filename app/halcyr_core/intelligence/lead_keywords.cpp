@@ -6,31 +6,30 @@ namespace lead_keywords {
 
 const QStringList &gdpr_contact()
 {
-    static const QStringList keywords{QStringLiteral("rgpd"), QStringLiteral("privacy"),
-                                      QStringLiteral("dpo"), QStringLiteral("contact"),
-                                      QStringLiteral("mentions")};
+    static const QStringList keywords {QStringLiteral("rgpd"), QStringLiteral("privacy"),
+                                       QStringLiteral("dpo"), QStringLiteral("contact"),
+                                       QStringLiteral("mentions")};
     return keywords;
 }
 
 const QStringList &social_networks()
 {
-    static const QStringList keywords{QStringLiteral("facebook"), QStringLiteral("linkedin"),
-                                      QStringLiteral("instagram"), QStringLiteral("tiktok"),
-                                      X_DOMAIN};
+    static const QStringList keywords {QStringLiteral("facebook"), QStringLiteral("linkedin"),
+                                       QStringLiteral("instagram"), QStringLiteral("tiktok"),
+                                       X_DOMAIN};
     return keywords;
 }
 
 const QStringList &directories()
 {
-    static const QStringList keywords{QStringLiteral("annuaire"), QStringLiteral("spam"),
-                                      QStringLiteral("démarchage"),
-                                      QStringLiteral("demarchage")};
+    static const QStringList keywords {QStringLiteral("annuaire"), QStringLiteral("spam"),
+                                       QStringLiteral("démarchage"), QStringLiteral("demarchage")};
     return keywords;
 }
 
 const QStringList &risk()
 {
-    static const QStringList keywords = directories() + QStringList{QStringLiteral("arnaque")};
+    static const QStringList keywords = directories() + QStringList {QStringLiteral("arnaque")};
     return keywords;
 }
 

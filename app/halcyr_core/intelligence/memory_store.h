@@ -19,7 +19,7 @@ public:
     static QString _dumps(const QStringList &values);
 
 protected:
-    explicit MemoryStore(DatabaseManager &database) : db(database) {}
+    explicit MemoryStore(DatabaseManager &database) : db(database) { }
 
     DatabaseManager &db;
 };

@@ -25,7 +25,7 @@ struct Check
 
 const QList<Check> &checks()
 {
-    static const QList<Check> table{
+    static const QList<Check> table {
         {{QStringLiteral("rgpd"), QStringLiteral("privacy"), QStringLiteral("confidentialite"),
           QStringLiteral("confidentialité")},
          25,
@@ -55,7 +55,7 @@ const QList<Check> &checks()
 
 const RatingBand &band_for(int score)
 {
-    static const QList<RatingBand> bands{
+    static const QList<RatingBand> bands {
         {75, QStringLiteral("TRÈS IMPORTANT"), 5}, {50, QStringLiteral("IMPORTANT"), 4},
         {30, QStringLiteral("À VÉRIFIER"), 3},     {15, QStringLiteral("SECONDAIRE"), 2},
         {0, QStringLiteral("FAIBLE"), 1},
@@ -65,9 +65,8 @@ const RatingBand &band_for(int score)
 
 qsizetype code_point_count(const QString &text)
 {
-    return text.size() - std::count_if(text.cbegin(), text.cend(), [](QChar c) {
-               return c.isLowSurrogate();
-           });
+    return text.size()
+        - std::count_if(text.cbegin(), text.cend(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 QStringList query_tokens(const QString &query)
@@ -139,17 +138,15 @@ RankedResult ScoringEngine::explain(const QStringList &tokens, const SearchResul
 }
 
 QList<RankedResult> ScoringEngine::rank_results(const QString &query,
-                                                const QList<SearchResult> &results,
-                                                int limit) const
+                                                const QList<SearchResult> &results, int limit) const
 {
     const QStringList tokens = query_tokens(query);
     QList<RankedResult> ranked;
     ranked.reserve(results.size());
     for (const SearchResult &result : results)
         ranked.append(explain(tokens, result));
-    const auto higher_score = [](const RankedResult &a, const RankedResult &b) {
-        return a.score > b.score;
-    };
+    const auto higher_score
+        = [](const RankedResult &a, const RankedResult &b) { return a.score > b.score; };
     std::stable_sort(ranked.begin(), ranked.end(), higher_score);
     ranked.resize(std::clamp<qsizetype>(limit, 0, ranked.size()));
     return ranked;

@@ -6,13 +6,13 @@
 namespace {
 
 const QRegularExpression
-        EMAIL_RE(QStringLiteral(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,}$)"));
+    EMAIL_RE(QStringLiteral(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,}$)"));
 
 const QStringList REFUSED_FOUND_LOCAL_PARTS
-        = {QStringLiteral("noreply"), QStringLiteral("donotreply"), QStringLiteral("no-reply")};
+    = {QStringLiteral("noreply"), QStringLiteral("donotreply"), QStringLiteral("no-reply")};
 const QStringList ACCEPTED_OTHER_LOCAL_PARTS
-        = {QStringLiteral("dpo"), QStringLiteral("rgpd"), QStringLiteral("legal"),
-           QStringLiteral("contact"), QStringLiteral("privacy")};
+    = {QStringLiteral("dpo"), QStringLiteral("rgpd"), QStringLiteral("legal"),
+       QStringLiteral("contact"), QStringLiteral("privacy")};
 
 } // namespace
 

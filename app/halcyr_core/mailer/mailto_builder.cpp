@@ -8,8 +8,8 @@ namespace {
 bool kept_unencoded(char byte)
 {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')
-            || (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' || byte == '-'
-            || byte == '~' || byte == '/';
+        || (byte >= '0' && byte <= '9') || byte == '_' || byte == '.' || byte == '-' || byte == '~'
+        || byte == '/';
 }
 
 // The URL holds the message and its recipients: it is deliberately not logged.
@@ -43,7 +43,7 @@ QString MailtoBuilder::mailto_url(const QString &to_email, const QString &subjec
                                   const QString &body)
 {
     return QStringLiteral("mailto:") + encode(to_email) + QStringLiteral("?subject=")
-            + encode(subject) + QStringLiteral("&body=") + encode(body);
+        + encode(subject) + QStringLiteral("&body=") + encode(body);
 }
 
 QString MailtoBuilder::group_mailto_url(const QStringList &bcc_emails, const QString &subject,
@@ -56,8 +56,7 @@ QString MailtoBuilder::group_mailto_url(const QStringList &bcc_emails, const QSt
             recipients << trimmed;
     }
     return QStringLiteral("mailto:?bcc=") + encode(recipients.join(u','))
-            + QStringLiteral("&subject=") + encode(subject) + QStringLiteral("&body=")
-            + encode(body);
+        + QStringLiteral("&subject=") + encode(subject) + QStringLiteral("&body=") + encode(body);
 }
 
 bool MailtoBuilder::open_mail_client(const QString &to_email, const QString &subject,

@@ -19,23 +19,23 @@ QString BloctelReportBuilder::build(const QString &phone_number, const QString &
 {
     return QStringLiteral("Rapport préparatoire Bloctel\n\n"
                           "Prénom : ")
-            + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
-            + QStringLiteral("\n\nNuméro personnel concerné :\n")
-            + or_placeholder(phone_number, QStringLiteral("[Votre numéro concerné]"))
-            + QStringLiteral("\n\nNuméro appelant signalé :\n")
-            + or_placeholder(caller_number, QStringLiteral("[Numéro appelant si connu]"))
-            + QStringLiteral("\n\nSociété indiquée :\n")
-            + or_placeholder(company_name, QStringLiteral("[Société si connue]"))
-            + QStringLiteral("\n\nDate / heure de l'appel :\n")
-            + or_placeholder(call_date, QStringLiteral("[Date si connue]"))
-            + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n")
-            + or_placeholder(found_urls_text, QStringLiteral("[URLs trouvées]"))
-            + QStringLiteral("\n\nObservations :\n")
-            + or_placeholder(notes, QStringLiteral("Rapport préparé avec Ombrelis Pro."))
-            + QStringLiteral("\n\nDate : ") + date.toString(QStringLiteral("dd/MM/yyyy"))
-            + QStringLiteral("\n\nLiens utiles :\n- Bloctel : ") + BLOCTEL_HOME_URL
-            + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
-            + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
-            + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n")
-            + brand_block();
+        + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
+        + QStringLiteral("\n\nNuméro personnel concerné :\n")
+        + or_placeholder(phone_number, QStringLiteral("[Votre numéro concerné]"))
+        + QStringLiteral("\n\nNuméro appelant signalé :\n")
+        + or_placeholder(caller_number, QStringLiteral("[Numéro appelant si connu]"))
+        + QStringLiteral("\n\nSociété indiquée :\n")
+        + or_placeholder(company_name, QStringLiteral("[Société si connue]"))
+        + QStringLiteral("\n\nDate / heure de l'appel :\n")
+        + or_placeholder(call_date, QStringLiteral("[Date si connue]"))
+        + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n")
+        + or_placeholder(found_urls_text, QStringLiteral("[URLs trouvées]"))
+        + QStringLiteral("\n\nObservations :\n")
+        + or_placeholder(notes, QStringLiteral("Rapport préparé avec Ombrelis Pro."))
+        + QStringLiteral("\n\nDate : ") + date.toString(QStringLiteral("dd/MM/yyyy"))
+        + QStringLiteral("\n\nLiens utiles :\n- Bloctel : ") + BLOCTEL_HOME_URL
+        + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
+        + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
+        + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n")
+        + brand_block();
 }

@@ -5,12 +5,12 @@
 
 namespace {
 
-const QRegularExpression PHONE_RE(
-        QStringLiteral(
-                R"((?:(?:\+|00)33[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4}))"),
-        QRegularExpression::UseUnicodePropertiesOption);
 const QRegularExpression
-        EMAIL_RE(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
+    PHONE_RE(QStringLiteral(
+                 R"((?:(?:\+|00)33[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4}))"),
+             QRegularExpression::UseUnicodePropertiesOption);
+const QRegularExpression
+    EMAIL_RE(QStringLiteral(R"([A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,})"));
 
 } // namespace
 

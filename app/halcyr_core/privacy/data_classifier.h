@@ -9,7 +9,7 @@ class PersonalDataClassifier
 {
 public:
     static inline const QString MISSING_DATA_PLACEHOLDER
-            = QStringLiteral("[Données personnelles concernées]");
+        = QStringLiteral("[Données personnelles concernées]");
 
     QString detect(const QString &text) const;
 };

@@ -7,14 +7,14 @@ TextExporter::TextExporter(const QString &export_dir) : export_dir_(export_dir)
 {
     if (!QDir().mkpath(export_dir_))
         throw ExportError(QStringLiteral("Impossible de créer le dossier d'export : %1")
-                                  .arg(QDir::toNativeSeparators(export_dir_))
-                                  .toStdString());
+                              .arg(QDir::toNativeSeparators(export_dir_))
+                              .toStdString());
 }
 
 QString TextExporter::footer() const
 {
     return QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n' + BRAND_SITE
-            + u'\n';
+        + u'\n';
 }
 
 QString TextExporter::export_named_text(const QString &prefix, const QString &text,
@@ -39,22 +39,21 @@ QString TextExporter::export_tracking_html(const QList<RemovalRequestRow> &rows,
                                            const QDateTime &moment) const
 {
     QString html = QStringLiteral(
-            "<html><head><meta charset='utf-8'><title>Suivi Ombrelis Pro</title></head><body>"
-            "<h1>Ombrelis Pro - Suivi demandes</h1><table border='1'><tr><th>ID</th><th>Statut</th>"
-            "<th>URL</th><th>Email</th><th>Données</th><th>Notes</th></tr>");
+        "<html><head><meta charset='utf-8'><title>Suivi Ombrelis Pro</title></head><body>"
+        "<h1>Ombrelis Pro - Suivi demandes</h1><table border='1'><tr><th>ID</th><th>Statut</th>"
+        "<th>URL</th><th>Email</th><th>Données</th><th>Notes</th></tr>");
     for (const RemovalRequestRow &row : rows) {
         html += QStringLiteral("<tr><td>") + QString::number(row.id) + QStringLiteral("</td><td>")
-                + escape_html(row.status) + QStringLiteral("</td><td>") + escape_html(row.url)
-                + QStringLiteral("</td><td>") + escape_html(row.contact_email)
-                + QStringLiteral("</td><td>") + escape_html(row.personal_data)
-                + QStringLiteral("</td><td>") + escape_html(row.notes)
-                + QStringLiteral("</td></tr>");
+            + escape_html(row.status) + QStringLiteral("</td><td>") + escape_html(row.url)
+            + QStringLiteral("</td><td>") + escape_html(row.contact_email)
+            + QStringLiteral("</td><td>") + escape_html(row.personal_data)
+            + QStringLiteral("</td><td>") + escape_html(row.notes) + QStringLiteral("</td></tr>");
     }
     html += QStringLiteral("</table><p>") + BRAND_NAME + QStringLiteral("<br>") + BRAND_SLOGAN
-            + QStringLiteral("<br>") + BRAND_SITE + QStringLiteral("</p></body></html>");
+        + QStringLiteral("<br>") + BRAND_SITE + QStringLiteral("</p></body></html>");
 
     const QString path
-            = file_path(QStringLiteral("suivi_demandes"), moment, QStringLiteral(".html"));
+        = file_path(QStringLiteral("suivi_demandes"), moment, QStringLiteral(".html"));
     write_file(path, html.toUtf8());
     return path;
 }
@@ -91,8 +90,7 @@ QString TextExporter::file_path(const QString &prefix, const QDateTime &moment,
                                 const QString &extension) const
 {
     return QDir(export_dir_)
-            .filePath(prefix + u'_' + moment.toString(QStringLiteral("yyyyMMdd_HHmmss"))
-                      + extension);
+        .filePath(prefix + u'_' + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension);
 }
 
 void TextExporter::write_file(const QString &path, const QByteArray &content)
@@ -102,6 +100,6 @@ void TextExporter::write_file(const QString &path, const QByteArray &content)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
         throw ExportError(QStringLiteral("Impossible d'écrire le fichier d'export %1 : %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString())
-                                  .toStdString());
+                              .arg(QDir::toNativeSeparators(path), file.errorString())
+                              .toStdString());
 }

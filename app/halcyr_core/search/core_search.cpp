@@ -45,7 +45,7 @@ const QList<Flag> &flag_table()
 bool exempt_from_key_rule(const QString &source_type)
 {
     return source_type == QLatin1String("phone") || source_type == QLatin1String("social")
-           || source_type == QLatin1String("privacy");
+        || source_type == QLatin1String("privacy");
 }
 
 } // namespace
@@ -75,20 +75,19 @@ QList<SearchResult> CoreSearch::deduplicate_results(const QList<SearchResult> &r
 
 SearchResult &CoreSearch::enrich_result(SearchResult &result) const
 {
-    const QString text =
-        (result.title + QLatin1Char(' ') + result.url + QLatin1Char(' ') + result.snippet)
-            .toLower();
+    const QString text
+        = (result.title + QLatin1Char(' ') + result.url + QLatin1Char(' ') + result.snippet)
+              .toLower();
     QStringList raised;
     for (const Flag &flag : flag_table()) {
-        const bool found = std::any_of(flag.keywords.cbegin(), flag.keywords.cend(),
-                                       [&](const QString &keyword) {
-                                           return text.contains(keyword);
-                                       });
+        const bool found
+            = std::any_of(flag.keywords.cbegin(), flag.keywords.cend(),
+                          [&](const QString &keyword) { return text.contains(keyword); });
         if (found)
             raised << flag.name;
     }
-    result.flags =
-        raised.isEmpty() ? QStringLiteral("STANDARD") : raised.join(QStringLiteral(", "));
+    result.flags
+        = raised.isEmpty() ? QStringLiteral("STANDARD") : raised.join(QStringLiteral(", "));
     result.domain = normalize_domain(result.url);
     return result;
 }

@@ -8,13 +8,13 @@
 #include <algorithm>
 #include <string>
 
-const QRegularExpression QueryBuilder::EMAIL_RE(
-    QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
+const QRegularExpression
+    QueryBuilder::EMAIL_RE(QStringLiteral("[A-Za-z0-9._%+\\-]+@[A-Za-z0-9.\\-]+\\.[A-Za-z]{2,}"));
 
-const QRegularExpression QueryBuilder::PHONE_RE(
-    QStringLiteral("(?:(?:\\+|00)33[\\s.\\-]?[1-9](?:[\\s.\\-]?\\d{2}){4}"
-                   "|0[1-9](?:[\\s.\\-]?\\d{2}){4})"),
-    QRegularExpression::UseUnicodePropertiesOption);
+const QRegularExpression
+    QueryBuilder::PHONE_RE(QStringLiteral("(?:(?:\\+|00)33[\\s.\\-]?[1-9](?:[\\s.\\-]?\\d{2}){4}"
+                                          "|0[1-9](?:[\\s.\\-]?\\d{2}){4})"),
+                           QRegularExpression::UseUnicodePropertiesOption);
 
 namespace {
 
@@ -155,8 +155,8 @@ QList<QueryTemplate> QueryBuilder::build_queries(const QString &keyword) const
         {QStringLiteral("PDF publics"), q + QStringLiteral(" filetype:pdf"), QStringLiteral("pdf")},
         {QStringLiteral("Réseaux publics"),
          q + QLatin1Char(' ')
-             + site_terms({FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN, TIKTOK_DOMAIN,
-                           X_DOMAIN}),
+             + site_terms(
+                 {FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN, TIKTOK_DOMAIN, X_DOMAIN}),
          QStringLiteral("social")},
         {QStringLiteral("Forums"), q + QStringLiteral(" forum OR discussion OR commentaire"),
          QStringLiteral("forum")},
@@ -186,38 +186,38 @@ QList<QueryTemplate> QueryBuilder::build_queries(const QString &keyword) const
 
     const QString kind = classify_input(keyword);
     if (kind == QLatin1String("phone")) {
-        const QString social = site_terms(
-            {FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN, TIKTOK_DOMAIN});
+        const QString social
+            = site_terms({FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN, TIKTOK_DOMAIN});
         for (const QString &variant : phone_variants(keyword)) {
             const QString qv = quoted(variant);
-            templates << QueryTemplate{QStringLiteral("Téléphone exact ") + variant, qv,
-                                       QStringLiteral("phone")}
-                      << QueryTemplate{QStringLiteral("Spam appel ") + variant,
-                                       qv
-                                           + QStringLiteral(" spam OR arnaque OR démarchage OR "
-                                                            "signalement OR \"appel indésirable\""),
-                                       QStringLiteral("phone")}
-                      << QueryTemplate{QStringLiteral("Annuaires ") + variant,
-                                       qv
-                                           + QStringLiteral(" annuaire OR \"pages jaunes\" OR "
-                                                            "\"pages blanches\""),
-                                       QStringLiteral("phone")}
-                      << QueryTemplate{QStringLiteral("Réseaux ") + variant,
-                                       qv + QLatin1Char(' ') + social, QStringLiteral("social")}
-                      << QueryTemplate{QStringLiteral("Archives ") + variant,
-                                       QStringLiteral("site:") + WAYBACK_HOST + QLatin1Char(' ')
-                                           + qv,
-                                       QStringLiteral("archive")};
+            templates
+                << QueryTemplate {QStringLiteral("Téléphone exact ") + variant, qv,
+                                  QStringLiteral("phone")}
+                << QueryTemplate {QStringLiteral("Spam appel ") + variant,
+                                  qv
+                                      + QStringLiteral(" spam OR arnaque OR démarchage OR "
+                                                       "signalement OR \"appel indésirable\""),
+                                  QStringLiteral("phone")}
+                << QueryTemplate {QStringLiteral("Annuaires ") + variant,
+                                  qv
+                                      + QStringLiteral(" annuaire OR \"pages jaunes\" OR "
+                                                       "\"pages blanches\""),
+                                  QStringLiteral("phone")}
+                << QueryTemplate {QStringLiteral("Réseaux ") + variant,
+                                  qv + QLatin1Char(' ') + social, QStringLiteral("social")}
+                << QueryTemplate {QStringLiteral("Archives ") + variant,
+                                  QStringLiteral("site:") + WAYBACK_HOST + QLatin1Char(' ') + qv,
+                                  QStringLiteral("archive")};
         }
     } else if (kind == QLatin1String("email")) {
-        templates << QueryTemplate{QStringLiteral("Email fuite publique"),
-                                   q + QStringLiteral(" leak OR dump OR paste OR spam OR liste"),
-                                   QStringLiteral("risk")}
-                  << QueryTemplate{QStringLiteral("Email réseaux"),
-                                   q + QLatin1Char(' ')
-                                       + site_terms(
-                                           {FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN}),
-                                   QStringLiteral("social")};
+        templates << QueryTemplate {QStringLiteral("Email fuite publique"),
+                                    q + QStringLiteral(" leak OR dump OR paste OR spam OR liste"),
+                                    QStringLiteral("risk")}
+                  << QueryTemplate {
+                         QStringLiteral("Email réseaux"),
+                         q + QLatin1Char(' ')
+                             + site_terms({FACEBOOK_DOMAIN, LINKEDIN_DOMAIN, INSTAGRAM_DOMAIN}),
+                         QStringLiteral("social")};
     }
     return templates;
 }
@@ -227,9 +227,9 @@ QList<EngineUrl> QueryBuilder::engine_urls(const QString &query) const
     const QString encoded = form_encode(query);
     QList<EngineUrl> urls;
     for (const Engine &engine : engines()) {
-        urls << EngineUrl{engine.name, QStringLiteral("https://") + engine.host + engine.path
-                                           + QLatin1Char('?') + engine.key + QLatin1Char('=')
-                                           + encoded};
+        urls << EngineUrl {engine.name,
+                           QStringLiteral("https://") + engine.host + engine.path + QLatin1Char('?')
+                               + engine.key + QLatin1Char('=') + encoded};
     }
     return urls;
 }

@@ -81,10 +81,9 @@ RelevanceAnalysis RelevanceAnalyzer::score_url(const QString &query, const QStri
             score += 15;
     }
     for (const KeywordGroup &group : keyword_groups()) {
-        const bool fired = std::any_of(group.keywords.cbegin(), group.keywords.cend(),
-                                       [&](const QString &keyword) {
-                                           return text.contains(keyword);
-                                       });
+        const bool fired
+            = std::any_of(group.keywords.cbegin(), group.keywords.cend(),
+                          [&](const QString &keyword) { return text.contains(keyword); });
         if (fired)
             score += group.points;
     }
@@ -97,7 +96,7 @@ RelevanceAnalysis RelevanceAnalyzer::score_url(const QString &query, const QStri
         domain = QStringLiteral("inconnu");
 
     const Level &level = level_for(score);
-    return RelevanceAnalysis{score, level.stars, level.label, domain, title, url};
+    return RelevanceAnalysis {score, level.stars, level.label, domain, title, url};
 }
 
 QList<RelevanceAnalysis> RelevanceAnalyzer::analyze_rows(const QString &query,
@@ -107,10 +106,9 @@ QList<RelevanceAnalysis> RelevanceAnalyzer::analyze_rows(const QString &query,
     QList<RelevanceAnalysis> analyses;
     for (const SearchResult &row : rows)
         analyses << score_url(query, row.title, row.url, row.snippet);
-    std::stable_sort(analyses.begin(), analyses.end(),
-                     [](const RelevanceAnalysis &a, const RelevanceAnalysis &b) {
-                         return a.score > b.score;
-                     });
+    std::stable_sort(
+        analyses.begin(), analyses.end(),
+        [](const RelevanceAnalysis &a, const RelevanceAnalysis &b) { return a.score > b.score; });
     return analyses.mid(0, std::max(0, limit));
 }
 
@@ -122,7 +120,7 @@ QString RelevanceAnalyzer::format_report(const QList<RelevanceAnalysis> &analyse
     QStringList lines;
     for (const RelevanceAnalysis &analysis : analyses) {
         lines << analysis.stars + QLatin1Char(' ') + analysis.label.toUpper()
-                         + QStringLiteral(" — ") + analysis.domain
+                + QStringLiteral(" — ") + analysis.domain
               << QStringLiteral("Score : ") + QString::number(analysis.score)
               << QStringLiteral("Titre : ") + analysis.title
               << QStringLiteral("URL : ") + analysis.url << QString();

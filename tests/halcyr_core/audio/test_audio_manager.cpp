@@ -37,8 +37,8 @@ QByteArray tiny_wav()
     out.writeRawData("RIFF", 4);
     out << quint32(36 + DATA_BYTES);
     out.writeRawData("WAVEfmt ", 8);
-    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000)
-        << quint16(2) << quint16(16);
+    out << quint32(16) << quint16(1) << quint16(1) << quint32(8000) << quint32(16000) << quint16(2)
+        << quint16(16);
     out.writeRawData("data", 4);
     out << DATA_BYTES << qint16(0) << qint16(0);
     return wav;
@@ -145,36 +145,36 @@ void TestAudioManager::sound_dir_search_data()
 
     const QString argv0 = QStringLiteral("../bin/ombrelis_pro");
     QTest::newRow("sounds folder holding only scan.wav")
-        << QStringList{"cwd/sounds/scan.wav"} << argv0 << QString() << "cwd/sounds";
+        << QStringList {"cwd/sounds/scan.wav"} << argv0 << QString() << "cwd/sounds";
     QTest::newRow("app/assets/sounds without a known file is passed over")
-        << QStringList{"cwd/app/assets/sounds/notes.txt", "cwd/app/assets/sounds/typing.wav",
-                       "cwd/sounds/scan.wav"}
+        << QStringList {"cwd/app/assets/sounds/notes.txt", "cwd/app/assets/sounds/typing.wav",
+                        "cwd/sounds/scan.wav"}
         << argv0 << QString() << "cwd/sounds";
     QTest::newRow("relative folders in order within a base")
-        << QStringList{"cwd/sounds/click.wav", "cwd/assets/sounds/click.wav",
-                       "cwd/_internal/app/assets/sounds/click.wav"}
+        << QStringList {"cwd/sounds/click.wav", "cwd/assets/sounds/click.wav",
+                        "cwd/_internal/app/assets/sounds/click.wav"}
         << argv0 << QString() << "cwd/_internal/app/assets/sounds";
     QTest::newRow("working directory before executable folder")
-        << QStringList{"bin/app/assets/sounds/tab.wav", "cwd/sounds/tab.wav"} << argv0
-        << QString() << "cwd/sounds";
+        << QStringList {"bin/app/assets/sounds/tab.wav", "cwd/sounds/tab.wav"} << argv0 << QString()
+        << "cwd/sounds";
     QTest::newRow("executable folder")
-        << QStringList{"bin/assets/sounds/alert.wav"} << argv0 << QString()
-        << "bin/assets/sounds";
+        << QStringList {"bin/assets/sounds/alert.wav"} << argv0 << QString() << "bin/assets/sounds";
     QTest::newRow("installed copy: app/assets/sounds beside the executable")
-        << QStringList{"src/app/assets/sounds/startup.wav", "bin/app/assets/sounds/scan.wav"}
-        << argv0 << "src" << "bin/app/assets/sounds";
+        << QStringList {"src/app/assets/sounds/startup.wav", "bin/app/assets/sounds/scan.wav"}
+        << argv0 << "src"
+        << "bin/app/assets/sounds";
     QTest::newRow("executable's _internal folder")
-        << QStringList{"bin/_internal/sounds/repair.wav"} << argv0 << QString()
+        << QStringList {"bin/_internal/sounds/repair.wav"} << argv0 << QString()
         << "bin/_internal/sounds";
     QTest::newRow("folder of the first argument")
-        << QStringList{"tools/sounds/success.wav"} << QStringLiteral("../tools/ombrelis")
+        << QStringList {"tools/sounds/success.wav"} << QStringLiteral("../tools/ombrelis")
         << QString() << "tools/sounds";
-    QTest::newRow("program root")
-        << QStringList{"install/app/assets/sounds/startup.wav"} << argv0 << "install"
-        << "install/app/assets/sounds";
+    QTest::newRow("program root") << QStringList {"install/app/assets/sounds/startup.wav"} << argv0
+                                  << "install"
+                                  << "install/app/assets/sounds";
     QTest::newRow("nothing qualifies: fallback under the executable folder")
-        << QStringList{"cwd/sounds/typing.wav", "cwd/sounds/startup.mp3"} << argv0
-        << QString() << "bin/_internal/app/assets/sounds";
+        << QStringList {"cwd/sounds/typing.wav", "cwd/sounds/startup.mp3"} << argv0 << QString()
+        << "bin/_internal/app/assets/sounds";
 }
 
 void TestAudioManager::sound_dir_search()
@@ -201,25 +201,30 @@ void TestAudioManager::candidate_bases_data()
     QTest::addColumn<QStringList>("expected");
 
     QTest::newRow("working directory equal to executable folder")
-        << "bin" << "./ombrelis_pro" << QString() << QString()
-        << QStringList{"bin", "bin/_internal"};
+        << "bin"
+        << "./ombrelis_pro" << QString() << QString() << QStringList {"bin", "bin/_internal"};
     QTest::newRow("all candidates distinct")
-        << "cwd" << "../tools/ombrelis" << "bundle" << "install"
-        << QStringList{"cwd",    "cwd/_internal",    "bin",     "bin/_internal",
-                       "tools",  "tools/_internal",  "bundle",  "bundle/_internal",
-                       "install", "install/_internal"};
+        << "cwd"
+        << "../tools/ombrelis"
+        << "bundle"
+        << "install" << QStringList {"cwd",     "cwd/_internal",    "bin",    "bin/_internal",
+                                     "tools",   "tools/_internal",  "bundle", "bundle/_internal",
+                                     "install", "install/_internal"};
     QTest::newRow("no argument: working directory again")
         << "cwd" << QString() << QString() << QString()
-        << QStringList{"cwd", "cwd/_internal", "bin", "bin/_internal"};
+        << QStringList {"cwd", "cwd/_internal", "bin", "bin/_internal"};
     QTest::newRow("bare program name resolves to the working directory")
-        << "cwd" << "ombrelis_pro" << QString() << QString()
-        << QStringList{"cwd", "cwd/_internal", "bin", "bin/_internal"};
+        << "cwd"
+        << "ombrelis_pro" << QString() << QString()
+        << QStringList {"cwd", "cwd/_internal", "bin", "bin/_internal"};
     QTest::newRow("unnormalised duplicates")
-        << "cwd" << "../cwd/./x/../ombrelis_pro" << QString() << "bin/../cwd"
-        << QStringList{"cwd", "cwd/_internal", "bin", "bin/_internal"};
+        << "cwd"
+        << "../cwd/./x/../ombrelis_pro" << QString() << "bin/../cwd"
+        << QStringList {"cwd", "cwd/_internal", "bin", "bin/_internal"};
     QTest::newRow("root is an _internal folder already listed")
-        << "cwd" << "../bin/ombrelis_pro" << QString() << "cwd/_internal"
-        << QStringList{"cwd", "cwd/_internal", "bin", "bin/_internal", "cwd/_internal/_internal"};
+        << "cwd"
+        << "../bin/ombrelis_pro" << QString() << "cwd/_internal"
+        << QStringList {"cwd", "cwd/_internal", "bin", "bin/_internal", "cwd/_internal/_internal"};
 }
 
 void TestAudioManager::candidate_bases()
@@ -270,7 +275,8 @@ void TestAudioManager::diagnostic_lines()
         QStringLiteral("bundle_dir="),
         QStringLiteral("sound_dir=") + native_cwd + sep + QStringLiteral("sounds"),
         QStringLiteral("playsound_available=")
-            + (AudioManager::PLAYSOUND_AVAILABLE ? QStringLiteral("True") : QStringLiteral("False")),
+            + (AudioManager::PLAYSOUND_AVAILABLE ? QStringLiteral("True")
+                                                 : QStringLiteral("False")),
         QStringLiteral("qt_available=True"),
         QString(),
         QStringLiteral("candidate bases:"),
@@ -286,8 +292,9 @@ void TestAudioManager::diagnostic_lines()
     QStringList listing = lines.mid(17);
     listing.sort();
     QCOMPARE(listing[1], QStringLiteral("- scan.wav (1234 bytes)"));
-    QVERIFY2(QRegularExpression(QStringLiteral("^- old \\(\\d+ bytes\\)$")).match(listing[0]).hasMatch(),
-             qPrintable(listing[0]));
+    QVERIFY2(
+        QRegularExpression(QStringLiteral("^- old \\(\\d+ bytes\\)$")).match(listing[0]).hasMatch(),
+        qPrintable(listing[0]));
     QVERIFY(!QFileInfo::exists(tree.path(QStringLiteral("cwd/logs"))));
 }
 
@@ -300,9 +307,9 @@ void TestAudioManager::diagnostic_without_sound_folder()
     QCOMPARE(audio.sound_dir, fallback);
     const QStringList lines = read_lines(tree.path(QStringLiteral("bin/logs/audio_paths.log")));
     QVERIFY(lines.contains(QStringLiteral("sound_dir=") + QDir::toNativeSeparators(fallback)));
-    QCOMPARE(lines.mid(lines.size() - 2),
-             (QStringList{QStringLiteral("files in sound_dir:"),
-                          QStringLiteral("sound_dir missing")}));
+    QCOMPARE(
+        lines.mid(lines.size() - 2),
+        (QStringList {QStringLiteral("files in sound_dir:"), QStringLiteral("sound_dir missing")}));
 
     QVERIFY(audio.effects.empty());
     for (const AudioManager::SoundFile &sound : AudioManager::SOUND_NAMES)
@@ -375,12 +382,14 @@ void TestAudioManager::effects_loaded_for_present_files()
     QStringList names;
     for (const auto &[name, effect] : audio.effects) {
         names.append(name);
-        QCOMPARE(effect->source(), QUrl::fromLocalFile(QDir(audio.sound_dir).filePath(
-                                       name == QLatin1String("scan") ? "scan.wav"
-                                                                     : "typing_soft.wav")));
+        QCOMPARE(
+            effect->source(),
+            QUrl::fromLocalFile(
+                QDir(audio.sound_dir)
+                    .filePath(name == QLatin1String("scan") ? "scan.wav" : "typing_soft.wav")));
         QCOMPARE(effect->volume(), 0.4f);
     }
-    QCOMPARE(names, (QStringList{"scan", "typing", "typing_soft"}));
+    QCOMPARE(names, (QStringList {"scan", "typing", "typing_soft"}));
 }
 
 // Qt would keep loading a cut-off file for good, and block when the other effects are
@@ -406,15 +415,15 @@ void TestAudioManager::play_maps_names_to_files_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("sound name") << "success" << QStringList{"success.wav"};
-    QTest::newRow("file name") << "success.wav" << QStringList{"success.wav"};
-    QTest::newRow("every .wav removed") << "scan.wav.wav" << QStringList{"scan.wav"};
-    QTest::newRow("typing") << "typing" << QStringList{"typing_soft.wav"};
-    QTest::newRow("typing_soft") << "typing_soft" << QStringList{"typing_soft.wav"};
-    QTest::newRow("typing_soft.wav") << "typing_soft.wav" << QStringList{"typing_soft.wav"};
-    QTest::newRow("file outside the table") << "bonus.wav" << QStringList{};
-    QTest::newRow("name outside the table") << "bonus" << QStringList{};
-    QTest::newRow("case matters") << "Success" << QStringList{};
+    QTest::newRow("sound name") << "success" << QStringList {"success.wav"};
+    QTest::newRow("file name") << "success.wav" << QStringList {"success.wav"};
+    QTest::newRow("every .wav removed") << "scan.wav.wav" << QStringList {"scan.wav"};
+    QTest::newRow("typing") << "typing" << QStringList {"typing_soft.wav"};
+    QTest::newRow("typing_soft") << "typing_soft" << QStringList {"typing_soft.wav"};
+    QTest::newRow("typing_soft.wav") << "typing_soft.wav" << QStringList {"typing_soft.wav"};
+    QTest::newRow("file outside the table") << "bonus.wav" << QStringList {};
+    QTest::newRow("name outside the table") << "bonus" << QStringList {};
+    QTest::newRow("case matters") << "Success" << QStringList {};
 }
 
 void TestAudioManager::play_maps_names_to_files()
@@ -423,7 +432,7 @@ void TestAudioManager::play_maps_names_to_files()
     QFETCH(QStringList, expected);
 
     Tree tree;
-    for (const QString &file : all_sound_files() + QStringList{"bonus.wav"})
+    for (const QString &file : all_sound_files() + QStringList {"bonus.wav"})
         tree.add_file(QStringLiteral("cwd/sounds/") + file);
     RecordingAudio audio(true, 0.9, tree.environment());
 
@@ -448,8 +457,8 @@ void TestAudioManager::named_operations_play_their_sound()
     audio.typing();
     audio.typing_soft();
     QCOMPARE(audio.played,
-             (QStringList{"startup.wav", "click.wav", "tab.wav", "scan.wav", "success.wav",
-                          "alert.wav", "repair.wav", "typing_soft.wav", "typing_soft.wav"}));
+             (QStringList {"startup.wav", "click.wav", "tab.wav", "scan.wav", "success.wav",
+                           "alert.wav", "repair.wav", "typing_soft.wav", "typing_soft.wav"}));
 }
 
 void TestAudioManager::disabled_manager_is_silent()
@@ -470,7 +479,7 @@ void TestAudioManager::disabled_manager_is_silent()
     QVERIFY(audio.played.isEmpty());
     audio.set_enabled(true);
     audio.scan();
-    QCOMPARE(audio.played, QStringList{"scan.wav"});
+    QCOMPARE(audio.played, QStringList {"scan.wav"});
 }
 
 void TestAudioManager::application_environment_finds_shipped_sounds()

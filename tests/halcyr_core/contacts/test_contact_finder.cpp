@@ -14,7 +14,7 @@ namespace {
 const QString GOOGLE_PAGE = QStringLiteral("https://www.google.com/search?q=camille+martin");
 const QString ENGINE_LINE = QStringLiteral(" [page moteur analysée pour liens directs]");
 const QString NO_LINK_LINE
-        = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
+    = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
 
 QStringList status_lines(const QString &base, const QMap<QString, int> &statuses)
 {
@@ -45,7 +45,7 @@ void route_small_site(HttpFixture &server, const QString &host)
 class FlagRaisingClient : public HttpClient
 {
 public:
-    FlagRaisingClient(std::atomic_bool &flag, int raise_at) : flag(flag), raise_at(raise_at) {}
+    FlagRaisingClient(std::atomic_bool &flag, int raise_at) : flag(flag), raise_at(raise_at) { }
 
     HttpResponse get(const QString &url, const HttpHeaders &, int) override
     {
@@ -53,8 +53,9 @@ public:
         if (urls.size() == raise_at)
             flag = true;
         if (url.contains(QLatin1String("/search")))
-            return {200, QStringLiteral("<a href=\"https://un.fr/\">1</a>"
-                                        "<a href=\"https://deux.fr/\">2</a>")};
+            return {200,
+                    QStringLiteral("<a href=\"https://un.fr/\">1</a>"
+                                   "<a href=\"https://deux.fr/\">2</a>")};
         return {200, QString()};
     }
 
@@ -65,7 +66,7 @@ private:
     int raise_at;
 };
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(CannedResponse)
 
@@ -106,7 +107,7 @@ private Q_SLOTS:
 
 private:
     HttpFixture m_server;
-    ContactFinder m_finder{2, CurlHttpClient::loopback(m_server.port())};
+    ContactFinder m_finder {2, CurlHttpClient::loopback(m_server.port())};
 };
 
 void TestContactFinder::init()
@@ -121,27 +122,26 @@ void TestContactFinder::splits_urls_data()
     QTest::addColumn<QString>("base");
 
     QTest::newRow("upper-case host with www")
-            << QStringLiteral("https://WWW.Mairie-Exemple.FR/contact?x=1#top")
-            << QStringLiteral("mairie-exemple.fr")
-            << QStringLiteral("https://WWW.Mairie-Exemple.FR");
+        << QStringLiteral("https://WWW.Mairie-Exemple.FR/contact?x=1#top")
+        << QStringLiteral("mairie-exemple.fr") << QStringLiteral("https://WWW.Mairie-Exemple.FR");
     QTest::newRow("no scheme") << QStringLiteral("www.Site.fr/equipe") << QStringLiteral("site.fr")
                                << QStringLiteral("https://www.Site.fr");
-    QTest::newRow("port and user part") << QStringLiteral("http://agent@www.site.fr:8080/x")
-                                        << QStringLiteral("agent@site.fr:8080")
-                                        << QStringLiteral("http://agent@www.site.fr:8080");
+    QTest::newRow("port and user part")
+        << QStringLiteral("http://agent@www.site.fr:8080/x") << QStringLiteral("agent@site.fr:8080")
+        << QStringLiteral("http://agent@www.site.fr:8080");
     QTest::newRow("upper-case scheme")
-            << QStringLiteral("HTTP://site.fr") << QStringLiteral("site.fr")
-            << QStringLiteral("http://site.fr");
+        << QStringLiteral("HTTP://site.fr") << QStringLiteral("site.fr")
+        << QStringLiteral("http://site.fr");
     QTest::newRow("every www removed")
-            << QStringLiteral("https://www.awww.site.fr") << QStringLiteral("asite.fr")
-            << QStringLiteral("https://www.awww.site.fr");
+        << QStringLiteral("https://www.awww.site.fr") << QStringLiteral("asite.fr")
+        << QStringLiteral("https://www.awww.site.fr");
     QTest::newRow("query right after host")
-            << QStringLiteral("https://site.fr?q=1") << QStringLiteral("site.fr")
-            << QStringLiteral("https://site.fr");
+        << QStringLiteral("https://site.fr?q=1") << QStringLiteral("site.fr")
+        << QStringLiteral("https://site.fr");
     QTest::newRow("ipv6") << QStringLiteral("http://[::1]:8000/") << QStringLiteral("[::1]:8000")
                           << QStringLiteral("http://[::1]:8000");
     QTest::newRow("empty network location")
-            << QStringLiteral("file:///etc/hosts") << QString() << QStringLiteral("file://");
+        << QStringLiteral("file:///etc/hosts") << QString() << QStringLiteral("file://");
     QTest::newRow("empty") << QString() << QString() << QStringLiteral("https://");
 }
 
@@ -177,7 +177,7 @@ void TestContactFinder::tells_search_engine_urls_data()
     for (const QString &host : {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST,
                                 BRAVE_HOST, STARTPAGE_HOST, MOJEEK_HOST})
         QTest::newRow(qPrintable(host))
-                << QStringLiteral("https://%1/search?q=x").arg(host) << true;
+            << QStringLiteral("https://%1/search?q=x").arg(host) << true;
     QTest::newRow("ecosia") << QStringLiteral("https://%1/search?q=x").arg(ECOSIA_HOST) << false;
     QTest::newRow("webcrawler") << QStringLiteral("https://%1/serp?q=x").arg(WEBCRAWLER_HOST)
                                 << false;
@@ -196,36 +196,36 @@ void TestContactFinder::tells_search_engine_urls()
 
 void TestContactFinder::builds_candidate_pages()
 {
-    const QStringList paths{
-            "/",
-            "/contact",
-            "/contacts",
-            "/contactez-nous",
-            "/nous-contacter",
-            "/mentions-legales",
-            QStringLiteral("/mentions-l\u00e9gales"),
-            "/legal",
-            "/legal-notice",
-            "/privacy",
-            "/privacy-policy",
-            "/politique-confidentialite",
-            "/confidentialite",
-            "/rgpd",
-            "/dpo",
-            "/donnees-personnelles",
-            "/about",
-            "/a-propos",
-            "/qui-sommes-nous",
-            "/support",
-            "/help",
-            "/equipe",
-            "/team",
-            "/staff",
-            "/annuaire",
-            "/directory",
-            "/cgu",
-            "/conditions-generales",
-            "/sitemap.xml",
+    const QStringList paths {
+        "/",
+        "/contact",
+        "/contacts",
+        "/contactez-nous",
+        "/nous-contacter",
+        "/mentions-legales",
+        QStringLiteral("/mentions-l\u00e9gales"),
+        "/legal",
+        "/legal-notice",
+        "/privacy",
+        "/privacy-policy",
+        "/politique-confidentialite",
+        "/confidentialite",
+        "/rgpd",
+        "/dpo",
+        "/donnees-personnelles",
+        "/about",
+        "/a-propos",
+        "/qui-sommes-nous",
+        "/support",
+        "/help",
+        "/equipe",
+        "/team",
+        "/staff",
+        "/annuaire",
+        "/directory",
+        "/cgu",
+        "/conditions-generales",
+        "/sitemap.xml",
     };
     QStringList expected;
     for (const QString &path : paths)
@@ -237,8 +237,8 @@ void TestContactFinder::sends_its_user_agent()
 {
     const ContactFinder finder;
     QCOMPARE(finder.timeout(), 5);
-    const HttpHeaders expected{
-            {"User-Agent", QByteArray("Ombrelis-Pro/2.0 (+https://www.halcyr-creations.fr)")}};
+    const HttpHeaders expected {
+        {"User-Agent", QByteArray("Ombrelis-Pro/2.0 (+https://www.halcyr-creations.fr)")}};
     QCOMPARE(finder.headers(), expected);
 
     route_small_site(m_server, "agent.fr");
@@ -253,41 +253,44 @@ void TestContactFinder::crawls_a_site()
 {
     const QString host = QStringLiteral("www.mairie-test.fr");
     m_server.route(
-            host, "/",
-            CannedResponse::html("<html><body><h1>Mairie</h1>"
-                                 "<p>Accueil : 01 45 67 89 10 &ndash; Accueil@Mairie-Test.fr.</p>"
-                                 "<p>12 rue des Lilas</p><p>75011 Paris</p>"
-                                 "<img src=\"logo@2x.png\"></body></html>"));
+        host, "/",
+        CannedResponse::html("<html><body><h1>Mairie</h1>"
+                             "<p>Accueil : 01 45 67 89 10 &ndash; Accueil@Mairie-Test.fr.</p>"
+                             "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+                             "<img src=\"logo@2x.png\"></body></html>"));
     m_server.route(host, "/contact",
                    CannedResponse::html("<p>Écrire à secretariat@mairie-test.fr ou appeler le "
                                         "+33 6 12 34 56 78</p>"));
     CannedResponse latin1 = CannedResponse::html(
-            "<p>Si\xe8ge : 3 place de l'\xc9glise, 44000 Nantes</p><p>dpo@mairie-test.fr</p>");
+        "<p>Si\xe8ge : 3 place de l'\xc9glise, 44000 Nantes</p><p>dpo@mairie-test.fr</p>");
     latin1.content_type = "text/html; charset=ISO-8859-1";
     m_server.route(host, QStringLiteral("/mentions-légales"), latin1);
     m_server.route(host, "/privacy", CannedResponse::html("maintenance", 503));
     CannedResponse sitemap = CannedResponse::html(
-            "<?xml version=\"1.0\"?><urlset><url><loc>https://www.mairie-test.fr/</loc></url>"
-            "</urlset>");
+        "<?xml version=\"1.0\"?><urlset><url><loc>https://www.mairie-test.fr/</loc></url>"
+        "</urlset>");
     sitemap.content_type = "application/xml";
     m_server.route(host, "/sitemap.xml", sitemap);
 
     const ContactScanResult result
-            = m_finder.find(QStringLiteral("https://www.mairie-test.fr/actualites"));
+        = m_finder.find(QStringLiteral("https://www.mairie-test.fr/actualites"));
 
     QCOMPARE(result.domain, QStringLiteral("mairie-test.fr"));
-    QCOMPARE(result.found, (QStringList{"accueil@mairie-test.fr", "dpo@mairie-test.fr",
-                                        "secretariat@mairie-test.fr"}));
-    QCOMPARE(result.phones, (QStringList{"01 45 67 89 10", "06 12 34 56 78"}));
-    QCOMPARE(result.addresses, (QStringList{"12 rue des Lilas, 75011 Paris",
-                                            QStringLiteral("3 place de l'Église, 44000 Nantes")}));
+    QCOMPARE(result.found,
+             (QStringList {"accueil@mairie-test.fr", "dpo@mairie-test.fr",
+                           "secretariat@mairie-test.fr"}));
+    QCOMPARE(result.phones, (QStringList {"01 45 67 89 10", "06 12 34 56 78"}));
+    QCOMPARE(result.addresses,
+             (QStringList {"12 rue des Lilas, 75011 Paris",
+                           QStringLiteral("3 place de l'Église, 44000 Nantes")}));
     QCOMPARE(result.suggestions, ContactFinder::standard_emails("mairie-test.fr"));
     QCOMPARE(result.pages_checked,
-             status_lines("https://www.mairie-test.fr", {{"/", 200},
-                                                         {"/contact", 200},
-                                                         {QStringLiteral("/mentions-légales"), 200},
-                                                         {"/privacy", 503},
-                                                         {"/sitemap.xml", 200}}));
+             status_lines("https://www.mairie-test.fr",
+                          {{"/", 200},
+                           {"/contact", 200},
+                           {QStringLiteral("/mentions-légales"), 200},
+                           {"/privacy", 503},
+                           {"/sitemap.xml", 200}}));
     QCOMPARE(result.errors, QStringList());
 
     // The accented candidate page went out percent-encoded.
@@ -298,24 +301,24 @@ void TestContactFinder::crawls_a_site()
 
 void TestContactFinder::reads_mailto_and_tel_links()
 {
-    m_server.route("liens.fr", "/contact",
-                   CannedResponse::html(
-                           "<a href=\"MAILTO: Direction@Liens.fr ?subject=Bonjour\">écrire</a>"
-                           "<a href=\"mailto:noreply@liens.fr\">robot</a>"
-                           "<a href=\"mailto:a@liens.fr,b@liens.fr\">deux</a>"
-                           "<a href=\"mailto:someone@example.com\">exemple</a>"
-                           "<a href=\"mailto:photo@liens.png\">image</a>"
-                           "<a href=\"mailto:\">vide</a>"
-                           "<a href=\"tel:+33612345678\">mobile</a>"
-                           "<a href=\"TEL:01%2045\">cassé</a>"
-                           "<a href=\"tel:0102030405?ext=2\">fixe</a>"));
+    m_server.route(
+        "liens.fr", "/contact",
+        CannedResponse::html("<a href=\"MAILTO: Direction@Liens.fr ?subject=Bonjour\">écrire</a>"
+                             "<a href=\"mailto:noreply@liens.fr\">robot</a>"
+                             "<a href=\"mailto:a@liens.fr,b@liens.fr\">deux</a>"
+                             "<a href=\"mailto:someone@example.com\">exemple</a>"
+                             "<a href=\"mailto:photo@liens.png\">image</a>"
+                             "<a href=\"mailto:\">vide</a>"
+                             "<a href=\"tel:+33612345678\">mobile</a>"
+                             "<a href=\"TEL:01%2045\">cassé</a>"
+                             "<a href=\"tel:0102030405?ext=2\">fixe</a>"));
 
     const ContactScanResult result = m_finder.find(QStringLiteral("liens.fr"));
 
     // The link rule keeps no-reply senders; the text of the page still drops them.
     QCOMPARE(result.found,
-             (QStringList{"a@liens.fr", "b@liens.fr", "direction@liens.fr", "noreply@liens.fr"}));
-    QCOMPARE(result.phones, (QStringList{"01 02 03 04 05", "06 12 34 56 78"}));
+             (QStringList {"a@liens.fr", "b@liens.fr", "direction@liens.fr", "noreply@liens.fr"}));
+    QCOMPARE(result.phones, (QStringList {"01 02 03 04 05", "06 12 34 56 78"}));
 }
 
 void TestContactFinder::records_failing_pages_as_errors()
@@ -334,7 +337,7 @@ void TestContactFinder::records_failing_pages_as_errors()
     QCOMPARE(result.found, QStringList());
     QCOMPARE(result.suggestions, ContactFinder::standard_emails("ferme.fr"));
     const QStringList pages
-            = ContactFinder::candidate_pages(QStringLiteral("https://www.ferme.fr/"));
+        = ContactFinder::candidate_pages(QStringLiteral("https://www.ferme.fr/"));
     QCOMPARE(result.errors.size(), pages.size());
     for (qsizetype i = 0; i < pages.size(); ++i) {
         QVERIFY2(result.errors[i].startsWith(pages[i] + " -> "), qPrintable(result.errors[i]));
@@ -352,10 +355,10 @@ void TestContactFinder::records_a_time_out_as_an_error()
 
     QCOMPARE(result.errors.size(), 1);
     QVERIFY2(result.errors[0].startsWith("https://lent.fr/ -> ")
-                     && result.errors[0].contains("timed out"),
+                 && result.errors[0].contains("timed out"),
              qPrintable(result.errors[0]));
     QCOMPARE(result.pages_checked, status_lines("https://lent.fr", {{"/contact", 200}}).mid(1));
-    QCOMPARE(result.found, QStringList{"ecrire@lent.fr"});
+    QCOMPARE(result.found, QStringList {"ecrire@lent.fr"});
 }
 
 void TestContactFinder::crawls_engines_without_marker_as_sites()
@@ -366,7 +369,7 @@ void TestContactFinder::crawls_engines_without_marker_as_sites()
     QCOMPARE(result.pages_checked, status_lines("https://" + ECOSIA_HOST, {}));
     QCOMPARE(result.suggestions, ContactFinder::standard_emails("ecosia.org"));
     QCOMPARE(result.suggestions.size(), 5);
-    QCOMPARE(hosts_requested(m_server), QStringList{ECOSIA_HOST});
+    QCOMPARE(hosts_requested(m_server), QStringList {ECOSIA_HOST});
 }
 
 void TestContactFinder::fails_before_fetching_an_unsplittable_url()
@@ -378,27 +381,26 @@ void TestContactFinder::fails_before_fetching_an_unsplittable_url()
 
 void TestContactFinder::picks_organic_links_of_a_result_page()
 {
-    m_server.route(
-            GOOGLE_HOST, "/search",
-            CannedResponse::html(
-                    "<a href=\"/url?sa=U&amp;q=https%3A%2F%2Fsite-a.fr%2Fl%25C3%25A9gal%3Fx%3D1"
-                    "&amp;ved=2\">A</a>"
-                    "<a href=\"https://www.google.com/preferences\">préférences</a>"
-                    "<a href=\"https://maps.google.fr/place\">carte</a>"
-                    "<a href=\"/relative\">relatif</a>"
-                    "<a href=\"HTTPS://site-z.fr/\">majuscules</a>"
-                    "<a href=\"/url?q=ftp://fichiers.fr/\">ftp</a>"
-                    "<a href=\"https://www.site-b.fr/\">B</a>"
-                    "<a href=\"https://site-b.fr/autre\">B encore</a>"
-                    "<a href=\"https://site-c.fr/\">C</a>"
-                    "<a href=\"/url?q=https://www.bing.com/search?q%3Dx\">moteur</a>"
-                    "<a href=\"https://site-d.fr/\">D</a>"
-                    "<a href=\"https://site-e.fr/\">E</a>"));
+    m_server.route(GOOGLE_HOST, "/search",
+                   CannedResponse::html(
+                       "<a href=\"/url?sa=U&amp;q=https%3A%2F%2Fsite-a.fr%2Fl%25C3%25A9gal%3Fx%3D1"
+                       "&amp;ved=2\">A</a>"
+                       "<a href=\"https://www.google.com/preferences\">préférences</a>"
+                       "<a href=\"https://maps.google.fr/place\">carte</a>"
+                       "<a href=\"/relative\">relatif</a>"
+                       "<a href=\"HTTPS://site-z.fr/\">majuscules</a>"
+                       "<a href=\"/url?q=ftp://fichiers.fr/\">ftp</a>"
+                       "<a href=\"https://www.site-b.fr/\">B</a>"
+                       "<a href=\"https://site-b.fr/autre\">B encore</a>"
+                       "<a href=\"https://site-c.fr/\">C</a>"
+                       "<a href=\"/url?q=https://www.bing.com/search?q%3Dx\">moteur</a>"
+                       "<a href=\"https://site-d.fr/\">D</a>"
+                       "<a href=\"https://site-e.fr/\">E</a>"));
 
     QCOMPARE(m_finder.find_direct_links_on_search_page(GOOGLE_PAGE),
-             (QStringList{QStringLiteral("https://site-a.fr/légal?x=1"), "https://www.site-b.fr/",
-                          "https://site-c.fr/", "https://www.bing.com/search?q=x",
-                          "https://site-d.fr/"}));
+             (QStringList {QStringLiteral("https://site-a.fr/légal?x=1"), "https://www.site-b.fr/",
+                           "https://site-c.fr/", "https://www.bing.com/search?q=x",
+                           "https://site-d.fr/"}));
 }
 
 void TestContactFinder::crawls_the_sites_of_a_result_page()
@@ -417,14 +419,15 @@ void TestContactFinder::crawls_the_sites_of_a_result_page()
     const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
 
     QCOMPARE(result.domain, QStringLiteral("google.com"));
-    QCOMPARE(result.found, (QStringList{"contact@site-1.fr", "contact@site-2.fr",
-                                        "contact@site-4.fr", "contact@site-5.fr"}));
-    QCOMPARE(result.phones, QStringList{"06 12 34 56 78"});
-    QCOMPARE(result.addresses, QStringList{"1 rue Haute, 67000 Strasbourg"});
+    QCOMPARE(result.found,
+             (QStringList {"contact@site-1.fr", "contact@site-2.fr", "contact@site-4.fr",
+                           "contact@site-5.fr"}));
+    QCOMPARE(result.phones, QStringList {"06 12 34 56 78"});
+    QCOMPARE(result.addresses, QStringList {"1 rue Haute, 67000 Strasbourg"});
     QCOMPARE(result.suggestions, QStringList());
-    QStringList expected_pages{GOOGLE_PAGE + ENGINE_LINE};
+    QStringList expected_pages {GOOGLE_PAGE + ENGINE_LINE};
     for (const char *site : {"site-1.fr", "site-2.fr", "site-3.fr", "site-4.fr", "site-5.fr"}) {
-        QMap<QString, int> statuses{{"/", 200}};
+        QMap<QString, int> statuses {{"/", 200}};
         if (QLatin1String(site) == QLatin1String("site-2.fr"))
             statuses.insert("/contact", 200);
         expected_pages += status_lines(QStringLiteral("https://") + site, statuses).mid(0, 8);
@@ -437,13 +440,13 @@ void TestContactFinder::reports_result_pages_without_usable_link_data()
 {
     QTest::addColumn<CannedResponse>("page");
     QTest::newRow("only engine links")
-            << CannedResponse::html("<a href=\"https://www.google.fr/x\">a</a><a href=\"/b\">b</a>"
-                                    "<a href=\"/url?q=relative\">c</a>");
+        << CannedResponse::html("<a href=\"https://www.google.fr/x\">a</a><a href=\"/b\">b</a>"
+                                "<a href=\"/url?q=relative\">c</a>");
     QTest::newRow("error status") << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>",
                                                           429);
     QTest::newRow("unsplittable link")
-            << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>"
-                                    "<a href=\"https://[oops/\">b</a>");
+        << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>"
+                                "<a href=\"https://[oops/\">b</a>");
 }
 
 void TestContactFinder::reports_result_pages_without_usable_link()
@@ -455,31 +458,31 @@ void TestContactFinder::reports_result_pages_without_usable_link()
     const ContactScanResult result = m_finder.find(url);
 
     QCOMPARE(result.domain, QStringLiteral("bing.com"));
-    QCOMPARE(result.pages_checked, (QStringList{url + ENGINE_LINE, NO_LINK_LINE}));
+    QCOMPARE(result.pages_checked, (QStringList {url + ENGINE_LINE, NO_LINK_LINE}));
     QVERIFY(result.found.isEmpty() && result.phones.isEmpty() && result.addresses.isEmpty());
     QVERIFY(result.errors.isEmpty() && result.suggestions.isEmpty());
-    QCOMPARE(hosts_requested(m_server), QStringList{BING_HOST});
+    QCOMPARE(hosts_requested(m_server), QStringList {BING_HOST});
 }
 
 void TestContactFinder::bounds_chains_of_result_pages()
 {
     m_server.route(
-            GOOGLE_HOST, "/search",
-            CannedResponse::html("<a href=\"/url?q=https://www.bing.com/search%3Fq%3Dy\">b</a>"));
+        GOOGLE_HOST, "/search",
+        CannedResponse::html("<a href=\"/url?q=https://www.bing.com/search%3Fq%3Dy\">b</a>"));
     m_server.route(
-            BING_HOST, "/search",
-            CannedResponse::html("<a href=\"/url?q=https://search.yahoo.com/search%3Fp%3Dz\">y</a>"
-                                 "<a href=\"https://chaine.fr/\">site</a>"));
+        BING_HOST, "/search",
+        CannedResponse::html("<a href=\"/url?q=https://search.yahoo.com/search%3Fp%3Dz\">y</a>"
+                             "<a href=\"https://chaine.fr/\">site</a>"));
     m_server.route(YAHOO_HOST, "/search",
                    CannedResponse::html("<a href=\"https://jamais.fr/\">site</a>"));
     route_small_site(m_server, "chaine.fr");
 
     const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
 
-    QCOMPARE(hosts_requested(m_server), (QStringList{GOOGLE_HOST, BING_HOST, "chaine.fr"}));
-    QCOMPARE(result.found, QStringList{"contact@chaine.fr"});
-    QStringList expected{GOOGLE_PAGE + ENGINE_LINE,
-                         QStringLiteral("https://www.bing.com/search?q=y") + ENGINE_LINE};
+    QCOMPARE(hosts_requested(m_server), (QStringList {GOOGLE_HOST, BING_HOST, "chaine.fr"}));
+    QCOMPARE(result.found, QStringList {"contact@chaine.fr"});
+    QStringList expected {GOOGLE_PAGE + ENGINE_LINE,
+                          QStringLiteral("https://www.bing.com/search?q=y") + ENGINE_LINE};
     expected += status_lines("https://chaine.fr", {{"/", 200}}).mid(0, 7);
     QCOMPARE(result.pages_checked, expected);
 }
@@ -501,9 +504,9 @@ void TestContactFinder::stops_a_result_page_that_links_to_itself()
         result_page_gets += request.host == GOOGLE_HOST ? 1 : 0;
     QCOMPARE(result_page_gets, 2);
     QCOMPARE(m_server.requests().size(), 2 + 29 + 29);
-    QCOMPARE(result.found, QStringList{"contact@boucle.fr"});
+    QCOMPARE(result.found, QStringList {"contact@boucle.fr"});
     const QStringList site_lines = status_lines("https://boucle.fr", {{"/", 200}});
-    QStringList expected{GOOGLE_PAGE + ENGINE_LINE, GOOGLE_PAGE + ENGINE_LINE};
+    QStringList expected {GOOGLE_PAGE + ENGINE_LINE, GOOGLE_PAGE + ENGINE_LINE};
     expected += site_lines.mid(0, 7);
     expected += site_lines.mid(0, 8);
     QCOMPARE(result.pages_checked, expected);
@@ -513,18 +516,17 @@ void TestContactFinder::survives_hostile_pages_data()
 {
     QTest::addColumn<CannedResponse>("page");
     QTest::addColumn<QStringList>("found");
-    QTest::addColumn<QString>("error");  // expected error of the page, empty for none
+    QTest::addColumn<QString>("error"); // expected error of the page, empty for none
 
     CannedResponse invalid = CannedResponse::html(
-            "\xff\xfe<p>caf\xe9 \xc3\x28 ecrire@invalide.fr \xed\xa0\x80</p>\xc3");
-    QTest::newRow("invalid UTF-8")
-            << invalid << QStringList{"ecrire@invalide.fr"} << QString();
+        "\xff\xfe<p>caf\xe9 \xc3\x28 ecrire@invalide.fr \xed\xa0\x80</p>\xc3");
+    QTest::newRow("invalid UTF-8") << invalid << QStringList {"ecrire@invalide.fr"} << QString();
 
-    QTest::newRow("NUL bytes")
-            << CannedResponse::html(QByteArray("<p>a\0b</p>\0<a href=\"mailto:nul@site.fr\">"
-                                               "x</a>\0\0",
-                                               44))
-            << QStringList{"nul@site.fr"} << QString();
+    QTest::newRow("NUL bytes") << CannedResponse::html(
+        QByteArray("<p>a\0b</p>\0<a href=\"mailto:nul@site.fr\">"
+                   "x</a>\0\0",
+                   44)) << QStringList {"nul@site.fr"}
+                               << QString();
 
     QByteArray noise(256 * 1024, Qt::Uninitialized);
     QRandomGenerator generator(7);
@@ -535,25 +537,25 @@ void TestContactFinder::survives_hostile_pages_data()
     QTest::newRow("binary file") << binary << QStringList() << QString();
 
     QTest::newRow("100,000 nested tags")
-            << CannedResponse::html("<a href=\"mailto:haut@site.fr\">h</a>"
-                                    + QByteArray("<div><span>").repeated(50000) + "fond")
-            << QStringList{"haut@site.fr"} << QString();
+        << CannedResponse::html("<a href=\"mailto:haut@site.fr\">h</a>"
+                                + QByteArray("<div><span>").repeated(50000) + "fond")
+        << QStringList {"haut@site.fr"} << QString();
 
     QTest::newRow("7 MB attribute, then a link")
-            << CannedResponse::html("<div title=\"" + QByteArray(7'000'000, 'x')
-                                    + "\"></div><a href=\"mailto:apres@site.fr\">a</a>")
-            << QStringList{"apres@site.fr"} << QString();
+        << CannedResponse::html("<div title=\"" + QByteArray(7'000'000, 'x')
+                                + "\"></div><a href=\"mailto:apres@site.fr\">a</a>")
+        << QStringList {"apres@site.fr"} << QString();
 
     QTest::newRow("10 MB attribute")
-            << CannedResponse::html("<div title=\"" + QByteArray(10'000'000, 'x') + "\"></div>")
-            << QStringList() << QStringLiteral("réponse trop volumineuse (plus de 8 Mo)");
+        << CannedResponse::html("<div title=\"" + QByteArray(10'000'000, 'x') + "\"></div>")
+        << QStringList() << QStringLiteral("réponse trop volumineuse (plus de 8 Mo)");
 
     QByteArray anchors;
     for (int i = 0; i < 100000; ++i)
         anchors += "<a href=\"/p" + QByteArray::number(i) + "\">" + QByteArray::number(i) + "</a>";
     anchors += "<a href=\"tel:0472103030\">t</a><a href=\"mailto:fin@site.fr\">f</a>";
     QTest::newRow("100,000 anchors")
-            << CannedResponse::html(anchors) << QStringList{"fin@site.fr"} << QString();
+        << CannedResponse::html(anchors) << QStringList {"fin@site.fr"} << QString();
 }
 
 // A hostile home page ends as a bounded analysis or an error line, and the crawl goes on
@@ -589,12 +591,11 @@ void TestContactFinder::starts_no_get_once_cancelled_data()
     QTest::addColumn<QStringList>("fetched");
 
     QTest::newRow("site, cancelled at its third page")
-            << QStringLiteral("https://site.fr/") << 3
-            << QStringList{"https://site.fr/", "https://site.fr/contact",
-                           "https://site.fr/contacts"};
+        << QStringLiteral("https://site.fr/") << 3
+        << QStringList {"https://site.fr/", "https://site.fr/contact", "https://site.fr/contacts"};
     QTest::newRow("result page, cancelled during its first site")
-            << QStringLiteral("https://www.google.com/search?q=x") << 2
-            << QStringList{"https://www.google.com/search?q=x", "https://un.fr/"};
+        << QStringLiteral("https://www.google.com/search?q=x") << 2
+        << QStringList {"https://www.google.com/search?q=x", "https://un.fr/"};
 }
 
 void TestContactFinder::starts_no_get_once_cancelled()
@@ -602,7 +603,7 @@ void TestContactFinder::starts_no_get_once_cancelled()
     QFETCH(QString, url);
     QFETCH(int, raise_at);
     QFETCH(QStringList, fetched);
-    std::atomic_bool cancelled{false};
+    std::atomic_bool cancelled {false};
     const auto client = std::make_shared<FlagRaisingClient>(cancelled, raise_at);
     const ContactFinder finder(2, client);
 
@@ -633,7 +634,7 @@ void TestContactFinder::serves_several_threads_at_once()
     for (qsizetype i = 0; i < urls.size(); ++i) {
         const QString domain = QStringLiteral("parallele-%1.fr").arg(i + 1);
         QCOMPARE(results[i].domain, domain);
-        QCOMPARE(results[i].found, QStringList{"contact@" + domain});
+        QCOMPARE(results[i].found, QStringList {"contact@" + domain});
         QCOMPARE(results[i].pages_checked.size(), 29);
         QCOMPARE(results[i].errors, QStringList());
     }

@@ -11,7 +11,7 @@
 
 namespace {
 
-const HttpHeaders AGENT{{"User-Agent", "Testeur/1.0"}};
+const HttpHeaders AGENT {{"User-Agent", "Testeur/1.0"}};
 
 QString error_of(HttpClient &client, const QString &url, int timeout = 5)
 {
@@ -31,7 +31,7 @@ public:
     SilentListener()
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
+        sockaddr_in address {};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t length = sizeof address;
@@ -52,7 +52,7 @@ private:
     quint16 m_port = 0;
 };
 
-}  // namespace
+} // namespace
 
 Q_DECLARE_METATYPE(CannedResponse)
 
@@ -91,7 +91,7 @@ void TestCurlHttpClient::sends_the_request_to_the_loopback_server()
     m_server.route("www.google.com", "/search", CannedResponse::html("résultats"));
 
     const HttpResponse response
-            = m_client->get("https://www.google.com/search?q=jean+dupont#top", AGENT, 5);
+        = m_client->get("https://www.google.com/search?q=jean+dupont#top", AGENT, 5);
 
     QCOMPARE(response.status, 200);
     QCOMPARE(response.body, QStringLiteral("résultats"));
@@ -133,19 +133,19 @@ void TestCurlHttpClient::decodes_the_body_data()
                                   << QByteArray("<meta charset=\"iso-8859-1\"><p>caf\xe9</p>")
                                   << QStringLiteral("<meta charset=\"iso-8859-1\"><p>café</p>");
     QTest::newRow("meta http-equiv")
-            << QByteArray()
-            << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                          "charset=windows-1252\">\x80")
-            << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
-                              "charset=windows-1252\">€");
+        << QByteArray()
+        << QByteArray("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=windows-1252\">\x80")
+        << QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                          "charset=windows-1252\">€");
     QTest::newRow("header wins over meta") << QByteArray("text/html; charset=utf-8")
                                            << QByteArray("<meta charset=\"iso-8859-1\">caf\xc3\xa9")
                                            << QStringLiteral("<meta charset=\"iso-8859-1\">café");
     QTest::newRow("unknown charset falls back to utf-8")
-            << QByteArray("text/html; charset=x-martien") << QByteArray("caf\xc3\xa9")
-            << QStringLiteral("café");
+        << QByteArray("text/html; charset=x-martien") << QByteArray("caf\xc3\xa9")
+        << QStringLiteral("café");
     QTest::newRow("no charset is utf-8")
-            << QByteArray("text/plain") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
+        << QByteArray("text/plain") << QByteArray("caf\xc3\xa9") << QStringLiteral("café");
     QTest::newRow("invalid utf-8 replaced") << QByteArray("text/html; charset=utf-8")
                                             << QByteArray("a\xff"
                                                           "b\xc3")
@@ -245,7 +245,7 @@ void TestCurlHttpClient::rejects_malformed_urls_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("space in host")
-            << QStringLiteral("https://exa mple.fr/") << QStringLiteral("URL invalide");
+        << QStringLiteral("https://exa mple.fr/") << QStringLiteral("URL invalide");
     QTest::newRow("no host") << QStringLiteral("https:///contact")
                              << QStringLiteral("URL invalide");
     QTest::newRow("ftp") << QStringLiteral("ftp://site.fr/") << QStringLiteral("protocole");
@@ -300,7 +300,7 @@ void TestCurlHttpClient::reports_a_refused_connection()
 void TestCurlHttpClient::bounds_the_body_size_data()
 {
     QTest::addColumn<CannedResponse>("response");
-    QTest::addColumn<qsizetype>("size");  // of the decoded body; -1: refused
+    QTest::addColumn<qsizetype>("size"); // of the decoded body; -1: refused
 
     const qsizetype cap = CurlHttpClient::MAX_BODY_BYTES;
     QCOMPARE(cap, qsizetype(8 * 1024 * 1024));
@@ -316,10 +316,10 @@ void TestCurlHttpClient::bounds_the_body_size_data()
 
     QTest::newRow("at the cap") << CannedResponse::html(QByteArray(cap, 'a')) << cap;
     QTest::newRow("one byte over, with Content-Length")
-            << CannedResponse::html(QByteArray(cap + 1, 'a')) << qsizetype(-1);
+        << CannedResponse::html(QByteArray(cap + 1, 'a')) << qsizetype(-1);
     QTest::newRow("at the cap, without Content-Length") << chunked << cap;
     QTest::newRow("endless, without Content-Length")
-            << CannedResponse::endless_body(QByteArray(64 * 1024, 'a')) << qsizetype(-1);
+        << CannedResponse::endless_body(QByteArray(64 * 1024, 'a')) << qsizetype(-1);
     QTest::newRow("compressed, decoded at the cap") << deflated(cap) << cap;
     QTest::newRow("compressed, inflating past the cap") << deflated(cap * 3) << qsizetype(-1);
 }

@@ -58,8 +58,8 @@ inline QStringList table_columns(const QString &db_path, const QString &table)
                              {table});
     for (const QStringList &row : result) {
         columns.append(
-                QStringList{row[0], row[1], row[2], row[3] == NULL_TEXT ? "-" : row[3], row[4]}
-                        .join(QStringLiteral(" | ")));
+            QStringList {row[0], row[1], row[2], row[3] == NULL_TEXT ? "-" : row[3], row[4]}.join(
+                QStringLiteral(" | ")));
     }
     return columns;
 }
@@ -76,9 +76,9 @@ inline QStringList unique_constraints(const QString &db_path, const QString &tab
                               {table});
     for (const QStringList &index : indexes) {
         QStringList names;
-        const auto columns = rows(
-                db_path, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
-                {index[0]});
+        const auto columns
+            = rows(db_path, QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"),
+                   {index[0]});
         for (const QStringList &column : columns)
             names.append(column[0]);
         constraints.append(names.join(QStringLiteral(", ")));
@@ -90,10 +90,11 @@ inline QStringList unique_constraints(const QString &db_path, const QString &tab
 inline QStringList table_names(const QString &db_path)
 {
     QStringList names;
-    const auto result = rows(db_path, QStringLiteral("SELECT name FROM sqlite_master"
-                                                     " WHERE type = 'table'"
-                                                     " AND name NOT LIKE 'sqlite_%'"
-                                                     " ORDER BY rowid"));
+    const auto result = rows(db_path,
+                             QStringLiteral("SELECT name FROM sqlite_master"
+                                            " WHERE type = 'table'"
+                                            " AND name NOT LIKE 'sqlite_%'"
+                                            " ORDER BY rowid"));
     for (const QStringList &row : result)
         names.append(row[0]);
     return names;

@@ -12,13 +12,12 @@
 
 #include <memory>
 
-
 namespace sq = sqlite_inspection;
 
 namespace {
 
 const QRegularExpression
-        TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"));
+    TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T([01]\\d|2[0-3]):[0-5]\\d:[0-5]\\d$"));
 
 } // namespace
 
@@ -94,45 +93,44 @@ void TestDatabaseManager::schema_data()
 
     const QString id = QStringLiteral("id | INTEGER | 0 | - | 1");
     QTest::newRow("searches") << "searches"
-                              << QStringList{id, "query | TEXT | 1 | - | 0",
-                                             "created_at | TEXT | 1 | - | 0"};
+                              << QStringList {id, "query | TEXT | 1 | - | 0",
+                                              "created_at | TEXT | 1 | - | 0"};
     QTest::newRow("results") << "results"
-                             << QStringList{id,
-                                            "search_id | INTEGER | 0 | - | 0",
-                                            "title | TEXT | 0 | - | 0",
-                                            "url | TEXT | 0 | - | 0",
-                                            "snippet | TEXT | 0 | - | 0",
-                                            "source_type | TEXT | 0 | - | 0",
-                                            "score | INTEGER | 0 | 0 | 0",
-                                            "deletion_status | TEXT | 0 | 'non demandé' | 0",
-                                            "link_status | TEXT | 0 | 'non vérifié' | 0",
-                                            "created_at | TEXT | 1 | - | 0"};
-    const QList<std::pair<const char *, const char *>> collected{
-            {"collected_emails", "email"},
-            {"collected_phones", "phone"},
-            {"collected_addresses", "address"}};
+                             << QStringList {id,
+                                             "search_id | INTEGER | 0 | - | 0",
+                                             "title | TEXT | 0 | - | 0",
+                                             "url | TEXT | 0 | - | 0",
+                                             "snippet | TEXT | 0 | - | 0",
+                                             "source_type | TEXT | 0 | - | 0",
+                                             "score | INTEGER | 0 | 0 | 0",
+                                             "deletion_status | TEXT | 0 | 'non demandé' | 0",
+                                             "link_status | TEXT | 0 | 'non vérifié' | 0",
+                                             "created_at | TEXT | 1 | - | 0"};
+    const QList<std::pair<const char *, const char *>> collected {
+        {"collected_emails", "email"},
+        {"collected_phones", "phone"},
+        {"collected_addresses", "address"}};
     for (const auto &[table, value] : collected) {
         QTest::newRow(table)
-                << QString::fromLatin1(table)
-                << QStringList{id,
-                               QStringLiteral("%1 | TEXT | 0 | - | 0").arg(QLatin1String(value)),
-                               "source_url | TEXT | 0 | - | 0", "source_domain | TEXT | 0 | - | 0",
-                               "created_at | TEXT | 1 | - | 0"};
+            << QString::fromLatin1(table)
+            << QStringList {id, QStringLiteral("%1 | TEXT | 0 | - | 0").arg(QLatin1String(value)),
+                            "source_url | TEXT | 0 | - | 0", "source_domain | TEXT | 0 | - | 0",
+                            "created_at | TEXT | 1 | - | 0"};
     }
     QTest::newRow("removal_requests") << "removal_requests"
-                                      << QStringList{id,
-                                                     "url | TEXT | 1 | - | 0",
-                                                     "contact_email | TEXT | 0 | - | 0",
-                                                     "site_name | TEXT | 0 | - | 0",
-                                                     "personal_data | TEXT | 0 | - | 0",
-                                                     "subject | TEXT | 0 | - | 0",
-                                                     "request_text | TEXT | 1 | - | 0",
-                                                     "status | TEXT | 0 | 'préparée' | 0",
-                                                     "created_at | TEXT | 1 | - | 0",
-                                                     "sent_at | TEXT | 0 | - | 0",
-                                                     "last_followup_at | TEXT | 0 | - | 0",
-                                                     "resolved_at | TEXT | 0 | - | 0",
-                                                     "notes | TEXT | 0 | '' | 0"};
+                                      << QStringList {id,
+                                                      "url | TEXT | 1 | - | 0",
+                                                      "contact_email | TEXT | 0 | - | 0",
+                                                      "site_name | TEXT | 0 | - | 0",
+                                                      "personal_data | TEXT | 0 | - | 0",
+                                                      "subject | TEXT | 0 | - | 0",
+                                                      "request_text | TEXT | 1 | - | 0",
+                                                      "status | TEXT | 0 | 'préparée' | 0",
+                                                      "created_at | TEXT | 1 | - | 0",
+                                                      "sent_at | TEXT | 0 | - | 0",
+                                                      "last_followup_at | TEXT | 0 | - | 0",
+                                                      "resolved_at | TEXT | 0 | - | 0",
+                                                      "notes | TEXT | 0 | '' | 0"};
 }
 
 void TestDatabaseManager::schema()
@@ -149,12 +147,12 @@ void TestDatabaseManager::unique_constraints_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("constraints");
 
-    QTest::newRow("searches") << "searches" << QStringList{};
-    QTest::newRow("results") << "results" << QStringList{"url"};
-    QTest::newRow("collected_emails") << "collected_emails" << QStringList{"email"};
-    QTest::newRow("collected_phones") << "collected_phones" << QStringList{"phone"};
-    QTest::newRow("collected_addresses") << "collected_addresses" << QStringList{"address"};
-    QTest::newRow("removal_requests") << "removal_requests" << QStringList{};
+    QTest::newRow("searches") << "searches" << QStringList {};
+    QTest::newRow("results") << "results" << QStringList {"url"};
+    QTest::newRow("collected_emails") << "collected_emails" << QStringList {"email"};
+    QTest::newRow("collected_phones") << "collected_phones" << QStringList {"phone"};
+    QTest::newRow("collected_addresses") << "collected_addresses" << QStringList {"address"};
+    QTest::newRow("removal_requests") << "removal_requests" << QStringList {};
 }
 
 void TestDatabaseManager::unique_constraints()
@@ -167,8 +165,8 @@ void TestDatabaseManager::unique_constraints()
 void TestDatabaseManager::tables_created_in_order()
 {
     QCOMPARE(sq::table_names(path()),
-             (QStringList{"searches", "results", "collected_emails", "collected_phones",
-                          "collected_addresses", "removal_requests"}));
+             (QStringList {"searches", "results", "collected_emails", "collected_phones",
+                           "collected_addresses", "removal_requests"}));
     // A second manager on the same file finds everything in place.
     DatabaseManager again(path());
     QCOMPARE(sq::table_names(path()).size(), 6);
@@ -208,7 +206,7 @@ void TestDatabaseManager::folder_that_cannot_be_created_throws_naming_it()
     } catch (const DatabaseFolderError &error) {
         const QString message = QString::fromUtf8(error.what());
         QVERIFY2(message.startsWith(
-                         QStringLiteral("Impossible de créer le dossier de la base de données")),
+                     QStringLiteral("Impossible de créer le dossier de la base de données")),
                  error.what());
         QVERIFY2(message.contains(QDir::toNativeSeparators(QStringLiteral("blocker/sub"))),
                  error.what());
@@ -260,7 +258,7 @@ void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched(
     QCOMPARE(sq::table_columns(old_path, "searches"), searches_before);
     QCOMPARE(sq::table_columns(old_path, "collected_emails"), emails_before);
     QCOMPARE(sq::rows(old_path, "SELECT id, term FROM searches"),
-             (QList<QStringList>{{"1", "ancien"}}));
+             (QList<QStringList> {{"1", "ancien"}}));
     QCOMPARE(sq::table_names(old_path).size(), 6);
     // The old table has no `query` column: the operation fails with SQLite's reason.
     try {
@@ -292,9 +290,9 @@ void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()
             QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
         }
         QVERIFY_THROWS_EXCEPTION(SqliteError, db->update_removal_status(1, "envoyée"));
-        QCOMPARE(db->list_collected_emails(), QStringList{"garde@exemple.fr"});
+        QCOMPARE(db->list_collected_emails(), QStringList {"garde@exemple.fr"});
     }
-    QCOMPARE(db->list_collected_emails(), QStringList{"garde@exemple.fr"});
+    QCOMPARE(db->list_collected_emails(), QStringList {"garde@exemple.fr"});
     const QList<RemovalRequestRow> requests = db->list_removal_requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].status, QStringLiteral("préparée"));
@@ -385,10 +383,11 @@ void TestDatabaseManager::add_result_keeps_the_first_row_of_a_url()
     sq::execute(path(), "UPDATE results SET created_at = '2020-01-01T00:00:00'");
     db->add_result(second, "Second", "https://u.fr/x", "extrait 2", "email", 90);
 
-    QCOMPARE(sq::rows(path(), "SELECT search_id, title, snippet, source_type, score, created_at"
-                              " FROM results"),
-             (QList<QStringList>{{QString::number(first), "Premier", "extrait 1", "profil", "40",
-                                  "2020-01-01T00:00:00"}}));
+    QCOMPARE(sq::rows(path(),
+                      "SELECT search_id, title, snippet, source_type, score, created_at"
+                      " FROM results"),
+             (QList<QStringList> {{QString::number(first), "Premier", "extrait 1", "profil", "40",
+                                   "2020-01-01T00:00:00"}}));
     QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM searches"), QStringLiteral("2"));
 }
 
@@ -399,7 +398,7 @@ void TestDatabaseManager::list_results_newest_first_with_limit()
     QStringList titles;
     for (const StoredResult &row : db->list_results(3))
         titles.append(row.title);
-    QCOMPARE(titles, (QStringList{"t5", "t4", "t3"}));
+    QCOMPARE(titles, (QStringList {"t5", "t4", "t3"}));
     QCOMPARE(db->list_results().size(), 5);
 }
 
@@ -433,32 +432,34 @@ void TestDatabaseManager::collected_values_keep_their_first_source()
     add("autre", "https://second.fr/contact", "second.fr");
 
     // Identifiers come from the fixed rows above.
-    const QList<QStringList> rows = sq::rows(
-            path(), QStringLiteral("SELECT %1, source_url, source_domain FROM %2 ORDER BY id")
-                            .arg(column, table));
-    QCOMPARE(rows, (QList<QStringList>{{"valeur", "https://premier.fr/contact", "premier.fr"},
-                                       {"autre", "https://second.fr/contact", "second.fr"}}));
+    const QList<QStringList> rows
+        = sq::rows(path(),
+                   QStringLiteral("SELECT %1, source_url, source_domain FROM %2 ORDER BY id")
+                       .arg(column, table));
+    QCOMPARE(rows,
+             (QList<QStringList> {{"valeur", "https://premier.fr/contact", "premier.fr"},
+                                  {"autre", "https://second.fr/contact", "second.fr"}}));
 }
 
 void TestDatabaseManager::collected_values_listed_in_code_point_order()
 {
-    const QStringList values{"zoé@x.fr",   "Zed@x.fr", "émile@x.fr",
-                             "alice@x.fr", "😀@x.fr",   QStringLiteral("\uFFFD@x.fr")};
+    const QStringList values {"zoé@x.fr",   "Zed@x.fr", "émile@x.fr",
+                              "alice@x.fr", "😀@x.fr",   QStringLiteral("\uFFFD@x.fr")};
     for (const QString &value : values)
         db->add_collected_email(value, "", "");
     QCOMPARE(db->list_collected_emails(),
-             (QStringList{"Zed@x.fr", "alice@x.fr", "zoé@x.fr", "émile@x.fr",
-                          QStringLiteral("\uFFFD@x.fr"), "😀@x.fr"}));
+             (QStringList {"Zed@x.fr", "alice@x.fr", "zoé@x.fr", "émile@x.fr",
+                           QStringLiteral("\uFFFD@x.fr"), "😀@x.fr"}));
     db->add_collected_address("2 rue B", "", "");
     db->add_collected_address("1 rue A", "", "");
-    QCOMPARE(db->list_collected_addresses(), (QStringList{"1 rue A", "2 rue B"}));
+    QCOMPARE(db->list_collected_addresses(), (QStringList {"1 rue A", "2 rue B"}));
 }
 
 void TestDatabaseManager::empty_collected_table_lists_nothing()
 {
-    QCOMPARE(db->list_collected_phones(), QStringList{});
-    QCOMPARE(db->list_collected_emails(), QStringList{});
-    QCOMPARE(db->list_collected_addresses(), QStringList{});
+    QCOMPARE(db->list_collected_phones(), QStringList {});
+    QCOMPARE(db->list_collected_emails(), QStringList {});
+    QCOMPARE(db->list_collected_addresses(), QStringList {});
 }
 
 void TestDatabaseManager::values_stored_as_given_data()
@@ -473,7 +474,7 @@ void TestDatabaseManager::values_stored_as_given_data()
                                            + QStringLiteral("après"));
     QTest::newRow("surrounding white space") << QStringLiteral("  \t valeur \n ");
     QTest::newRow("10,000 characters")
-            << QString(QStringLiteral("é").repeated(5000) + QStringLiteral("a").repeated(5000));
+        << QString(QStringLiteral("é").repeated(5000) + QStringLiteral("a").repeated(5000));
 }
 
 void TestDatabaseManager::values_stored_as_given()
@@ -487,9 +488,9 @@ void TestDatabaseManager::values_stored_as_given()
     db->save_removal_request(value, value, value, value, value, value);
     db->update_removal_notes(1, value);
 
-    QCOMPARE(db->list_collected_emails(), QStringList{value});
-    QCOMPARE(db->list_collected_phones(), QStringList{value});
-    QCOMPARE(db->list_collected_addresses(), QStringList{value});
+    QCOMPARE(db->list_collected_emails(), QStringList {value});
+    QCOMPARE(db->list_collected_phones(), QStringList {value});
+    QCOMPARE(db->list_collected_addresses(), QStringList {value});
     QCOMPARE(sq::value(path(), "SELECT query FROM searches"), value);
     QCOMPARE(sq::value(path(), "SELECT source_url FROM collected_emails"), value);
     const StoredResult result = db->list_results().value(0);
@@ -524,7 +525,7 @@ void TestDatabaseManager::removal_request_round_trip()
     QCOMPARE(row.resolved_at, QString());
     QCOMPARE(row.notes, QString());
     QCOMPARE(sq::rows(path(), "SELECT request_text, sent_at, notes FROM removal_requests"),
-             (QList<QStringList>{{"Madame, Monsieur, ...", sq::NULL_TEXT, ""}}));
+             (QList<QStringList> {{"Madame, Monsieur, ...", sq::NULL_TEXT, ""}}));
 }
 
 void TestDatabaseManager::removal_requests_newest_first_with_limit()
@@ -534,7 +535,7 @@ void TestDatabaseManager::removal_requests_newest_first_with_limit()
     QList<qint64> ids;
     for (const RemovalRequestRow &row : db->list_removal_requests(3))
         ids.append(row.id);
-    QCOMPARE(ids, (QList<qint64>{4, 3, 2}));
+    QCOMPARE(ids, (QList<qint64> {4, 3, 2}));
 }
 
 void TestDatabaseManager::status_stamping_data()
@@ -570,9 +571,9 @@ void TestDatabaseManager::status_stamping()
     const RemovalRequestRow &changed = rows[1];
     QCOMPARE(changed.id, qint64(1));
     QCOMPARE(changed.status, status);
-    const QMap<QString, QString> stamps{{"sent_at", changed.sent_at},
-                                        {"last_followup_at", changed.last_followup_at},
-                                        {"resolved_at", changed.resolved_at}};
+    const QMap<QString, QString> stamps {{"sent_at", changed.sent_at},
+                                         {"last_followup_at", changed.last_followup_at},
+                                         {"resolved_at", changed.resolved_at}};
     for (auto it = stamps.cbegin(); it != stamps.cend(); ++it) {
         if (it.key() == stamped)
             QVERIFY2(TIMESTAMP_RE.match(it.value()).hasMatch(), qPrintable(it.key()));

@@ -77,7 +77,7 @@ void TestSqliteConnection::binds_and_reads_back_values()
     QCOMPARE(connection.last_insert_rowid(), qint64(2));
 
     SqliteStatement select
-            = connection.prepare(QStringLiteral("SELECT v, n FROM t ORDER BY rowid"));
+        = connection.prepare(QStringLiteral("SELECT v, n FROM t ORDER BY rowid"));
     QCOMPARE(select.column_count(), 2);
     QVERIFY(select.step());
     QCOMPARE(select.column_text(0), text);
@@ -105,12 +105,12 @@ void TestSqliteConnection::step_reports_rows_then_end()
 {
     SqliteConnection connection(QStringLiteral("test.sqlite3"));
     SqliteStatement select = connection.prepare(
-            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
-                           " WHERE i < 3) SELECT i FROM n"));
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n"
+                       " WHERE i < 3) SELECT i FROM n"));
     QList<qint64> seen;
     while (select.step())
         seen.append(select.column_int(0));
-    QCOMPARE(seen, (QList<qint64>{1, 2, 3}));
+    QCOMPARE(seen, (QList<qint64> {1, 2, 3}));
 }
 
 void TestSqliteConnection::failing_statement_throws_extended_code_and_message()

@@ -82,8 +82,8 @@ QStringList TestFraudDetector::stored() const
 {
     SqliteConnection connection = db_->connect();
     SqliteStatement select = connection.prepare(QStringLiteral(
-            "SELECT entity_type, entity_value, risk_level, source, notes FROM fraud_reports"
-            " ORDER BY id"));
+        "SELECT entity_type, entity_value, risk_level, source, notes FROM fraud_reports"
+        " ORDER BY id"));
     QStringList rows;
     while (select.step()) {
         QStringList row;
@@ -103,24 +103,23 @@ void TestFraudDetector::creates_the_table_as_declared()
 {
     SqliteConnection connection = db_->connect();
     SqliteStatement columns = connection.prepare(
-            QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk"
-                           " FROM pragma_table_info('fraud_reports') ORDER BY cid"));
+        QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk"
+                       " FROM pragma_table_info('fraud_reports') ORDER BY cid"));
     QStringList declared;
     while (columns.step()) {
         declared << QStringLiteral("%1 %2 %3 %4 %5")
-                            .arg(columns.column_text(0), columns.column_text(1),
-                                 columns.column_text(2),
-                                 columns.column_is_null(3) ? QStringLiteral("-")
-                                                           : columns.column_text(3),
-                                 columns.column_text(4));
+                        .arg(columns.column_text(0), columns.column_text(1), columns.column_text(2),
+                             columns.column_is_null(3) ? QStringLiteral("-")
+                                                       : columns.column_text(3),
+                             columns.column_text(4));
     }
     QCOMPARE(declared,
-             (QStringList{"id INTEGER 0 - 1", "entity_type TEXT 1 - 0", "entity_value TEXT 1 - 0",
-                          "risk_level TEXT 0 'signalé' 0", "source TEXT 0 'utilisateur' 0",
-                          "notes TEXT 0 '' 0", "created_at TEXT 1 - 0"}));
+             (QStringList {"id INTEGER 0 - 1", "entity_type TEXT 1 - 0", "entity_value TEXT 1 - 0",
+                           "risk_level TEXT 0 'signalé' 0", "source TEXT 0 'utilisateur' 0",
+                           "notes TEXT 0 '' 0", "created_at TEXT 1 - 0"}));
 
     SqliteStatement table_sql = connection.prepare(
-            QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'fraud_reports'"));
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'fraud_reports'"));
     QVERIFY(table_sql.step());
     QVERIFY(table_sql.column_text(0).contains(QStringLiteral("AUTOINCREMENT")));
     QVERIFY(table_sql.column_text(0).contains(QStringLiteral("UNIQUE(entity_type, entity_value)")));
@@ -152,21 +151,21 @@ void TestFraudDetector::normalize_phone_data()
     QTest::newRow("national with dots") << QStringLiteral("06.12.34.56.78") << display;
     QTest::newRow("national compact, spaces around") << QStringLiteral("  0612345678 ") << display;
     QTest::newRow("international +33 with spaces")
-            << QStringLiteral("+33 6 12 34 56 78") << display;
+        << QStringLiteral("+33 6 12 34 56 78") << display;
     QTest::newRow("international 0033 compact") << QStringLiteral("0033612345678") << display;
     QTest::newRow("text around the number") << QStringLiteral("tél : 06-12-34-56-78") << display;
     QTest::newRow("0033 landline")
-            << QStringLiteral("0033 1 23 45 67 89") << QStringLiteral("01 23 45 67 89");
+        << QStringLiteral("0033 1 23 45 67 89") << QStringLiteral("01 23 45 67 89");
     QTest::newRow("plus inside a national form")
-            << QStringLiteral("06+1234567") << QStringLiteral("06 +1 23 45 67");
+        << QStringLiteral("06+1234567") << QStringLiteral("06 +1 23 45 67");
     QTest::newRow("nine digits stay as typed")
-            << QStringLiteral(" 06 12 34 56 7 ") << QStringLiteral("06 12 34 56 7");
+        << QStringLiteral(" 06 12 34 56 7 ") << QStringLiteral("06 12 34 56 7");
     QTest::newRow("eleven digits stay as typed")
-            << QStringLiteral("06123456789") << QStringLiteral("06123456789");
+        << QStringLiteral("06123456789") << QStringLiteral("06123456789");
     QTest::newRow("+33 with the trunk zero stays as typed")
-            << QStringLiteral("+33 (0)6 12 34 56 78") << QStringLiteral("+33 (0)6 12 34 56 78");
+        << QStringLiteral("+33 (0)6 12 34 56 78") << QStringLiteral("+33 (0)6 12 34 56 78");
     QTest::newRow("not a number keeps case and separators")
-            << QStringLiteral("  Numéro PRIVÉ - 12 ") << QStringLiteral("Numéro PRIVÉ - 12");
+        << QStringLiteral("  Numéro PRIVÉ - 12 ") << QStringLiteral("Numéro PRIVÉ - 12");
     QTest::newRow("no value") << QString() << QString();
     QTest::newRow("spaces") << QStringLiteral("   ") << QString();
 }
@@ -207,7 +206,7 @@ void TestFraudDetector::one_number_written_three_ways_is_one_report()
     detector_->add_report(QStringLiteral("phone"), QStringLiteral("0033612345678"),
                           QStringLiteral("démarchage"), QStringLiteral("liste"),
                           QStringLiteral("3 appels"));
-    QCOMPARE(stored(), QStringList{"phone | 06 12 34 56 78 | démarchage | liste | 3 appels"});
+    QCOMPARE(stored(), QStringList {"phone | 06 12 34 56 78 | démarchage | liste | 3 appels"});
 }
 
 void TestFraudDetector::report_replaces_the_earlier_one_completely()
@@ -222,8 +221,8 @@ void TestFraudDetector::report_replaces_the_earlier_one_completely()
     detector_->add_report(QStringLiteral("email"), QStringLiteral(" A@X.FR "));
 
     QCOMPARE(stored(),
-             (QStringList{"email | b@x.fr | signalé | utilisateur | ",
-                          "email | a@x.fr | signalé | utilisateur | "}));
+             (QStringList {"email | b@x.fr | signalé | utilisateur | ",
+                           "email | a@x.fr | signalé | utilisateur | "}));
     const QList<FraudReport> reports = detector_->list_reports();
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports[0].entity_value, QStringLiteral("a@x.fr"));
@@ -235,7 +234,7 @@ void TestFraudDetector::report_replaces_the_earlier_one_completely()
 void TestFraudDetector::domain_reports_are_stored_without_www()
 {
     detector_->add_report(QStringLiteral("domain"), QStringLiteral("  WWW.Arnaque.XYZ "));
-    QCOMPARE(stored(), QStringList{"domain | arnaque.xyz | signalé | utilisateur | "});
+    QCOMPARE(stored(), QStringList {"domain | arnaque.xyz | signalé | utilisateur | "});
 
     const FraudVerdict verdict = detector_->analyze_domain(QStringLiteral("www.arnaque.xyz"));
     QCOMPARE(verdict.value, QStringLiteral("arnaque.xyz"));
@@ -255,16 +254,16 @@ void TestFraudDetector::empty_values_are_not_stored()
 
 void TestFraudDetector::list_reports_newest_first_with_limit()
 {
-    execute(QStringLiteral(
-            "INSERT INTO fraud_reports (entity_type, entity_value, created_at) VALUES"
-            " ('domain', 'b.fr', '2020-05-01T10:00:00'),"
-            " ('domain', 'c.fr', '2021-01-01T00:00:00'),"
-            " ('domain', 'a.fr', '2020-05-01T10:00:00'),"
-            " ('email', 'z@z.fr', '2019-12-31T23:59:59')"));
+    execute(
+        QStringLiteral("INSERT INTO fraud_reports (entity_type, entity_value, created_at) VALUES"
+                       " ('domain', 'b.fr', '2020-05-01T10:00:00'),"
+                       " ('domain', 'c.fr', '2021-01-01T00:00:00'),"
+                       " ('domain', 'a.fr', '2020-05-01T10:00:00'),"
+                       " ('email', 'z@z.fr', '2019-12-31T23:59:59')"));
     QStringList values;
     for (const FraudReport &report : detector_->list_reports())
         values << report.entity_value;
-    QCOMPARE(values, (QStringList{"c.fr", "a.fr", "b.fr", "z@z.fr"}));
+    QCOMPARE(values, (QStringList {"c.fr", "a.fr", "b.fr", "z@z.fr"}));
 
     const QList<FraudReport> two = detector_->list_reports(2);
     QCOMPARE(two.size(), 2);
@@ -283,7 +282,7 @@ void TestFraudDetector::is_reported_normalises_the_lookup()
     detector_->add_report(QStringLiteral("email"), QStringLiteral("x@y.fr"));
 
     const auto phone
-            = detector_->is_reported(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"));
+        = detector_->is_reported(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"));
     QVERIFY(phone.has_value());
     QCOMPARE(phone->risk_level, QStringLiteral("arnaque"));
     QCOMPARE(phone->source, QStringLiteral("moi"));
@@ -314,9 +313,9 @@ void TestFraudDetector::analyze_email_data()
     QTest::newRow("ordinary") << "jean.dupont@example.fr"
                               << "jean.dupont@example.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("keywords and hyphens, trimmed and lower-cased")
-            << "  Support.PayPal@Secure-Login-Verify.com "
-            << "support.paypal@secure-login-verify.com" << 28 << "À VÉRIFIER"
-            << "mots-clés sensibles dans l'adresse, domaine avec nombreux tirets";
+        << "  Support.PayPal@Secure-Login-Verify.com "
+        << "support.paypal@secure-login-verify.com" << 28 << "À VÉRIFIER"
+        << "mots-clés sensibles dans l'adresse, domaine avec nombreux tirets";
     QTest::newRow("keyword in the domain only") << "jean@colis-suivi.fr"
                                                 << "jean@colis-suivi.fr" << 18 << "RAS"
                                                 << "mots-clés sensibles dans l'adresse";
@@ -324,36 +323,35 @@ void TestFraudDetector::analyze_email_data()
                                 << "jean@yopmail.com" << 35 << "À VÉRIFIER"
                                 << "domaine de mail temporaire possible";
     QTest::newRow("disposable hint in the local part does not count")
-            << "yopmail@example.fr"
-            << "yopmail@example.fr" << 0 << "RAS" << NOTHING;
+        << "yopmail@example.fr"
+        << "yopmail@example.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("25-character local part with a digit")
-            << "abcdefghijklmnopqrstuvwx1@example.fr"
-            << "abcdefghijklmnopqrstuvwx1@example.fr" << 12 << "RAS"
-            << "identifiant long avec chiffres";
+        << "abcdefghijklmnopqrstuvwx1@example.fr"
+        << "abcdefghijklmnopqrstuvwx1@example.fr" << 12 << "RAS"
+        << "identifiant long avec chiffres";
     QTest::newRow("24-character local part with a digit")
-            << "abcdefghijklmnopqrstuvw1@example.fr"
-            << "abcdefghijklmnopqrstuvw1@example.fr" << 0 << "RAS" << NOTHING;
+        << "abcdefghijklmnopqrstuvw1@example.fr"
+        << "abcdefghijklmnopqrstuvw1@example.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("long local part without digit")
-            << "abcdefghijklmnopqrstuvwxyz@example.fr"
-            << "abcdefghijklmnopqrstuvwxyz@example.fr" << 0 << "RAS" << NOTHING;
+        << "abcdefghijklmnopqrstuvwxyz@example.fr"
+        << "abcdefghijklmnopqrstuvwxyz@example.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("one hyphen in the domain") << "a@b-c.fr"
                                               << "a@b-c.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("every local rule")
-            << "verify.account.12345678901234@a-b-tempmail.com"
-            << "verify.account.12345678901234@a-b-tempmail.com" << 75 << "RISQUE ÉLEVÉ"
-            << "mots-clés sensibles dans l'adresse, domaine de mail temporaire possible, "
-               "identifiant long avec chiffres, domaine avec nombreux tirets";
+        << "verify.account.12345678901234@a-b-tempmail.com"
+        << "verify.account.12345678901234@a-b-tempmail.com" << 75 << "RISQUE ÉLEVÉ"
+        << "mots-clés sensibles dans l'adresse, domaine de mail temporaire possible, "
+           "identifiant long avec chiffres, domaine avec nombreux tirets";
     QTest::newRow("no at sign: only the report lookup")
-            << "support-security-account"
-            << "support-security-account" << 0 << "RAS" << NOTHING;
+        << "support-security-account"
+        << "support-security-account" << 0 << "RAS" << NOTHING;
     QTest::newRow("reported address and reported domain, capped")
-            << "Arnaque@Scam.example"
-            << "arnaque@scam.example" << 100 << "RISQUE ÉLEVÉ"
-            << "email déjà signalé (signalé), domaine déjà signalé (frauduleux)";
-    QTest::newRow("reported domain behind www.")
-            << "autre@WWW.scam.example"
-            << "autre@www.scam.example" << 70 << "RISQUE MOYEN"
-            << "domaine déjà signalé (frauduleux)";
+        << "Arnaque@Scam.example"
+        << "arnaque@scam.example" << 100 << "RISQUE ÉLEVÉ"
+        << "email déjà signalé (signalé), domaine déjà signalé (frauduleux)";
+    QTest::newRow("reported domain behind www.") << "autre@WWW.scam.example"
+                                                 << "autre@www.scam.example" << 70 << "RISQUE MOYEN"
+                                                 << "domaine déjà signalé (frauduleux)";
     QTest::newRow("reported domain only") << "autre@scam.example"
                                           << "autre@scam.example" << 70 << "RISQUE MOYEN"
                                           << "domaine déjà signalé (frauduleux)";
@@ -438,10 +436,10 @@ void TestFraudDetector::analyze_domain_data()
     QTest::newRow("ordinary, www removed") << " WWW.Example.FR "
                                            << "example.fr" << 0 << "RAS" << NOTHING;
     QTest::newRow("two words, two hyphens, .xyz")
-            << "secure-login-portail.xyz"
-            << "secure-login-portail.xyz" << 42 << "À VÉRIFIER"
-            << "mots-clés sensibles dans le domaine, domaine avec nombreux tirets, "
-               "extension souvent à vérifier";
+        << "secure-login-portail.xyz"
+        << "secure-login-portail.xyz" << 42 << "À VÉRIFIER"
+        << "mots-clés sensibles dans le domaine, domaine avec nombreux tirets, "
+           "extension souvent à vérifier";
     QTest::newRow("ending only at the end") << "top.example.com"
                                             << "top.example.com" << 0 << "RAS" << NOTHING;
     QTest::newRow("each checked ending") << "a.click"
@@ -461,15 +459,15 @@ void TestFraudDetector::analyze_domain_data()
     // Kept from fuzzing: one removal left a new "www.", so the stored form changed again
     // at look-up and the report was never found.
     QTest::newRow("www. formed again by the removal")
-            << "wwwww.w.colis-suivi.top"
-            << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
-            << "domaine déjà signalé (signalé), mots-clés sensibles dans le domaine, "
-               "extension souvent à vérifier";
+        << "wwwww.w.colis-suivi.top"
+        << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
+        << "domaine déjà signalé (signalé), mots-clés sensibles dans le domaine, "
+           "extension souvent à vérifier";
     QTest::newRow("reported with www, rated without")
-            << "colis-suivi.top"
-            << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
-            << "domaine déjà signalé (signalé), mots-clés sensibles dans le domaine, "
-               "extension souvent à vérifier";
+        << "colis-suivi.top"
+        << "colis-suivi.top" << 100 << "RISQUE ÉLEVÉ"
+        << "domaine déjà signalé (signalé), mots-clés sensibles dans le domaine, "
+           "extension souvent à vérifier";
 }
 
 void TestFraudDetector::analyze_domain()
@@ -493,26 +491,25 @@ void TestFraudDetector::analyze_all_sorts_stably_by_score()
 {
     // U+FF41 sorts before U+1F600 by code point, after it by UTF-16 unit.
     const QList<FraudVerdict> verdicts = detector_->analyze_all(
-            {QStringLiteral("b@x.fr"), QStringLiteral("a@yopmail.com"), QStringLiteral("a@x.fr"),
-             QStringLiteral("b@x.fr")},
-            {QStringLiteral("0612345678"), QStringLiteral("0123456789"),
-             QStringLiteral("0899123456")},
-            {QStringLiteral("😀.fr"), QStringLiteral("\uFF41.fr"), QStringLiteral("secure.top")});
+        {QStringLiteral("b@x.fr"), QStringLiteral("a@yopmail.com"), QStringLiteral("a@x.fr"),
+         QStringLiteral("b@x.fr")},
+        {QStringLiteral("0612345678"), QStringLiteral("0123456789"), QStringLiteral("0899123456")},
+        {QStringLiteral("😀.fr"), QStringLiteral("\uFF41.fr"), QStringLiteral("secure.top")});
 
     QStringList order;
     for (const FraudVerdict &verdict : verdicts)
         order << QStringLiteral("%1 %2 %3").arg(verdict.type, verdict.value).arg(verdict.score);
-    QCOMPARE(order,
-             (QStringList{"email a@yopmail.com 35", "domain secure.top 30",
-                          "phone 08 99 12 34 56 25", "phone 06 12 34 56 78 5", "email a@x.fr 0",
-                          "email b@x.fr 0", "phone 01 23 45 67 89 0", "domain \uFF41.fr 0",
-                          "domain 😀.fr 0"}));
+    QCOMPARE(
+        order,
+        (QStringList {"email a@yopmail.com 35", "domain secure.top 30", "phone 08 99 12 34 56 25",
+                      "phone 06 12 34 56 78 5", "email a@x.fr 0", "email b@x.fr 0",
+                      "phone 01 23 45 67 89 0", "domain \uFF41.fr 0", "domain 😀.fr 0"}));
 }
 
 void TestFraudDetector::analyze_all_keeps_two_spellings_of_one_number()
 {
     const QList<FraudVerdict> verdicts = detector_->analyze_all(
-            {}, {QStringLiteral("06.12.34.56.78"), QStringLiteral("+33 6 12 34 56 78")});
+        {}, {QStringLiteral("06.12.34.56.78"), QStringLiteral("+33 6 12 34 56 78")});
     QCOMPARE(verdicts.size(), 2);
     QCOMPARE(verdicts[0].value, QStringLiteral("06 12 34 56 78"));
     QCOMPARE(verdicts[1].value, QStringLiteral("06 12 34 56 78"));
@@ -523,8 +520,8 @@ void TestFraudDetector::analyze_all_fails_as_a_whole()
 {
     execute(QStringLiteral("DROP TABLE fraud_reports"));
     QVERIFY_THROWS_EXCEPTION(
-            SqliteError,
-            detector_->analyze_all({QStringLiteral("a@x.fr")}, {QStringLiteral("0612345678")}));
+        SqliteError,
+        detector_->analyze_all({QStringLiteral("a@x.fr")}, {QStringLiteral("0612345678")}));
 }
 
 void TestFraudDetector::import_typing_data()
@@ -533,33 +530,33 @@ void TestFraudDetector::import_typing_data()
     QTest::addColumn<QStringList>("rows");
 
     const auto row = [](const char *type, const QString &value) {
-        return QStringList{QStringLiteral("%1 | %2 | signalé | import | Import liste signalements")
-                                   .arg(QLatin1String(type), value)};
+        return QStringList {QStringLiteral("%1 | %2 | signalé | import | Import liste signalements")
+                                .arg(QLatin1String(type), value)};
     };
     QTest::newRow("address") << "  Jean.Dupont@Example.FR "
                              << row("email", "jean.dupont@example.fr");
     QTest::newRow("first address inside text")
-            << "De : <Arnaque@Mail.xyz>, copie b@c.fr" << row("email", "arnaque@mail.xyz");
+        << "De : <Arnaque@Mail.xyz>, copie b@c.fr" << row("email", "arnaque@mail.xyz");
     QTest::newRow("address before number") << "06 12 34 56 78 ou a@b.fr" << row("email", "a@b.fr");
     QTest::newRow("at sign without address, then number")
-            << "appel@ 01.23.45.67.89" << row("phone", "01 23 45 67 89");
+        << "appel@ 01.23.45.67.89" << row("phone", "01 23 45 67 89");
     QTest::newRow("number with dots") << "06.12.34.56.78" << row("phone", "06 12 34 56 78");
     QTest::newRow("number inside text")
-            << "Appel du +33 6 12 34 56 78 hier" << row("phone", "06 12 34 56 78");
+        << "Appel du +33 6 12 34 56 78 hier" << row("phone", "06 12 34 56 78");
     QTest::newRow("domain with scheme, www and path")
-            << "https://WWW.Arnaque-Colis.xyz/suivi?id=1" << row("domain", "arnaque-colis.xyz");
+        << "https://WWW.Arnaque-Colis.xyz/suivi?id=1" << row("domain", "arnaque-colis.xyz");
     QTest::newRow("http scheme") << "http://example.com" << row("domain", "example.com");
     QTest::newRow("bare host with path") << "example.com/a/b" << row("domain", "example.com");
     QTest::newRow("upper-case scheme is not removed")
-            << "HTTPS://Example.com/x" << row("domain", "https:");
+        << "HTTPS://Example.com/x" << row("domain", "https:");
     QTest::newRow("at sign without address, no number")
-            << "contact@ inconnu" << row("domain", "contact@ inconnu");
+        << "contact@ inconnu" << row("domain", "contact@ inconnu");
     // Kept from fuzzing: the stored form changed when normalised again at look-up, so
     // these reports were never found.
     QTest::newRow("www. formed again by the removal")
-            << "wwwww.w.arnaque.fr" << row("domain", "arnaque.fr");
+        << "wwwww.w.arnaque.fr" << row("domain", "arnaque.fr");
     QTest::newRow("www. removal uncovering a space")
-            << "arnaque.fr www." << row("domain", "arnaque.fr");
+        << "arnaque.fr www." << row("domain", "arnaque.fr");
     QTest::newRow("scheme only") << "https://" << QStringList();
     QTest::newRow("comment") << "  # https://example.com" << QStringList();
     QTest::newRow("blank") << " \t " << QStringList();
@@ -578,18 +575,17 @@ void TestFraudDetector::import_typing()
 void TestFraudDetector::import_counts_processed_lines()
 {
     const int count = detector_->import_lines(
-            {QStringLiteral("# liste du jour"), QStringLiteral(""),
-             QStringLiteral("  Escroc@Exemple.FR"), QStringLiteral("06.12.34.56.78"),
-             QStringLiteral("https://Faux-Site.example/page"), QStringLiteral("https://")},
-            QStringLiteral("auto"), QStringLiteral("utilisateur"));
+        {QStringLiteral("# liste du jour"), QStringLiteral(""),
+         QStringLiteral("  Escroc@Exemple.FR"), QStringLiteral("06.12.34.56.78"),
+         QStringLiteral("https://Faux-Site.example/page"), QStringLiteral("https://")},
+        QStringLiteral("auto"), QStringLiteral("utilisateur"));
     QCOMPARE(count, 4);
-    QCOMPARE(
-            stored(),
-            (QStringList{
-                    "email | escroc@exemple.fr | signalé | utilisateur | Import liste signalements",
-                    "phone | 06 12 34 56 78 | signalé | utilisateur | Import liste signalements",
-                    "domain | faux-site.example | signalé | utilisateur | Import liste "
-                    "signalements"}));
+    QCOMPARE(stored(),
+             (QStringList {
+                 "email | escroc@exemple.fr | signalé | utilisateur | Import liste signalements",
+                 "phone | 06 12 34 56 78 | signalé | utilisateur | Import liste signalements",
+                 "domain | faux-site.example | signalé | utilisateur | Import liste "
+                 "signalements"}));
 }
 
 void TestFraudDetector::import_with_an_explicit_type()
@@ -600,10 +596,10 @@ void TestFraudDetector::import_with_an_explicit_type()
     QCOMPARE(detector_->import_lines({QStringLiteral("https://WWW.Site.fr/x")},
                                      QStringLiteral("domain"), QStringLiteral("liste")),
              1);
-    QCOMPARE(stored(),
-             (QStringList{
-                     "phone | 06 12 34 56 78 | signalé | liste | Import liste signalements",
-                     "domain | https://site.fr/x | signalé | liste | Import liste signalements"}));
+    QCOMPARE(
+        stored(),
+        (QStringList {"phone | 06 12 34 56 78 | signalé | liste | Import liste signalements",
+                      "domain | https://site.fr/x | signalé | liste | Import liste signalements"}));
 }
 
 void TestFraudDetector::hostile_values_are_stored_as_typed_data()
@@ -646,11 +642,11 @@ void TestFraudDetector::import_of_very_long_lines()
     digits[0] = u'0';
     QCOMPARE(detector_->import_lines({domain, address, digits, QString(100000, u'@')}), 4);
     QCOMPARE(stored(),
-             (QStringList{"domain | " + domain + " | signalé | import | Import liste signalements",
-                          "email | " + address + " | signalé | import | Import liste signalements",
-                          "phone | 07 77 77 77 77 | signalé | import | Import liste signalements",
-                          "domain | " + QString(100000, u'@')
-                                  + " | signalé | import | Import liste signalements"}));
+             (QStringList {"domain | " + domain + " | signalé | import | Import liste signalements",
+                           "email | " + address + " | signalé | import | Import liste signalements",
+                           "phone | 07 77 77 77 77 | signalé | import | Import liste signalements",
+                           "domain | " + QString(100000, u'@')
+                               + " | signalé | import | Import liste signalements"}));
 }
 
 void TestFraudDetector::import_of_many_lines()
@@ -686,10 +682,10 @@ void TestFraudDetector::failure_mid_import_keeps_earlier_lines()
     execute(QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
                            " WHEN (SELECT COUNT(*) FROM fraud_reports) >= %1"
                            " BEGIN SELECT RAISE(%2, 'attempt to write a readonly database'); END")
-                    .arg(kept)
-                    .arg(raise));
-    QStringList lines{QStringLiteral("a@x.fr"), QStringLiteral("# commentaire"),
-                      QStringLiteral("0612345678")};
+                .arg(kept)
+                .arg(raise));
+    QStringList lines {QStringLiteral("a@x.fr"), QStringLiteral("# commentaire"),
+                       QStringLiteral("0612345678")};
     for (int i = 2; i < kept + 3; ++i)
         lines << QStringLiteral("site-%1.example").arg(i);
     try {
@@ -703,13 +699,14 @@ void TestFraudDetector::failure_mid_import_keeps_earlier_lines()
     QCOMPARE(rows.size(), kept);
     QCOMPARE(rows.first(),
              QStringLiteral("email | a@x.fr | signalé | import | Import liste signalements"));
-    QCOMPARE(rows[1],
-             QStringLiteral("phone | 06 12 34 56 78 | signalé | import | Import liste signalements"));
+    QCOMPARE(
+        rows[1],
+        QStringLiteral("phone | 06 12 34 56 78 | signalé | import | Import liste signalements"));
     QCOMPARE(rows.last(),
              QStringLiteral("%1 | %2 | signalé | import | Import liste signalements")
-                     .arg(kept == 2 ? QStringLiteral("phone") : QStringLiteral("domain"),
-                          kept == 2 ? QStringLiteral("06 12 34 56 78")
-                                    : QStringLiteral("site-%1.example").arg(kept - 1)));
+                 .arg(kept == 2 ? QStringLiteral("phone") : QStringLiteral("domain"),
+                      kept == 2 ? QStringLiteral("06 12 34 56 78")
+                                : QStringLiteral("site-%1.example").arg(kept - 1)));
 }
 
 void TestFraudDetector::import_into_a_read_only_file_throws()
@@ -727,7 +724,7 @@ void TestFraudDetector::import_into_a_read_only_file_throws()
     }
     QVERIFY_THROWS_EXCEPTION(SqliteError, detector_->import_lines({QStringLiteral("b@x.fr")}));
     QVERIFY(file.setPermissions(writable));
-    QCOMPARE(stored(), QStringList{"email | garde@x.fr | signalé | utilisateur | "});
+    QCOMPARE(stored(), QStringList {"email | garde@x.fr | signalé | utilisateur | "});
 }
 
 QTEST_GUILESS_MAIN(TestFraudDetector)

@@ -38,22 +38,34 @@ void TestCoreGraph::domain_from_url_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("domain");
 
-    QTest::newRow("www removed, then lower-cased") << "https://www.Example.COM/x" << "example.com";
-    QTest::newRow("upper-case WWW kept, lower-cased")
-        << "https://WWW.Example.com/" << "www.example.com";
-    QTest::newRow("upper-case scheme") << "HTTPS://WWW.SITE.FR" << "www.site.fr";
-    QTest::newRow("www inside the host") << "https://fr.www.site.fr" << "fr.site.fr";
-    QTest::newRow("user part and port kept")
-        << "https://Jean@www.Site.fr:8080/a" << "jean@site.fr:8080";
-    QTest::newRow("query and fragment cut") << "http://site.fr?q=a/b#c" << "site.fr";
-    QTest::newRow("scheme-relative") << "//www.site.fr/x" << "site.fr";
-    QTest::newRow("IPv6 host") << "https://[::1]:8080/" << "[::1]:8080";
-    QTest::newRow("no //") << "www.site.fr/page" << "";
-    QTest::newRow("mailto") << "mailto:jean@site.fr" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("unclosed bracket") << "https://[::1/x" << "";
-    QTest::newRow("unopened bracket") << "https://::1]/x" << "";
-    QTest::newRow("bracketed host that is no address") << "https://[site.fr]/" << "";
+    QTest::newRow("www removed, then lower-cased") << "https://www.Example.COM/x"
+                                                   << "example.com";
+    QTest::newRow("upper-case WWW kept, lower-cased") << "https://WWW.Example.com/"
+                                                      << "www.example.com";
+    QTest::newRow("upper-case scheme") << "HTTPS://WWW.SITE.FR"
+                                       << "www.site.fr";
+    QTest::newRow("www inside the host") << "https://fr.www.site.fr"
+                                         << "fr.site.fr";
+    QTest::newRow("user part and port kept") << "https://Jean@www.Site.fr:8080/a"
+                                             << "jean@site.fr:8080";
+    QTest::newRow("query and fragment cut") << "http://site.fr?q=a/b#c"
+                                            << "site.fr";
+    QTest::newRow("scheme-relative") << "//www.site.fr/x"
+                                     << "site.fr";
+    QTest::newRow("IPv6 host") << "https://[::1]:8080/"
+                               << "[::1]:8080";
+    QTest::newRow("no //") << "www.site.fr/page"
+                           << "";
+    QTest::newRow("mailto") << "mailto:jean@site.fr"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("unclosed bracket") << "https://[::1/x"
+                                      << "";
+    QTest::newRow("unopened bracket") << "https://::1]/x"
+                                      << "";
+    QTest::newRow("bracketed host that is no address") << "https://[site.fr]/"
+                                                       << "";
 }
 
 void TestCoreGraph::domain_from_url()
@@ -90,16 +102,16 @@ void TestCoreGraph::map_of_nothing()
 
 void TestCoreGraph::map_of_a_small_scan()
 {
-    const QStringList urls{QStringLiteral("https://www.Site-B.fr/a"),
-                           QStringLiteral("https://site-a.fr/"),
-                           QStringLiteral("https://site-b.fr/b"),
-                           QStringLiteral("not a url"),
-                           QStringLiteral("https://[broken/x"),
-                           QStringLiteral("https://WWW.site-c.fr/"),
-                           QString()};
-    const QStringList emails{QStringLiteral("zoe@site-a.fr"), QStringLiteral("anne@site-b.fr"),
-                             QStringLiteral("zoe@site-a.fr")};
-    const QStringList phones{QStringLiteral("06 12 34 56 78"), QStringLiteral("01 23 45 67 89")};
+    const QStringList urls {QStringLiteral("https://www.Site-B.fr/a"),
+                            QStringLiteral("https://site-a.fr/"),
+                            QStringLiteral("https://site-b.fr/b"),
+                            QStringLiteral("not a url"),
+                            QStringLiteral("https://[broken/x"),
+                            QStringLiteral("https://WWW.site-c.fr/"),
+                            QString()};
+    const QStringList emails {QStringLiteral("zoe@site-a.fr"), QStringLiteral("anne@site-b.fr"),
+                              QStringLiteral("zoe@site-a.fr")};
+    const QStringList phones {QStringLiteral("06 12 34 56 78"), QStringLiteral("01 23 45 67 89")};
 
     QCOMPARE(CoreGraph().build_graph_text(QStringLiteral("jean dupont"), urls, emails, phones, {}),
              QStringLiteral("CARTE DE PROPAGATION DES DONNÉES PUBLIQUES\n"
@@ -148,9 +160,9 @@ void TestCoreGraph::map_caps_each_section()
             addresses << QStringLiteral("%1 rue de la Paix 75002 Paris").arg(number(i));
     }
 
-    QStringList expected{QStringLiteral("CARTE DE PROPAGATION DES DONNÉES PUBLIQUES"), QString(),
-                         QStringLiteral("Recherche centrale : dupont"), QString(),
-                         QStringLiteral("┌─ DOMAINES OBSERVÉS")};
+    QStringList expected {QStringLiteral("CARTE DE PROPAGATION DES DONNÉES PUBLIQUES"), QString(),
+                          QStringLiteral("Recherche centrale : dupont"), QString(),
+                          QStringLiteral("┌─ DOMAINES OBSERVÉS")};
     for (int i = 45; i > 5; --i)
         expected << QStringLiteral("│  ├─ d%1.fr").arg(number(i));
     expected << QString() << QStringLiteral("┌─ EMAILS COLLECTÉS");
@@ -166,8 +178,8 @@ void TestCoreGraph::map_caps_each_section()
              << QStringLiteral("- Emails : 55") << QStringLiteral("- Téléphones : 55")
              << QStringLiteral("- Adresses : 35");
 
-    const QString map =
-        CoreGraph().build_graph_text(QStringLiteral("dupont"), urls, emails, phones, addresses);
+    const QString map
+        = CoreGraph().build_graph_text(QStringLiteral("dupont"), urls, emails, phones, addresses);
 
     QCOMPARE(map.split(u'\n'), expected);
     QVERIFY(!map.endsWith(u'\n'));
@@ -175,9 +187,9 @@ void TestCoreGraph::map_caps_each_section()
 
 void TestCoreGraph::map_sorts_by_code_point()
 {
-    const QStringList emails{QStringLiteral("z@x.fr"), QStringLiteral("😀@x.fr"),
-                             QStringLiteral("\uFF01@x.fr"), QStringLiteral("é@x.fr"),
-                             QStringLiteral("A@x.fr")};
+    const QStringList emails {QStringLiteral("z@x.fr"), QStringLiteral("😀@x.fr"),
+                              QStringLiteral("\uFF01@x.fr"), QStringLiteral("é@x.fr"),
+                              QStringLiteral("A@x.fr")};
 
     const QStringList lines = CoreGraph().build_graph_text({}, {}, emails, {}, {}).split(u'\n');
 
@@ -190,15 +202,15 @@ void TestCoreGraph::map_sorts_by_code_point()
 
 void TestCoreGraph::domain_matrix()
 {
-    const QStringList urls{QStringLiteral("https://www.b.fr/1"), QStringLiteral("https://a.fr/"),
-                           QStringLiteral("https://b.fr/2"), QStringLiteral("bad"),
-                           QStringLiteral("https://c.fr")};
-    const CoreGraph::ValuesByDomain emails{
+    const QStringList urls {QStringLiteral("https://www.b.fr/1"), QStringLiteral("https://a.fr/"),
+                            QStringLiteral("https://b.fr/2"), QStringLiteral("bad"),
+                            QStringLiteral("https://c.fr")};
+    const CoreGraph::ValuesByDomain emails {
         {QStringLiteral("b.fr"), {QStringLiteral("x@b.fr"), QStringLiteral("y@b.fr")}},
         {QStringLiteral("a.fr"), {QStringLiteral("z@a.fr")}},
         {QStringLiteral("unseen.fr"), {QStringLiteral("q@unseen.fr")}}};
-    const CoreGraph::ValuesByDomain phones{{QStringLiteral("b.fr"), {QStringLiteral("01")}}};
-    const CoreGraph::ValuesByDomain addresses{
+    const CoreGraph::ValuesByDomain phones {{QStringLiteral("b.fr"), {QStringLiteral("01")}}};
+    const CoreGraph::ValuesByDomain addresses {
         {QStringLiteral("c.fr"), {QStringLiteral("1 rue A"), QStringLiteral("1 rue A")}}};
 
     QCOMPARE(matrix_lines(CoreGraph().build_domain_matrix(urls, emails, phones, addresses)),
@@ -207,8 +219,8 @@ void TestCoreGraph::domain_matrix()
 
 void TestCoreGraph::domain_matrix_without_maps()
 {
-    const QStringList urls{QStringLiteral("https://z.fr"), QStringLiteral("https://é.fr"),
-                           QStringLiteral("https://a.fr")};
+    const QStringList urls {QStringLiteral("https://z.fr"), QStringLiteral("https://é.fr"),
+                            QStringLiteral("https://a.fr")};
 
     QCOMPARE(matrix_lines(CoreGraph().build_domain_matrix(urls)),
              QStringList({"a.fr 0 0 0", "z.fr 0 0 0", "é.fr 0 0 0"}));

@@ -55,37 +55,37 @@ void TestActionAssistant::six_scores()
     const QString report = ActionAssistant().build_recommendations(
         QStringLiteral("Jean Dupont"), ranked_fixtures::six_scores(), 3, 2, 1);
 
-    QCOMPARE(report,
-             QStringLiteral(
-                 "ASSISTANT OMBRELIS — PLAN D'ACTION\n"
-                 "\n"
-                 "Recherche analysée : Jean Dupont\n"
-                 "\n"
-                 "Résultats prioritaires : 6\n"
-                 "Pistes RGPD / Privacy / Contact : 3\n"
-                 "Pistes réseaux sociaux publics : 1\n"
-                 "Pistes annuaires / démarchage : 2\n"
-                 "Contacts recensés : 3 emails, 2 téléphones, 1 adresses\n"
-                 "\n"
-                 "Priorité 1 : traiter les domaines très importants.\n"
-                 "- mairie-exemple.fr — ★★★★★ — contient dupont, contact/mentions légales "
-                 "possible\n"
-                 "- annuaire-exemple.fr — ★★★★★ — contient dupont, annuaire public\n"
-                 "- google.com — ★★★★☆ — contient dupont, réseau social public\n"
-                 "- Blog.fr — ★★★★☆ — page RGPD/privacy possible\n"
-                 "- forum.fr — ★★★★☆ — contient dupont, piste démarchage/spam\n"
-                 "\n"
-                 "Priorité 2 : préparer les demandes RGPD sur les domaines ayant "
-                 "contact/privacy/DPO.\n"
-                 "- mairie-exemple.fr — https://www.mairie-exemple.fr/contact\n"
-                 "- Blog.fr — https://Blog.fr/Privacy\n"
-                 "- asso.fr — https://asso.fr/mentions\n"
-                 "\n"
-                 "Priorité 3 : vérifier les annuaires ou pistes de démarchage.\n"
-                 "- annuaire-exemple.fr\n"
-                 "- forum.fr\n"
-                 "\n")
-                 + ADVICE);
+    QCOMPARE(
+        report,
+        QStringLiteral("ASSISTANT OMBRELIS — PLAN D'ACTION\n"
+                       "\n"
+                       "Recherche analysée : Jean Dupont\n"
+                       "\n"
+                       "Résultats prioritaires : 6\n"
+                       "Pistes RGPD / Privacy / Contact : 3\n"
+                       "Pistes réseaux sociaux publics : 1\n"
+                       "Pistes annuaires / démarchage : 2\n"
+                       "Contacts recensés : 3 emails, 2 téléphones, 1 adresses\n"
+                       "\n"
+                       "Priorité 1 : traiter les domaines très importants.\n"
+                       "- mairie-exemple.fr — ★★★★★ — contient dupont, contact/mentions légales "
+                       "possible\n"
+                       "- annuaire-exemple.fr — ★★★★★ — contient dupont, annuaire public\n"
+                       "- google.com — ★★★★☆ — contient dupont, réseau social public\n"
+                       "- Blog.fr — ★★★★☆ — page RGPD/privacy possible\n"
+                       "- forum.fr — ★★★★☆ — contient dupont, piste démarchage/spam\n"
+                       "\n"
+                       "Priorité 2 : préparer les demandes RGPD sur les domaines ayant "
+                       "contact/privacy/DPO.\n"
+                       "- mairie-exemple.fr — https://www.mairie-exemple.fr/contact\n"
+                       "- Blog.fr — https://Blog.fr/Privacy\n"
+                       "- asso.fr — https://asso.fr/mentions\n"
+                       "\n"
+                       "Priorité 3 : vérifier les annuaires ou pistes de démarchage.\n"
+                       "- annuaire-exemple.fr\n"
+                       "- forum.fr\n"
+                       "\n")
+            + ADVICE);
 }
 
 void TestActionAssistant::lead_counts_data()
@@ -95,27 +95,27 @@ void TestActionAssistant::lead_counts_data()
     QTest::addColumn<QString>("reasons");
     QTest::addColumn<QList<int>>("counts"); // priority, GDPR, social, directory
 
-    QTest::newRow("score 50 is a priority")
-        << 50 << "https://site.fr" << "" << QList<int>{1, 0, 0, 0};
-    QTest::newRow("score 49 is not")
-        << 49 << "https://site.fr" << "" << QList<int>{0, 0, 0, 0};
+    QTest::newRow("score 50 is a priority") << 50 << "https://site.fr"
+                                            << "" << QList<int> {1, 0, 0, 0};
+    QTest::newRow("score 49 is not") << 49 << "https://site.fr"
+                                     << "" << QList<int> {0, 0, 0, 0};
     QTest::newRow("contact reasons are a GDPR lead")
-        << 18 << "https://site.fr" << "contact/mentions légales possible"
-        << QList<int>{0, 1, 0, 0};
-    QTest::newRow("upper-case URL is a GDPR lead")
-        << 0 << "https://SITE.fr/RGPD" << "" << QList<int>{0, 1, 0, 0};
-    QTest::newRow("directory from the URL alone")
-        << 0 << "https://annuaire.fr/x" << "" << QList<int>{0, 0, 0, 1};
-    QTest::newRow("arnaque is no directory lead")
-        << 0 << "https://arnaque.fr" << "" << QList<int>{0, 0, 0, 0};
+        << 18 << "https://site.fr"
+        << "contact/mentions légales possible" << QList<int> {0, 1, 0, 0};
+    QTest::newRow("upper-case URL is a GDPR lead") << 0 << "https://SITE.fr/RGPD"
+                                                   << "" << QList<int> {0, 1, 0, 0};
+    QTest::newRow("directory from the URL alone") << 0 << "https://annuaire.fr/x"
+                                                  << "" << QList<int> {0, 0, 0, 1};
+    QTest::newRow("arnaque is no directory lead") << 0 << "https://arnaque.fr"
+                                                  << "" << QList<int> {0, 0, 0, 0};
     QTest::newRow("social query URL")
-        << 16 << "https://www.bing.com/search?q=site%3ALinkedIn.com+dupont" << ""
-        << QList<int>{0, 0, 1, 0};
-    QTest::newRow("x network URL") << 16 << "https://x.com/dupont" << ""
-                                   << QList<int>{0, 0, 1, 0};
+        << 16 << "https://www.bing.com/search?q=site%3ALinkedIn.com+dupont"
+        << "" << QList<int> {0, 0, 1, 0};
+    QTest::newRow("x network URL") << 16 << "https://x.com/dupont"
+                                   << "" << QList<int> {0, 0, 1, 0};
     QTest::newRow("social reasons alone are no social lead")
-        << 16 << "https://site.fr" << "réseau social public"
-        << QList<int>{0, 0, 0, 0};
+        << 16 << "https://site.fr"
+        << "réseau social public" << QList<int> {0, 0, 0, 0};
 }
 
 void TestActionAssistant::lead_counts()
@@ -127,8 +127,7 @@ void TestActionAssistant::lead_counts()
 
     const QStringList lines = ActionAssistant()
                                   .build_recommendations(QStringLiteral("dupont"),
-                                                         {ranked(score, {}, url, reasons)}, 0, 0,
-                                                         0)
+                                                         {ranked(score, {}, url, reasons)}, 0, 0, 0)
                                   .split(u'\n');
 
     QList<int> actual;
@@ -147,8 +146,8 @@ void TestActionAssistant::lists_stop_at_five()
                           QStringLiteral("IMPORTANT"), QStringLiteral("★★★★☆"));
     }
 
-    const QStringList lines =
-        ActionAssistant().build_recommendations({}, results, 0, 0, 0).split(u'\n');
+    const QStringList lines
+        = ActionAssistant().build_recommendations({}, results, 0, 0, 0).split(u'\n');
 
     QCOMPARE(lines.size(), 32);
     QCOMPARE(lines.at(4), QStringLiteral("Résultats prioritaires : 7"));

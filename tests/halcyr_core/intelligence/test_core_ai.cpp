@@ -40,53 +40,54 @@ void TestCoreAI::empty_ranking()
     const QString brief = CoreAI().build_scan_brief(
         {}, exposure(0, QStringLiteral("TRÈS FAIBLE"), QStringLiteral("★☆☆☆☆")), {}, 0, 0, 0);
 
-    QCOMPARE(brief, QStringLiteral("ANALYSE CORE AI — OMBRELIS\n"
-                                   "\n"
-                                   "Recherche : \n"
-                                   "\n"
-                                   "Indice Ombrelis : 0 % — TRÈS FAIBLE ★☆☆☆☆\n"
-                                   "\n"
-                                   "Résultats très importants : 0\n"
-                                   "Domaines exploitables RGPD/contact : 0\n"
-                                   "Contacts disponibles : 0 email(s), 0 téléphone(s), 0 "
-                                   "adresse(s).\n"
-                                   "\n"
-                                   "DOMAINES À TRAITER EN PRIORITÉ :\n"
-                                   "- Aucun domaine prioritaire pour l'instant.\n"
-                                   "\n")
-                        + ACTION_PLAN);
+    QCOMPARE(brief,
+             QStringLiteral("ANALYSE CORE AI — OMBRELIS\n"
+                            "\n"
+                            "Recherche : \n"
+                            "\n"
+                            "Indice Ombrelis : 0 % — TRÈS FAIBLE ★☆☆☆☆\n"
+                            "\n"
+                            "Résultats très importants : 0\n"
+                            "Domaines exploitables RGPD/contact : 0\n"
+                            "Contacts disponibles : 0 email(s), 0 téléphone(s), 0 "
+                            "adresse(s).\n"
+                            "\n"
+                            "DOMAINES À TRAITER EN PRIORITÉ :\n"
+                            "- Aucun domaine prioritaire pour l'instant.\n"
+                            "\n")
+                 + ACTION_PLAN);
 }
 
 void TestCoreAI::six_scores()
 {
-    const QString brief =
-        CoreAI().build_scan_brief(QStringLiteral("Jean Dupont"),
-                                  exposure(82, QStringLiteral("ÉLEVÉ"), QStringLiteral("★★★★★")),
-                                  ranked_fixtures::six_scores(), 3, 2, 1);
+    const QString brief
+        = CoreAI().build_scan_brief(QStringLiteral("Jean Dupont"),
+                                    exposure(82, QStringLiteral("ÉLEVÉ"), QStringLiteral("★★★★★")),
+                                    ranked_fixtures::six_scores(), 3, 2, 1);
 
-    QCOMPARE(brief,
-             QStringLiteral(
-                 "ANALYSE CORE AI — OMBRELIS\n"
-                 "\n"
-                 "Recherche : Jean Dupont\n"
-                 "\n"
-                 "Indice Ombrelis : 82 % — ÉLEVÉ ★★★★★\n"
-                 "\n"
-                 "Résultats très importants : 2\n"
-                 "Domaines exploitables RGPD/contact : 3\n"
-                 "Contacts disponibles : 3 email(s), 2 téléphone(s), 1 adresse(s).\n"
-                 "\n"
-                 "DOMAINES À TRAITER EN PRIORITÉ :\n"
-                 "- mairie-exemple.fr — ★★★★★ — TRÈS IMPORTANT — contient dupont, "
-                 "contact/mentions légales possible\n"
-                 "- annuaire-exemple.fr — ★★★★★ — TRÈS IMPORTANT — contient dupont, annuaire "
-                 "public\n"
-                 "- google.com — ★★★★☆ — IMPORTANT — contient dupont, réseau social public\n"
-                 "- Blog.fr — ★★★★☆ — IMPORTANT — page RGPD/privacy possible\n"
-                 "- forum.fr — ★★★★☆ — IMPORTANT — contient dupont, piste démarchage/spam\n"
-                 "- asso.fr — ★★★★☆ — IMPORTANT — contient dupont, document public\n"
-                 "\n")
-                 + ACTION_PLAN);
+    QCOMPARE(
+        brief,
+        QStringLiteral("ANALYSE CORE AI — OMBRELIS\n"
+                       "\n"
+                       "Recherche : Jean Dupont\n"
+                       "\n"
+                       "Indice Ombrelis : 82 % — ÉLEVÉ ★★★★★\n"
+                       "\n"
+                       "Résultats très importants : 2\n"
+                       "Domaines exploitables RGPD/contact : 3\n"
+                       "Contacts disponibles : 3 email(s), 2 téléphone(s), 1 adresse(s).\n"
+                       "\n"
+                       "DOMAINES À TRAITER EN PRIORITÉ :\n"
+                       "- mairie-exemple.fr — ★★★★★ — TRÈS IMPORTANT — contient dupont, "
+                       "contact/mentions légales possible\n"
+                       "- annuaire-exemple.fr — ★★★★★ — TRÈS IMPORTANT — contient dupont, annuaire "
+                       "public\n"
+                       "- google.com — ★★★★☆ — IMPORTANT — contient dupont, réseau social public\n"
+                       "- Blog.fr — ★★★★☆ — IMPORTANT — page RGPD/privacy possible\n"
+                       "- forum.fr — ★★★★☆ — IMPORTANT — contient dupont, piste démarchage/spam\n"
+                       "- asso.fr — ★★★★☆ — IMPORTANT — contient dupont, document public\n"
+                       "\n")
+            + ACTION_PLAN);
 }
 
 void TestCoreAI::lists_the_first_seven()

@@ -13,7 +13,7 @@ namespace sq = sqlite_inspection;
 namespace {
 
 const QRegularExpression
-        TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"));
+    TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"));
 const QString OLD = QStringLiteral("2020-01-01T00:00:00");
 
 } // namespace
@@ -81,7 +81,7 @@ QStringList TestDomainMemory::profile_row(const QString &domain) const
                     "SELECT scan_count, emails, phones, addresses, urls, rgpd_found, dpo_found,"
                     " contact_found, confidence FROM domain_profiles WHERE domain = ?",
                     {domain})
-            .value(0);
+        .value(0);
 }
 
 void TestDomainMemory::schema_data()
@@ -90,29 +90,29 @@ void TestDomainMemory::schema_data()
     QTest::addColumn<QStringList>("columns");
 
     QTest::newRow("domain_profiles") << "domain_profiles"
-                                     << QStringList{"domain | TEXT | 0 | - | 1",
-                                                    "first_seen | TEXT | 0 | - | 0",
-                                                    "last_seen | TEXT | 0 | - | 0",
-                                                    "scan_count | INTEGER | 0 | 0 | 0",
-                                                    "emails | TEXT | 0 | '[]' | 0",
-                                                    "phones | TEXT | 0 | '[]' | 0",
-                                                    "addresses | TEXT | 0 | '[]' | 0",
-                                                    "urls | TEXT | 0 | '[]' | 0",
-                                                    "rgpd_found | INTEGER | 0 | 0 | 0",
-                                                    "dpo_found | INTEGER | 0 | 0 | 0",
-                                                    "contact_found | INTEGER | 0 | 0 | 0",
-                                                    "confidence | INTEGER | 0 | 0 | 0",
-                                                    "notes | TEXT | 0 | '' | 0"};
+                                     << QStringList {"domain | TEXT | 0 | - | 1",
+                                                     "first_seen | TEXT | 0 | - | 0",
+                                                     "last_seen | TEXT | 0 | - | 0",
+                                                     "scan_count | INTEGER | 0 | 0 | 0",
+                                                     "emails | TEXT | 0 | '[]' | 0",
+                                                     "phones | TEXT | 0 | '[]' | 0",
+                                                     "addresses | TEXT | 0 | '[]' | 0",
+                                                     "urls | TEXT | 0 | '[]' | 0",
+                                                     "rgpd_found | INTEGER | 0 | 0 | 0",
+                                                     "dpo_found | INTEGER | 0 | 0 | 0",
+                                                     "contact_found | INTEGER | 0 | 0 | 0",
+                                                     "confidence | INTEGER | 0 | 0 | 0",
+                                                     "notes | TEXT | 0 | '' | 0"};
     QTest::newRow("scan_snapshots") << "scan_snapshots"
-                                    << QStringList{"id | INTEGER | 0 | - | 1",
-                                                   "query | TEXT | 0 | - | 0",
-                                                   "created_at | TEXT | 0 | - | 0",
-                                                   "total_urls | INTEGER | 0 | 0 | 0",
-                                                   "total_emails | INTEGER | 0 | 0 | 0",
-                                                   "total_phones | INTEGER | 0 | 0 | 0",
-                                                   "total_addresses | INTEGER | 0 | 0 | 0",
-                                                   "high_priority | INTEGER | 0 | 0 | 0",
-                                                   "summary | TEXT | 0 | - | 0"};
+                                    << QStringList {"id | INTEGER | 0 | - | 1",
+                                                    "query | TEXT | 0 | - | 0",
+                                                    "created_at | TEXT | 0 | - | 0",
+                                                    "total_urls | INTEGER | 0 | 0 | 0",
+                                                    "total_emails | INTEGER | 0 | 0 | 0",
+                                                    "total_phones | INTEGER | 0 | 0 | 0",
+                                                    "total_addresses | INTEGER | 0 | 0 | 0",
+                                                    "high_priority | INTEGER | 0 | 0 | 0",
+                                                    "summary | TEXT | 0 | - | 0"};
 }
 
 void TestDomainMemory::schema()
@@ -120,15 +120,15 @@ void TestDomainMemory::schema()
     QFETCH(QString, table);
     QFETCH(QStringList, columns);
     QCOMPARE(sq::table_columns(path(), table), columns);
-    QCOMPARE(sq::unique_constraints(path(), table), QStringList{});
+    QCOMPARE(sq::unique_constraints(path(), table), QStringList {});
 }
 
 void TestDomainMemory::tables_follow_the_database_tables()
 {
     const QStringList names = sq::table_names(path());
-    QCOMPARE(names.mid(6), (QStringList{"domain_profiles", "scan_snapshots"}));
+    QCOMPARE(names.mid(6), (QStringList {"domain_profiles", "scan_snapshots"}));
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'scan_snapshots'")
-                    .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
+                .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
     DomainMemory again(*db);
     QCOMPARE(sq::table_names(path()), names);
 }
@@ -187,29 +187,28 @@ void TestDomainMemory::profile_score_data()
 
     const QStringList none;
     QTest::newRow("nothing") << none << none << none << none << 0;
-    QTest::newRow("e-mail") << QStringList{"a@b.fr"} << none << none << none << 30;
-    QTest::newRow("phone") << none << QStringList{"01 02 03 04 05"} << none << none << 20;
-    QTest::newRow("address") << none << none << QStringList{"1 rue A"} << none << 20;
-    QTest::newRow("rgpd") << none << none << none << QStringList{"https://x.fr/RGPD"} << 15;
-    QTest::newRow("privacy") << none << none << none << QStringList{"https://x.fr/privacy"} << 15;
+    QTest::newRow("e-mail") << QStringList {"a@b.fr"} << none << none << none << 30;
+    QTest::newRow("phone") << none << QStringList {"01 02 03 04 05"} << none << none << 20;
+    QTest::newRow("address") << none << none << QStringList {"1 rue A"} << none << 20;
+    QTest::newRow("rgpd") << none << none << none << QStringList {"https://x.fr/RGPD"} << 15;
+    QTest::newRow("privacy") << none << none << none << QStringList {"https://x.fr/privacy"} << 15;
     QTest::newRow("confidentialite")
-            << none << none << none << QStringList{"https://x.fr/confidentialite"} << 15;
+        << none << none << none << QStringList {"https://x.fr/confidentialite"} << 15;
     QTest::newRow("accented confidentialité")
-            << none << none << none << QStringList{"https://x.fr/Confidentialité"} << 15;
+        << none << none << none << QStringList {"https://x.fr/Confidentialité"} << 15;
     QTest::newRow("percent-encoded accent does not match")
-            << none << none << none << QStringList{"https://x.fr/confidentialit%C3%A9"} << 0;
+        << none << none << none << QStringList {"https://x.fr/confidentialit%C3%A9"} << 0;
     QTest::newRow("two privacy words count once")
-            << none << none << none << QStringList{"https://x.fr/rgpd", "https://x.fr/privacy"}
-            << 15;
-    QTest::newRow("dpo") << none << none << none << QStringList{"https://x.fr/DPO"} << 10;
-    QTest::newRow("contact") << none << none << none << QStringList{"https://x.fr/contact"} << 10;
+        << none << none << none << QStringList {"https://x.fr/rgpd", "https://x.fr/privacy"} << 15;
+    QTest::newRow("dpo") << none << none << none << QStringList {"https://x.fr/DPO"} << 10;
+    QTest::newRow("contact") << none << none << none << QStringList {"https://x.fr/contact"} << 10;
     QTest::newRow("words in e-mails do not count")
-            << QStringList{"contact.rgpd.dpo@x.fr"} << none << none << none << 30;
+        << QStringList {"contact.rgpd.dpo@x.fr"} << none << none << none << 30;
     QTest::newRow("e-mail and contact page")
-            << QStringList{"a@b.fr"} << none << none << QStringList{"https://x.fr/contact"} << 40;
+        << QStringList {"a@b.fr"} << none << none << QStringList {"https://x.fr/contact"} << 40;
     QTest::newRow("all six give 100, not 105")
-            << QStringList{"a@b.fr"} << QStringList{"01"} << QStringList{"1 rue A"}
-            << QStringList{"https://x.fr/rgpd", "https://x.fr/dpo", "https://x.fr/contact"} << 100;
+        << QStringList {"a@b.fr"} << QStringList {"01"} << QStringList {"1 rue A"}
+        << QStringList {"https://x.fr/rgpd", "https://x.fr/dpo", "https://x.fr/contact"} << 100;
 }
 
 void TestDomainMemory::profile_score()
@@ -234,10 +233,10 @@ void TestDomainMemory::first_upsert_creates_the_profile()
     memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
 
     QCOMPARE(profile_row("example.fr"),
-             (QStringList{"1", "[\"info@example.fr\"]", "[]", "[]",
-                          "[\"https://example.fr/contact\"]", "0", "0", "1", "40"}));
+             (QStringList {"1", "[\"info@example.fr\"]", "[]", "[]",
+                           "[\"https://example.fr/contact\"]", "0", "0", "1", "40"}));
     const QList<QStringList> times
-            = sq::rows(path(), "SELECT first_seen, last_seen, notes FROM domain_profiles");
+        = sq::rows(path(), "SELECT first_seen, last_seen, notes FROM domain_profiles");
     QVERIFY(TIMESTAMP_RE.match(times[0][0]).hasMatch());
     QCOMPARE(times[0][1], times[0][0]);
     QCOMPARE(times[0][2], QString());
@@ -250,10 +249,10 @@ void TestDomainMemory::same_upsert_again_counts_without_changing_lists()
     memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
 
     QCOMPARE(profile_row("example.fr"),
-             (QStringList{"2", "[\"info@example.fr\"]", "[]", "[]",
-                          "[\"https://example.fr/contact\"]", "0", "0", "1", "40"}));
+             (QStringList {"2", "[\"info@example.fr\"]", "[]", "[]",
+                           "[\"https://example.fr/contact\"]", "0", "0", "1", "40"}));
     const QList<QStringList> times
-            = sq::rows(path(), "SELECT first_seen, last_seen FROM domain_profiles");
+        = sq::rows(path(), "SELECT first_seen, last_seen FROM domain_profiles");
     QCOMPARE(times[0][0], OLD);
     QVERIFY(times[0][1] > OLD);
     QVERIFY(TIMESTAMP_RE.match(times[0][1]).hasMatch());
@@ -267,9 +266,9 @@ void TestDomainMemory::upsert_merges_lists_and_raises_flags()
     memory->upsert_domain("x.fr", {}, {}, {}, {"1 rue A"});
 
     QCOMPARE(profile_row("x.fr"),
-             (QStringList{"3", "[\"a@x.fr\", \"b@x.fr\"]", "[]", "[\"1 rue A\", \"2 rue B\"]",
-                          "[\"https://x.fr/contact\", \"https://x.fr/mentions-rgpd\"]", "1", "0",
-                          "1", "75"}));
+             (QStringList {"3", "[\"a@x.fr\", \"b@x.fr\"]", "[]", "[\"1 rue A\", \"2 rue B\"]",
+                           "[\"https://x.fr/contact\", \"https://x.fr/mentions-rgpd\"]", "1", "0",
+                           "1", "75"}));
 }
 
 void TestDomainMemory::flags_and_confidence_never_go_down()
@@ -277,9 +276,10 @@ void TestDomainMemory::flags_and_confidence_never_go_down()
     memory->upsert_domain("x.fr", {"https://x.fr/dpo"}, {}, {"01"});
     memory->upsert_domain("x.fr", {"https://x.fr/accueil"});
     memory->upsert_domain("x.fr");
-    QCOMPARE(profile_row("x.fr"), (QStringList{"3", "[]", "[\"01\"]", "[]",
-                                               "[\"https://x.fr/accueil\", \"https://x.fr/dpo\"]",
-                                               "0", "1", "0", "30"}));
+    QCOMPARE(
+        profile_row("x.fr"),
+        (QStringList {"3", "[]", "[\"01\"]", "[]",
+                      "[\"https://x.fr/accueil\", \"https://x.fr/dpo\"]", "0", "1", "0", "30"}));
 }
 
 void TestDomainMemory::all_conditions_cap_confidence_at_100()
@@ -288,13 +288,13 @@ void TestDomainMemory::all_conditions_cap_confidence_at_100()
                           {"1 rue A"});
     QCOMPARE(profile_row("x.fr").value(8), QStringLiteral("100"));
     memory->upsert_domain("x.fr", {"https://x.fr/privacy"});
-    QCOMPARE(profile_row("x.fr").mid(5), (QStringList{"1", "1", "1", "100"}));
+    QCOMPARE(profile_row("x.fr").mid(5), (QStringList {"1", "1", "1", "100"}));
 }
 
 void TestDomainMemory::empty_values_are_not_stored_nor_scored()
 {
     memory->upsert_domain("x.fr", {""}, {""}, {""}, {""});
-    QCOMPARE(profile_row("x.fr"), (QStringList{"1", "[]", "[]", "[]", "[]", "0", "0", "0", "0"}));
+    QCOMPARE(profile_row("x.fr"), (QStringList {"1", "[]", "[]", "[]", "[]", "0", "0", "0", "0"}));
     memory->upsert_domain("x.fr", {}, {""});
     QCOMPARE(profile_row("x.fr").value(8), QStringLiteral("0"));
 }
@@ -303,22 +303,24 @@ void TestDomainMemory::domain_keys_are_case_sensitive()
 {
     memory->upsert_domain("Example.fr", {}, {"a@example.fr"});
     memory->upsert_domain("example.fr", {}, {"b@example.fr"});
-    QCOMPARE(sq::rows(path(), "SELECT domain, scan_count, emails FROM domain_profiles"
-                              " ORDER BY domain"),
-             (QList<QStringList>{{"Example.fr", "1", "[\"a@example.fr\"]"},
-                                 {"example.fr", "1", "[\"b@example.fr\"]"}}));
+    QCOMPARE(sq::rows(path(),
+                      "SELECT domain, scan_count, emails FROM domain_profiles"
+                      " ORDER BY domain"),
+             (QList<QStringList> {{"Example.fr", "1", "[\"a@example.fr\"]"},
+                                  {"example.fr", "1", "[\"b@example.fr\"]"}}));
     QVERIFY(!memory->get_profile("EXAMPLE.FR").has_value());
 }
 
 void TestDomainMemory::unreadable_stored_list_is_replaced_by_new_values()
 {
     memory->upsert_domain("x.fr", {"https://x.fr/contact"}, {"old@x.fr"});
-    sq::execute(path(), "UPDATE domain_profiles SET emails = 'old@x.fr, other@x.fr',"
-                        " urls = '[\"https://x.fr/contact\"'");
+    sq::execute(path(),
+                "UPDATE domain_profiles SET emails = 'old@x.fr, other@x.fr',"
+                " urls = '[\"https://x.fr/contact\"'");
     memory->upsert_domain("x.fr", {}, {"new@x.fr"});
     // The broken URL list reads as empty, so the contact flag and its points are lost.
     QCOMPARE(profile_row("x.fr"),
-             (QStringList{"2", "[\"new@x.fr\"]", "[]", "[]", "[]", "0", "0", "0", "30"}));
+             (QStringList {"2", "[\"new@x.fr\"]", "[]", "[]", "[]", "0", "0", "0", "30"}));
 }
 
 void TestDomainMemory::null_columns_count_as_empty()
@@ -326,13 +328,14 @@ void TestDomainMemory::null_columns_count_as_empty()
     memory->upsert_domain("x.fr", {"https://x.fr/"}, {"a@x.fr"});
     sq::execute(path(), "UPDATE domain_profiles SET emails = NULL, phones = '', scan_count = NULL");
     memory->upsert_domain("x.fr", {}, {}, {"01"});
-    QCOMPARE(profile_row("x.fr"), (QStringList{"1", "[]", "[\"01\"]", "[]", "[\"https://x.fr/\"]",
-                                               "0", "0", "0", "20"}));
+    QCOMPARE(
+        profile_row("x.fr"),
+        (QStringList {"1", "[]", "[\"01\"]", "[]", "[\"https://x.fr/\"]", "0", "0", "0", "20"}));
 }
 
 void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
 {
-    const QList<DomainMemory::Upsert> upserts{
+    const QList<DomainMemory::Upsert> upserts {
         {"x.fr", {"https://x.fr/b"}, {"b@x.fr"}, {}, {}},
         {"new.fr", {"https://new.fr/contact"}, {}, {}, {}},
         {"", {"https://lost.fr/rgpd"}, {"lost@x.fr"}, {}, {}},
@@ -345,13 +348,14 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
     const auto seed = [](const DomainMemory &memory, const QString &path) {
         memory.upsert_domain("x.fr", {"https://x.fr/privacy"}, {"c@x.fr"});
         memory.upsert_domain("broken.fr", {"https://broken.fr/"}, {"old@broken.fr"});
-        sq::execute(path, "UPDATE domain_profiles SET emails = 'old@broken.fr'"
-                          " WHERE domain = 'broken.fr'");
+        sq::execute(path,
+                    "UPDATE domain_profiles SET emails = 'old@broken.fr'"
+                    " WHERE domain = 'broken.fr'");
     };
-    const QString columns = QStringLiteral(
-            "SELECT domain, scan_count, emails, phones, addresses, urls,"
-            " rgpd_found, dpo_found, contact_found, confidence FROM domain_profiles"
-            " ORDER BY domain");
+    const QString columns
+        = QStringLiteral("SELECT domain, scan_count, emails, phones, addresses, urls,"
+                         " rgpd_found, dpo_found, contact_found, confidence FROM domain_profiles"
+                         " ORDER BY domain");
 
     seed(*memory, path());
     for (const DomainMemory::Upsert &upsert : upserts)
@@ -366,30 +370,29 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
 
     QCOMPARE(sq::rows(other_db.db_path(), columns), one_by_one);
     QCOMPARE(one_by_one,
-             (QList<QList<QString>>{
-                     {"X.fr", "1", "[]", "[]", "[]", "[\"https://X.fr/\"]", "0", "0", "0",
-                      "0"},
-                     {"broken.fr", "2", "[\"new@broken.fr\"]", "[]", "[]",
-                      "[\"https://broken.fr/\"]", "0", "0", "0", "30"},
-                     {"new.fr", "2", "[]", "[\"01 02 03 04 05\"]", "[]",
-                      "[\"https://new.fr/contact\", \"https://new.fr/dpo\"]", "0", "1", "1", "40"},
-                     {"x.fr", "4", "[\"a@x.fr\", \"b@x.fr\", \"c@x.fr\"]", "[]",
-                      "[\"1 rue A\"]",
-                      "[\"https://x.fr/a\", \"https://x.fr/b\", \"https://x.fr/privacy\"]", "1",
-                      "0", "0", "65"},
+             (QList<QList<QString>> {
+                 {"X.fr", "1", "[]", "[]", "[]", "[\"https://X.fr/\"]", "0", "0", "0", "0"},
+                 {"broken.fr", "2", "[\"new@broken.fr\"]", "[]", "[]", "[\"https://broken.fr/\"]",
+                  "0", "0", "0", "30"},
+                 {"new.fr", "2", "[]", "[\"01 02 03 04 05\"]", "[]",
+                  "[\"https://new.fr/contact\", \"https://new.fr/dpo\"]", "0", "1", "1", "40"},
+                 {"x.fr", "4", "[\"a@x.fr\", \"b@x.fr\", \"c@x.fr\"]", "[]", "[\"1 rue A\"]",
+                  "[\"https://x.fr/a\", \"https://x.fr/b\", \"https://x.fr/privacy\"]", "1", "0",
+                  "0", "65"},
              }));
 }
 
 void TestDomainMemory::failing_batch_writes_nothing()
 {
     memory->upsert_domain("x.fr", {"https://x.fr/"});
-    sq::execute(path(), "CREATE TRIGGER refuse BEFORE INSERT ON domain_profiles"
-                        " WHEN NEW.domain = 'refused.fr' BEGIN SELECT RAISE(ABORT, 'refusé'); END");
+    sq::execute(path(),
+                "CREATE TRIGGER refuse BEFORE INSERT ON domain_profiles"
+                " WHEN NEW.domain = 'refused.fr' BEGIN SELECT RAISE(ABORT, 'refusé'); END");
     const QList<QStringList> before = sq::rows(path(), "SELECT * FROM domain_profiles");
 
-    const QList<DomainMemory::Upsert> upserts{{"x.fr", {"https://x.fr/contact"}, {}, {}, {}},
-                                              {"a.fr", {"https://a.fr/"}, {}, {}, {}},
-                                              {"refused.fr", {}, {}, {}, {}}};
+    const QList<DomainMemory::Upsert> upserts {{"x.fr", {"https://x.fr/contact"}, {}, {}, {}},
+                                               {"a.fr", {"https://a.fr/"}, {}, {}, {}},
+                                               {"refused.fr", {}, {}, {}, {}}};
     QVERIFY_THROWS_EXCEPTION(SqliteError, memory->upsert_domains(upserts));
     QCOMPARE(sq::rows(path(), "SELECT * FROM domain_profiles"), before);
 }
@@ -398,14 +401,18 @@ void TestDomainMemory::list_profiles_order_and_limit()
 {
     for (const char *domain : {"a.fr", "b.fr", "c.fr", "d.fr"})
         memory->upsert_domain(domain);
-    sq::execute(path(), "UPDATE domain_profiles SET confidence = 40, last_seen ="
-                        " '2025-01-01T10:00:00' WHERE domain = 'a.fr'");
-    sq::execute(path(), "UPDATE domain_profiles SET confidence = 40, last_seen ="
-                        " '2025-02-01T09:00:00' WHERE domain = 'b.fr'");
-    sq::execute(path(), "UPDATE domain_profiles SET confidence = 70, last_seen ="
-                        " '2024-06-01T00:00:00' WHERE domain = 'c.fr'");
-    sq::execute(path(), "UPDATE domain_profiles SET confidence = 40, last_seen ="
-                        " '2025-01-01T09:59:59' WHERE domain = 'd.fr'");
+    sq::execute(path(),
+                "UPDATE domain_profiles SET confidence = 40, last_seen ="
+                " '2025-01-01T10:00:00' WHERE domain = 'a.fr'");
+    sq::execute(path(),
+                "UPDATE domain_profiles SET confidence = 40, last_seen ="
+                " '2025-02-01T09:00:00' WHERE domain = 'b.fr'");
+    sq::execute(path(),
+                "UPDATE domain_profiles SET confidence = 70, last_seen ="
+                " '2024-06-01T00:00:00' WHERE domain = 'c.fr'");
+    sq::execute(path(),
+                "UPDATE domain_profiles SET confidence = 40, last_seen ="
+                " '2025-01-01T09:59:59' WHERE domain = 'd.fr'");
 
     const auto domains = [](const QList<DomainProfile> &profiles) {
         QStringList names;
@@ -413,8 +420,8 @@ void TestDomainMemory::list_profiles_order_and_limit()
             names.append(profile.domain);
         return names;
     };
-    QCOMPARE(domains(memory->list_profiles()), (QStringList{"c.fr", "b.fr", "a.fr", "d.fr"}));
-    QCOMPARE(domains(memory->list_profiles(2)), (QStringList{"c.fr", "b.fr"}));
+    QCOMPARE(domains(memory->list_profiles()), (QStringList {"c.fr", "b.fr", "a.fr", "d.fr"}));
+    QCOMPARE(domains(memory->list_profiles(2)), (QStringList {"c.fr", "b.fr"}));
 
     memory->upsert_domain("e.fr", {"https://e.fr/rgpd"}, {"x@e.fr"});
     const DomainProfile top = memory->list_profiles(1).value(0);

@@ -13,7 +13,7 @@ namespace sq = sqlite_inspection;
 namespace {
 
 const QRegularExpression
-        TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"));
+    TIMESTAMP_RE(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}T\\d{2}:\\d{2}:\\d{2}$"));
 const QString OLD = QStringLiteral("2020-01-01T00:00:00");
 
 } // namespace
@@ -68,8 +68,9 @@ void TestEntityMemory::cleanup()
 
 QList<QStringList> TestEntityMemory::entity_rows() const
 {
-    return sq::rows(path(), "SELECT entity_type, entity_value, seen_count, domains, urls"
-                            " FROM entity_memory ORDER BY id");
+    return sq::rows(path(),
+                    "SELECT entity_type, entity_value, seen_count, domains, urls"
+                    " FROM entity_memory ORDER BY id");
 }
 
 void TestEntityMemory::schema_data()
@@ -78,20 +79,17 @@ void TestEntityMemory::schema_data()
     QTest::addColumn<QStringList>("columns");
 
     QTest::newRow("entity_memory")
-            << "entity_memory"
-            << QStringList{"id | INTEGER | 0 | - | 1",        "entity_type | TEXT | 1 | - | 0",
-                           "entity_value | TEXT | 1 | - | 0", "first_seen | TEXT | 1 | - | 0",
-                           "last_seen | TEXT | 1 | - | 0",    "seen_count | INTEGER | 0 | 1 | 0",
-                           "domains | TEXT | 0 | '[]' | 0",   "urls | TEXT | 0 | '[]' | 0"};
-    QTest::newRow("scan_deltas") << "scan_deltas"
-                                 << QStringList{"id | INTEGER | 0 | - | 1",
-                                                "query | TEXT | 0 | - | 0",
-                                                "created_at | TEXT | 1 | - | 0",
-                                                "new_emails | INTEGER | 0 | 0 | 0",
-                                                "new_phones | INTEGER | 0 | 0 | 0",
-                                                "new_addresses | INTEGER | 0 | 0 | 0",
-                                                "new_domains | INTEGER | 0 | 0 | 0",
-                                                "delta_report | TEXT | 0 | - | 0"};
+        << "entity_memory"
+        << QStringList {"id | INTEGER | 0 | - | 1",        "entity_type | TEXT | 1 | - | 0",
+                        "entity_value | TEXT | 1 | - | 0", "first_seen | TEXT | 1 | - | 0",
+                        "last_seen | TEXT | 1 | - | 0",    "seen_count | INTEGER | 0 | 1 | 0",
+                        "domains | TEXT | 0 | '[]' | 0",   "urls | TEXT | 0 | '[]' | 0"};
+    QTest::newRow("scan_deltas")
+        << "scan_deltas"
+        << QStringList {"id | INTEGER | 0 | - | 1",          "query | TEXT | 0 | - | 0",
+                        "created_at | TEXT | 1 | - | 0",     "new_emails | INTEGER | 0 | 0 | 0",
+                        "new_phones | INTEGER | 0 | 0 | 0",  "new_addresses | INTEGER | 0 | 0 | 0",
+                        "new_domains | INTEGER | 0 | 0 | 0", "delta_report | TEXT | 0 | - | 0"};
 }
 
 void TestEntityMemory::schema()
@@ -100,15 +98,15 @@ void TestEntityMemory::schema()
     QFETCH(QStringList, columns);
     QCOMPARE(sq::table_columns(path(), table), columns);
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = ?", {table})
-                    .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
+                .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
 }
 
 void TestEntityMemory::unique_pair_and_table_order()
 {
     QCOMPARE(sq::unique_constraints(path(), "entity_memory"),
-             QStringList{"entity_type, entity_value"});
-    QCOMPARE(sq::unique_constraints(path(), "scan_deltas"), QStringList{});
-    QCOMPARE(sq::table_names(path()).mid(6), (QStringList{"entity_memory", "scan_deltas"}));
+             QStringList {"entity_type, entity_value"});
+    QCOMPARE(sq::unique_constraints(path(), "scan_deltas"), QStringList {});
+    QCOMPARE(sq::table_names(path()).mid(6), (QStringList {"entity_memory", "scan_deltas"}));
 }
 
 void TestEntityMemory::blank_value_writes_nothing_data()
@@ -123,17 +121,18 @@ void TestEntityMemory::blank_value_writes_nothing()
 {
     QFETCH(QString, value);
     QCOMPARE(memory->remember("email", value, "https://x.fr", "x.fr"), false);
-    QCOMPARE(entity_rows(), QList<QStringList>{});
+    QCOMPARE(entity_rows(), QList<QStringList> {});
 }
 
 void TestEntityMemory::first_sighting_takes_the_domain_from_the_url()
 {
     QCOMPARE(memory->remember("email", "  camille@shop.fr \n", "https://www.Shop.FR/contact"),
              true);
-    QCOMPARE(entity_rows(), (QList<QStringList>{{"email", "camille@shop.fr", "1", "[\"shop.fr\"]",
-                                                 "[\"https://www.Shop.FR/contact\"]"}}));
+    QCOMPARE(entity_rows(),
+             (QList<QStringList> {{"email", "camille@shop.fr", "1", "[\"shop.fr\"]",
+                                   "[\"https://www.Shop.FR/contact\"]"}}));
     const QList<QStringList> times
-            = sq::rows(path(), "SELECT first_seen, last_seen FROM entity_memory");
+        = sq::rows(path(), "SELECT first_seen, last_seen FROM entity_memory");
     QVERIFY(TIMESTAMP_RE.match(times[0][0]).hasMatch());
     QCOMPARE(times[0][1], times[0][0]);
 }
@@ -145,17 +144,17 @@ void TestEntityMemory::later_sightings_merge_domains_and_urls()
 
     QCOMPARE(memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
     QCOMPARE(entity_rows(),
-             (QList<QStringList>{{"email", "a@b.fr", "2", "[\"b.fr\", \"z.fr\"]",
-                                  "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
+             (QList<QStringList> {{"email", "a@b.fr", "2", "[\"b.fr\", \"z.fr\"]",
+                                   "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
     const QList<QStringList> times
-            = sq::rows(path(), "SELECT first_seen, last_seen FROM entity_memory");
+        = sq::rows(path(), "SELECT first_seen, last_seen FROM entity_memory");
     QCOMPARE(times[0][0], OLD);
     QVERIFY(times[0][1] > OLD);
 
     QCOMPARE(memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
     QCOMPARE(entity_rows(),
-             (QList<QStringList>{{"email", "a@b.fr", "3", "[\"b.fr\", \"z.fr\"]",
-                                  "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
+             (QList<QStringList> {{"email", "a@b.fr", "3", "[\"b.fr\", \"z.fr\"]",
+                                   "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
 }
 
 void TestEntityMemory::given_domain_is_used_as_is()
@@ -178,25 +177,26 @@ void TestEntityMemory::kind_and_value_case_make_distinct_entities()
 void TestEntityMemory::sighting_without_url_or_domain()
 {
     memory->remember("email", "a@b.fr");
-    QCOMPARE(entity_rows(), (QList<QStringList>{{"email", "a@b.fr", "1", "[]", "[]"}}));
+    QCOMPARE(entity_rows(), (QList<QStringList> {{"email", "a@b.fr", "1", "[]", "[]"}}));
     memory->remember("email", "a@b.fr", "https://x.fr/p", "");
     memory->remember("email", "a@b.fr");
     QCOMPARE(entity_rows(),
-             (QList<QStringList>{{"email", "a@b.fr", "3", "[\"x.fr\"]", "[\"https://x.fr/p\"]"}}));
+             (QList<QStringList> {{"email", "a@b.fr", "3", "[\"x.fr\"]", "[\"https://x.fr/p\"]"}}));
     // A URL without a network location gives no domain.
     memory->remember("email", "c@d.fr", "contact-page", "");
     QCOMPARE(entity_rows().value(1),
-             (QStringList{"email", "c@d.fr", "1", "[]", "[\"contact-page\"]"}));
+             (QStringList {"email", "c@d.fr", "1", "[]", "[\"contact-page\"]"}));
 }
 
 void TestEntityMemory::unreadable_stored_list_keeps_only_the_new_item()
 {
     memory->remember("email", "a@b.fr", "https://x.fr/p", "x.fr");
-    sq::execute(path(), "UPDATE entity_memory SET domains = 'x.fr; y.fr', urls = NULL,"
-                        " seen_count = NULL");
+    sq::execute(path(),
+                "UPDATE entity_memory SET domains = 'x.fr; y.fr', urls = NULL,"
+                " seen_count = NULL");
     QCOMPARE(memory->remember("email", "a@b.fr", "https://y.fr/q", "y.fr"), false);
     QCOMPARE(entity_rows(),
-             (QList<QStringList>{{"email", "a@b.fr", "1", "[\"y.fr\"]", "[\"https://y.fr/q\"]"}}));
+             (QList<QStringList> {{"email", "a@b.fr", "1", "[\"y.fr\"]", "[\"https://y.fr/q\"]"}}));
 }
 
 void TestEntityMemory::snapshot_counts()
@@ -236,8 +236,8 @@ void TestEntityMemory::list_entities_order_and_limit()
             names.append(entity.entity_value);
         return names;
     };
-    QCOMPARE(values(memory->list_entities()), (QStringList{"c", "b", "a", "d"}));
-    QCOMPARE(values(memory->list_entities(2)), (QStringList{"c", "b"}));
+    QCOMPARE(values(memory->list_entities()), (QStringList {"c", "b", "a", "d"}));
+    QCOMPARE(values(memory->list_entities(2)), (QStringList {"c", "b"}));
 
     memory->remember("address", " 3 rue C ", "https://www.ville.fr/plan", "");
     const EntityRecord newest = memory->list_entities(1).value(0);

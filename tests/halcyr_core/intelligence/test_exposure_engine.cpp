@@ -29,70 +29,72 @@ void TestExposureEngine::compute_data()
     QTest::addColumn<QList<int>>("counters"); // high, important, social, rgpd, risk, contacts
 
     const QString none = QStringLiteral("aucune raison forte détectée");
-    const QList<int> zero{0, 0, 0, 0, 0, 0};
+    const QList<int> zero {0, 0, 0, 0, 0, 0};
 
-    QTest::newRow("nothing") << QList<RankedResult>() << QList<int>{0, 0, 0, 0} << 0
-                             << "TRÈS FAIBLE" << "★☆☆☆☆" << zero;
+    QTest::newRow("nothing") << QList<RankedResult>() << QList<int> {0, 0, 0, 0} << 0
+                             << "TRÈS FAIBLE"
+                             << "★☆☆☆☆" << zero;
     QTest::newRow("domain term capped at 20")
-        << QList<RankedResult>() << QList<int>{0, 0, 0, 30} << 20 << "FAIBLE" << "★★☆☆☆"
-        << zero;
-    QTest::newRow("score 70 is high")
-        << QList<RankedResult>{ranked(70, {}, {}, none)} << QList<int>{0, 0, 0, 0} << 8
-        << "TRÈS FAIBLE" << "★☆☆☆☆" << QList<int>{1, 0, 0, 0, 0, 0};
-    QTest::newRow("score 69 is important")
-        << QList<RankedResult>{ranked(69, {}, {}, none)} << QList<int>{0, 0, 0, 0} << 5
-        << "TRÈS FAIBLE" << "★☆☆☆☆" << QList<int>{0, 1, 0, 0, 0, 0};
-    QTest::newRow("score 49 is neither")
-        << QList<RankedResult>{ranked(49, {}, {}, none)} << QList<int>{0, 0, 0, 0} << 0
-        << "TRÈS FAIBLE" << "★☆☆☆☆" << zero;
+        << QList<RankedResult>() << QList<int> {0, 0, 0, 30} << 20 << "FAIBLE"
+        << "★★☆☆☆" << zero;
+    QTest::newRow("score 70 is high") << QList<RankedResult> {ranked(70, {}, {}, none)}
+                                      << QList<int> {0, 0, 0, 0} << 8 << "TRÈS FAIBLE"
+                                      << "★☆☆☆☆" << QList<int> {1, 0, 0, 0, 0, 0};
+    QTest::newRow("score 69 is important") << QList<RankedResult> {ranked(69, {}, {}, none)}
+                                           << QList<int> {0, 0, 0, 0} << 5 << "TRÈS FAIBLE"
+                                           << "★☆☆☆☆" << QList<int> {0, 1, 0, 0, 0, 0};
+    QTest::newRow("score 49 is neither") << QList<RankedResult> {ranked(49, {}, {}, none)}
+                                         << QList<int> {0, 0, 0, 0} << 0 << "TRÈS FAIBLE"
+                                         << "★☆☆☆☆" << zero;
     QTest::newRow("social network counted once")
-        << QList<RankedResult>{ranked(16, {}, QStringLiteral("https://facebook.com/dupont"),
-                                      QStringLiteral("réseau social public"))}
-        << QList<int>{0, 0, 0, 0} << 3 << "TRÈS FAIBLE" << "★☆☆☆☆"
-        << QList<int>{0, 0, 1, 0, 0, 0};
+        << QList<RankedResult> {ranked(16, {}, QStringLiteral("https://facebook.com/dupont"),
+                                       QStringLiteral("réseau social public"))}
+        << QList<int> {0, 0, 0, 0} << 3 << "TRÈS FAIBLE"
+        << "★☆☆☆☆" << QList<int> {0, 0, 1, 0, 0, 0};
     QTest::newRow("network in the URL only is not social")
-        << QList<RankedResult>{ranked(0, {}, QStringLiteral("https://facebook.com"), none)}
-        << QList<int>{0, 0, 0, 0} << 0 << "TRÈS FAIBLE" << "★☆☆☆☆" << zero;
+        << QList<RankedResult> {ranked(0, {}, QStringLiteral("https://facebook.com"), none)}
+        << QList<int> {0, 0, 0, 0} << 0 << "TRÈS FAIBLE"
+        << "★☆☆☆☆" << zero;
     QTest::newRow("rgpd lead from the URL, outside the sum")
-        << QList<RankedResult>{ranked(0, {}, QStringLiteral("https://site.fr/CONTACT"), none)}
-        << QList<int>{0, 0, 0, 0} << 0 << "TRÈS FAIBLE" << "★☆☆☆☆"
-        << QList<int>{0, 0, 0, 1, 0, 0};
-    QTest::newRow("risk from the reasons")
-        << QList<RankedResult>{ranked(18, {}, QStringLiteral("https://site.fr"),
-                                      QStringLiteral("piste démarchage/spam"))}
-        << QList<int>{0, 0, 0, 0} << 4 << "TRÈS FAIBLE" << "★☆☆☆☆"
-        << QList<int>{0, 0, 0, 0, 1, 0};
+        << QList<RankedResult> {ranked(0, {}, QStringLiteral("https://site.fr/CONTACT"), none)}
+        << QList<int> {0, 0, 0, 0} << 0 << "TRÈS FAIBLE"
+        << "★☆☆☆☆" << QList<int> {0, 0, 0, 1, 0, 0};
+    QTest::newRow("risk from the reasons") << QList<RankedResult> {ranked(
+        18, {}, QStringLiteral("https://site.fr"), QStringLiteral("piste démarchage/spam"))}
+                                           << QList<int> {0, 0, 0, 0} << 4 << "TRÈS FAIBLE"
+                                           << "★☆☆☆☆" << QList<int> {0, 0, 0, 0, 1, 0};
     QTest::newRow("risk from the URL")
-        << QList<RankedResult>{ranked(0, {}, QStringLiteral("https://arnaque.fr"), none)}
-        << QList<int>{0, 0, 0, 0} << 4 << "TRÈS FAIBLE" << "★☆☆☆☆"
-        << QList<int>{0, 0, 0, 0, 1, 0};
+        << QList<RankedResult> {ranked(0, {}, QStringLiteral("https://arnaque.fr"), none)}
+        << QList<int> {0, 0, 0, 0} << 4 << "TRÈS FAIBLE"
+        << "★☆☆☆☆" << QList<int> {0, 0, 0, 0, 1, 0};
     QTest::newRow("contacts capped at 100")
-        << QList<RankedResult>() << QList<int>{10, 10, 10, 0} << 100 << "ÉLEVÉ" << "★★★★★"
-        << QList<int>{0, 0, 0, 0, 0, 30};
+        << QList<RankedResult>() << QList<int> {10, 10, 10, 0} << 100 << "ÉLEVÉ"
+        << "★★★★★" << QList<int> {0, 0, 0, 0, 0, 30};
     QTest::newRow("every term")
-        << QList<RankedResult>{ranked(80, {}, QStringLiteral("https://facebook.com/x"),
-                                      QStringLiteral("réseau social public")),
-                               ranked(55, {}, QStringLiteral("https://site.fr/contact"),
-                                      QStringLiteral("piste démarchage/spam"))}
-        << QList<int>{1, 1, 1, 5} << 36 << "FAIBLE" << "★★☆☆☆"
-        << QList<int>{1, 1, 1, 1, 1, 3};
+        << QList<RankedResult> {ranked(80, {}, QStringLiteral("https://facebook.com/x"),
+                                       QStringLiteral("réseau social public")),
+                                ranked(55, {}, QStringLiteral("https://site.fr/contact"),
+                                       QStringLiteral("piste démarchage/spam"))}
+        << QList<int> {1, 1, 1, 5} << 36 << "FAIBLE"
+        << "★★☆☆☆" << QList<int> {1, 1, 1, 1, 1, 3};
 
-    QTest::newRow("80") << QList<RankedResult>() << QList<int>{20, 0, 0, 0} << 80 << "ÉLEVÉ"
-                        << "★★★★★" << QList<int>{0, 0, 0, 0, 0, 20};
-    QTest::newRow("79") << QList<RankedResult>() << QList<int>{15, 0, 0, 19} << 79
-                        << "SIGNIFICATIF" << "★★★★☆" << QList<int>{0, 0, 0, 0, 0, 15};
-    QTest::newRow("60") << QList<RankedResult>() << QList<int>{15, 0, 0, 0} << 60
-                        << "SIGNIFICATIF" << "★★★★☆" << QList<int>{0, 0, 0, 0, 0, 15};
-    QTest::newRow("59") << QList<RankedResult>() << QList<int>{10, 0, 0, 19} << 59 << "MODÉRÉ"
-                        << "★★★☆☆" << QList<int>{0, 0, 0, 0, 0, 10};
-    QTest::newRow("40") << QList<RankedResult>() << QList<int>{0, 10, 0, 0} << 40 << "MODÉRÉ"
-                        << "★★★☆☆" << QList<int>{0, 0, 0, 0, 0, 10};
-    QTest::newRow("39") << QList<RankedResult>() << QList<int>{0, 0, 13, 0} << 39 << "FAIBLE"
-                        << "★★☆☆☆" << QList<int>{0, 0, 0, 0, 0, 13};
-    QTest::newRow("20") << QList<RankedResult>() << QList<int>{0, 0, 0, 20} << 20 << "FAIBLE"
+    QTest::newRow("80") << QList<RankedResult>() << QList<int> {20, 0, 0, 0} << 80 << "ÉLEVÉ"
+                        << "★★★★★" << QList<int> {0, 0, 0, 0, 0, 20};
+    QTest::newRow("79") << QList<RankedResult>() << QList<int> {15, 0, 0, 19} << 79
+                        << "SIGNIFICATIF"
+                        << "★★★★☆" << QList<int> {0, 0, 0, 0, 0, 15};
+    QTest::newRow("60") << QList<RankedResult>() << QList<int> {15, 0, 0, 0} << 60 << "SIGNIFICATIF"
+                        << "★★★★☆" << QList<int> {0, 0, 0, 0, 0, 15};
+    QTest::newRow("59") << QList<RankedResult>() << QList<int> {10, 0, 0, 19} << 59 << "MODÉRÉ"
+                        << "★★★☆☆" << QList<int> {0, 0, 0, 0, 0, 10};
+    QTest::newRow("40") << QList<RankedResult>() << QList<int> {0, 10, 0, 0} << 40 << "MODÉRÉ"
+                        << "★★★☆☆" << QList<int> {0, 0, 0, 0, 0, 10};
+    QTest::newRow("39") << QList<RankedResult>() << QList<int> {0, 0, 13, 0} << 39 << "FAIBLE"
+                        << "★★☆☆☆" << QList<int> {0, 0, 0, 0, 0, 13};
+    QTest::newRow("20") << QList<RankedResult>() << QList<int> {0, 0, 0, 20} << 20 << "FAIBLE"
                         << "★★☆☆☆" << zero;
-    QTest::newRow("19") << QList<RankedResult>() << QList<int>{0, 0, 0, 19} << 19
-                        << "TRÈS FAIBLE" << "★☆☆☆☆" << zero;
+    QTest::newRow("19") << QList<RankedResult>() << QList<int> {0, 0, 0, 19} << 19 << "TRÈS FAIBLE"
+                        << "★☆☆☆☆" << zero;
 }
 
 void TestExposureEngine::compute()
@@ -101,8 +103,8 @@ void TestExposureEngine::compute()
     QFETCH(QList<int>, counts);
     QFETCH(QList<int>, counters);
 
-    const ExposureSummary summary =
-        ExposureEngine().compute(results, counts[0], counts[1], counts[2], counts[3]);
+    const ExposureSummary summary
+        = ExposureEngine().compute(results, counts[0], counts[1], counts[2], counts[3]);
 
     QTEST(summary.score, "score");
     QTEST(summary.level, "level");

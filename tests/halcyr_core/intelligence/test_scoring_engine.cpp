@@ -43,70 +43,103 @@ void TestScoringEngine::explain_result_data()
     QTest::addColumn<QString>("stars");
     QTest::addColumn<QString>("reasons");
 
-    QTest::newRow("nothing at all") << QString() << QString() << 0 << "FAIBLE" << "★☆☆☆☆"
+    QTest::newRow("nothing at all") << QString() << QString() << 0 << "FAIBLE"
+                                    << "★☆☆☆☆"
                                     << "aucune raison forte détectée";
-    QTest::newRow("two-letter query words")
-        << "06 12 34 56 78" << "Appel du 06 12 34 56 78" << 0 << "FAIBLE" << "★☆☆☆☆"
-        << "aucune raison forte détectée";
-    QTest::newRow("one token, upper-case in the row")
-        << "Dupont" << "Famille DUPONT" << 12 << "FAIBLE" << "★☆☆☆☆" << "contient dupont";
-    QTest::newRow("quoted query") << "\"Jean Dupont\"" << "jean dupont" << 24 << "SECONDAIRE"
-                                  << "★★☆☆☆" << "contient jean, contient dupont";
-    QTest::newRow("repeated word scores twice, shown once")
-        << "dupont Dupont" << "dupont" << 24 << "SECONDAIRE" << "★★☆☆☆" << "contient dupont";
-    QTest::newRow("token absent from the row") << "martin" << "jean dupont" << 0 << "FAIBLE"
-                                               << "★☆☆☆☆" << "aucune raison forte détectée";
-    QTest::newRow("no-break space separates tokens")
-        << "jean\u00A0dupont" << "jean dupont" << 24 << "SECONDAIRE" << "★★☆☆☆"
-        << "contient jean, contient dupont";
-    QTest::newRow("three letters with accents count")
-        << "été" << "un été" << 12 << "FAIBLE" << "★☆☆☆☆" << "contient été";
-    QTest::newRow("length counts characters, not UTF-16 units")
-        << "a😀" << "a😀" << 0 << "FAIBLE" << "★☆☆☆☆" << "aucune raison forte détectée";
+    QTest::newRow("two-letter query words") << "06 12 34 56 78"
+                                            << "Appel du 06 12 34 56 78" << 0 << "FAIBLE"
+                                            << "★☆☆☆☆"
+                                            << "aucune raison forte détectée";
+    QTest::newRow("one token, upper-case in the row") << "Dupont"
+                                                      << "Famille DUPONT" << 12 << "FAIBLE"
+                                                      << "★☆☆☆☆"
+                                                      << "contient dupont";
+    QTest::newRow("quoted query") << "\"Jean Dupont\""
+                                  << "jean dupont" << 24 << "SECONDAIRE"
+                                  << "★★☆☆☆"
+                                  << "contient jean, contient dupont";
+    QTest::newRow("repeated word scores twice, shown once") << "dupont Dupont"
+                                                            << "dupont" << 24 << "SECONDAIRE"
+                                                            << "★★☆☆☆"
+                                                            << "contient dupont";
+    QTest::newRow("token absent from the row") << "martin"
+                                               << "jean dupont" << 0 << "FAIBLE"
+                                               << "★☆☆☆☆"
+                                               << "aucune raison forte détectée";
+    QTest::newRow("no-break space separates tokens") << "jean\u00A0dupont"
+                                                     << "jean dupont" << 24 << "SECONDAIRE"
+                                                     << "★★☆☆☆"
+                                                     << "contient jean, contient dupont";
+    QTest::newRow("three letters with accents count") << "été"
+                                                      << "un été" << 12 << "FAIBLE"
+                                                      << "★☆☆☆☆"
+                                                      << "contient été";
+    QTest::newRow("length counts characters, not UTF-16 units") << "a😀"
+                                                                << "a😀" << 0 << "FAIBLE"
+                                                                << "★☆☆☆☆"
+                                                                << "aucune raison forte détectée";
     QTest::newRow("rgpd and privacy count once")
-        << QString() << "RGPD et privacy" << 25 << "SECONDAIRE" << "★★☆☆☆"
+        << QString() << "RGPD et privacy" << 25 << "SECONDAIRE"
+        << "★★☆☆☆"
         << "page RGPD/privacy possible";
     QTest::newRow("accented confidentialité")
-        << QString() << "Politique de CONFIDENTIALITÉ" << 25 << "SECONDAIRE" << "★★☆☆☆"
+        << QString() << "Politique de CONFIDENTIALITÉ" << 25 << "SECONDAIRE"
+        << "★★☆☆☆"
         << "page RGPD/privacy possible";
-    QTest::newRow("dpo") << QString() << "Notre DPO" << 20 << "SECONDAIRE" << "★★☆☆☆"
+    QTest::newRow("dpo") << QString() << "Notre DPO" << 20 << "SECONDAIRE"
+                         << "★★☆☆☆"
                          << "DPO possible";
     QTest::newRow("mentions") << QString() << "Mentions légales" << 18 << "SECONDAIRE"
-                              << "★★☆☆☆" << "contact/mentions légales possible";
+                              << "★★☆☆☆"
+                              << "contact/mentions légales possible";
     QTest::newRow("x network domain") << QString() << "site:x.com" << 16 << "SECONDAIRE"
-                                      << "★★☆☆☆" << "réseau social public";
-    QTest::newRow("tiktok") << QString() << "TikTok" << 16 << "SECONDAIRE" << "★★☆☆☆"
+                                      << "★★☆☆☆"
+                                      << "réseau social public";
+    QTest::newRow("tiktok") << QString() << "TikTok" << 16 << "SECONDAIRE"
+                            << "★★☆☆☆"
                             << "réseau social public";
     QTest::newRow("pages jaunes") << QString() << "Les Pages Jaunes" << 15 << "SECONDAIRE"
-                                  << "★★☆☆☆" << "annuaire public";
+                                  << "★★☆☆☆"
+                                  << "annuaire public";
     QTest::newRow("démarchage, upper-case accents")
-        << QString() << "DÉMARCHAGE abusif" << 18 << "SECONDAIRE" << "★★☆☆☆"
+        << QString() << "DÉMARCHAGE abusif" << 18 << "SECONDAIRE"
+        << "★★☆☆☆"
         << "piste démarchage/spam";
-    QTest::newRow("arnaque") << QString() << "arnaque" << 18 << "SECONDAIRE" << "★★☆☆☆"
+    QTest::newRow("arnaque") << QString() << "arnaque" << 18 << "SECONDAIRE"
+                             << "★★☆☆☆"
                              << "piste démarchage/spam";
-    QTest::newRow("document") << QString() << "fichier.XLS" << 10 << "FAIBLE" << "★☆☆☆☆"
+    QTest::newRow("document") << QString() << "fichier.XLS" << 10 << "FAIBLE"
+                              << "★☆☆☆☆"
                               << "document public";
     QTest::newRow("web archive once") << QString() << "web.archive.org" << 10 << "FAIBLE"
-                                      << "★☆☆☆☆" << "archive web";
+                                      << "★☆☆☆☆"
+                                      << "archive web";
     QTest::newRow("75 is very important")
-        << "dupont" << "dupont rgpd dpo contact" << 75 << "TRÈS IMPORTANT" << "★★★★★"
+        << "dupont"
+        << "dupont rgpd dpo contact" << 75 << "TRÈS IMPORTANT"
+        << "★★★★★"
         << "contient dupont, page RGPD/privacy possible, DPO possible, "
            "contact/mentions légales possible";
     QTest::newRow("74 is important")
-        << "jean dupont" << "jean dupont rgpd annuaire pdf" << 74 << "IMPORTANT" << "★★★★☆"
+        << "jean dupont"
+        << "jean dupont rgpd annuaire pdf" << 74 << "IMPORTANT"
+        << "★★★★☆"
         << "contient jean, contient dupont, page RGPD/privacy possible, annuaire public, "
            "document public";
     QTest::newRow("50 is important")
-        << QString() << "rgpd annuaire pdf" << 50 << "IMPORTANT" << "★★★★☆"
+        << QString() << "rgpd annuaire pdf" << 50 << "IMPORTANT"
+        << "★★★★☆"
         << "page RGPD/privacy possible, annuaire public, document public";
-    QTest::newRow("49 is to check")
-        << "jean dupont" << "jean dupont rgpd" << 49 << "À VÉRIFIER" << "★★★☆☆"
-        << "contient jean, contient dupont, page RGPD/privacy possible";
+    QTest::newRow("49 is to check") << "jean dupont"
+                                    << "jean dupont rgpd" << 49 << "À VÉRIFIER"
+                                    << "★★★☆☆"
+                                    << "contient jean, contient dupont, page RGPD/privacy possible";
     QTest::newRow("30 is to check") << QString() << "dpo archive" << 30 << "À VÉRIFIER"
-                                    << "★★★☆☆" << "DPO possible, archive web";
+                                    << "★★★☆☆"
+                                    << "DPO possible, archive web";
     QTest::newRow("every check is capped")
-        << QString()
-        << "privacy dpo contact facebook annuaire spam pdf archive" << 100 << "TRÈS IMPORTANT"
+        << QString() << "privacy dpo contact facebook annuaire spam pdf archive" << 100
+        << "TRÈS IMPORTANT"
         << "★★★★★"
         << "page RGPD/privacy possible, DPO possible, contact/mentions légales possible, "
            "réseau social public, annuaire public, piste démarchage/spam, document public, "
@@ -133,16 +166,26 @@ void TestScoringEngine::level_boundaries_data()
     QTest::addColumn<QString>("level");
     QTest::addColumn<QString>("stars");
 
-    QTest::newRow("100") << 100 << "TRÈS IMPORTANT" << "★★★★★";
-    QTest::newRow("75") << 75 << "TRÈS IMPORTANT" << "★★★★★";
-    QTest::newRow("74") << 74 << "IMPORTANT" << "★★★★☆";
-    QTest::newRow("50") << 50 << "IMPORTANT" << "★★★★☆";
-    QTest::newRow("49") << 49 << "À VÉRIFIER" << "★★★☆☆";
-    QTest::newRow("30") << 30 << "À VÉRIFIER" << "★★★☆☆";
-    QTest::newRow("29") << 29 << "SECONDAIRE" << "★★☆☆☆";
-    QTest::newRow("15") << 15 << "SECONDAIRE" << "★★☆☆☆";
-    QTest::newRow("14") << 14 << "FAIBLE" << "★☆☆☆☆";
-    QTest::newRow("0") << 0 << "FAIBLE" << "★☆☆☆☆";
+    QTest::newRow("100") << 100 << "TRÈS IMPORTANT"
+                         << "★★★★★";
+    QTest::newRow("75") << 75 << "TRÈS IMPORTANT"
+                        << "★★★★★";
+    QTest::newRow("74") << 74 << "IMPORTANT"
+                        << "★★★★☆";
+    QTest::newRow("50") << 50 << "IMPORTANT"
+                        << "★★★★☆";
+    QTest::newRow("49") << 49 << "À VÉRIFIER"
+                        << "★★★☆☆";
+    QTest::newRow("30") << 30 << "À VÉRIFIER"
+                        << "★★★☆☆";
+    QTest::newRow("29") << 29 << "SECONDAIRE"
+                        << "★★☆☆☆";
+    QTest::newRow("15") << 15 << "SECONDAIRE"
+                        << "★★☆☆☆";
+    QTest::newRow("14") << 14 << "FAIBLE"
+                        << "★☆☆☆☆";
+    QTest::newRow("0") << 0 << "FAIBLE"
+                       << "★☆☆☆☆";
 }
 
 void TestScoringEngine::level_boundaries()
@@ -157,17 +200,26 @@ void TestScoringEngine::domain_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("domain");
 
-    QTest::newRow("www removed, case kept") << "https://www.Example.COM/page" << "Example.COM";
-    QTest::newRow("upper-case WWW kept") << "https://WWW.Example.com/" << "WWW.Example.com";
-    QTest::newRow("www inside the host") << "https://fr.www.site.fr" << "fr.site.fr";
-    QTest::newRow("user part and port kept")
-        << "https://Jean@www.site.fr:8080/a?b" << "Jean@site.fr:8080";
-    QTest::newRow("query and fragment cut") << "http://site.fr?q=a/b#c" << "site.fr";
-    QTest::newRow("scheme-relative") << "//www.site.fr/x" << "site.fr";
-    QTest::newRow("IPv6 host") << "https://[::1]:8080/" << "[::1]:8080";
-    QTest::newRow("no //") << "www.site.fr/page" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("unbalanced bracket gives empty") << "https://[::1/contact" << "";
+    QTest::newRow("www removed, case kept") << "https://www.Example.COM/page"
+                                            << "Example.COM";
+    QTest::newRow("upper-case WWW kept") << "https://WWW.Example.com/"
+                                         << "WWW.Example.com";
+    QTest::newRow("www inside the host") << "https://fr.www.site.fr"
+                                         << "fr.site.fr";
+    QTest::newRow("user part and port kept") << "https://Jean@www.site.fr:8080/a?b"
+                                             << "Jean@site.fr:8080";
+    QTest::newRow("query and fragment cut") << "http://site.fr?q=a/b#c"
+                                            << "site.fr";
+    QTest::newRow("scheme-relative") << "//www.site.fr/x"
+                                     << "site.fr";
+    QTest::newRow("IPv6 host") << "https://[::1]:8080/"
+                               << "[::1]:8080";
+    QTest::newRow("no //") << "www.site.fr/page"
+                           << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("unbalanced bracket gives empty") << "https://[::1/contact"
+                                                    << "";
 }
 
 void TestScoringEngine::domain()
@@ -188,8 +240,7 @@ void TestScoringEngine::explain_copies_url_and_title()
     QCOMPARE(ranked.title, QStringLiteral("Dupont — Google"));
     QCOMPARE(ranked.domain, QString());
     QCOMPARE(ranked.score, 30);
-    QCOMPARE(ranked.reasons,
-             QStringLiteral("contient dupont, contact/mentions légales possible"));
+    QCOMPARE(ranked.reasons, QStringLiteral("contient dupont, contact/mentions légales possible"));
 }
 
 void TestScoringEngine::rank_empty_list()
@@ -200,7 +251,7 @@ void TestScoringEngine::rank_empty_list()
 void TestScoringEngine::rank_is_stable_by_score()
 {
     // Enough rows for the sort to leave its small-range path; three interleaved scores.
-    const QStringList snippets{QString(), QStringLiteral("rgpd"), QStringLiteral("annuaire")};
+    const QStringList snippets {QString(), QStringLiteral("rgpd"), QStringLiteral("annuaire")};
     QList<SearchResult> rows;
     for (int i = 0; i < 40; ++i)
         rows << row({}, QString::number(i), snippets.at(i % 3));
@@ -247,7 +298,7 @@ void TestScoringEngine::rank_limit_data()
 void TestScoringEngine::rank_limit()
 {
     QFETCH(int, limit);
-    const QList<SearchResult> rows{row({}), row({}), row({})};
+    const QList<SearchResult> rows {row({}), row({}), row({})};
     QTEST(int(ScoringEngine().rank_results({}, rows, limit).size()), "expected");
 }
 

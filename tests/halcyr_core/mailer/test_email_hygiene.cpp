@@ -54,33 +54,33 @@ void TestEmailHygiene::safe_for_group_send_data()
     QTest::newRow("found: ordinary") << QStringLiteral("jean@example.fr") << found << true;
     QTest::newRow("found: noreply") << QStringLiteral("noreply@example.fr") << found << false;
     QTest::newRow("found: NoReply capitals")
-            << QStringLiteral(" NoReply@Example.FR ") << found << false;
+        << QStringLiteral(" NoReply@Example.FR ") << found << false;
     QTest::newRow("found: donotreply") << QStringLiteral("donotreply@example.fr") << found << false;
     QTest::newRow("found: no-reply") << QStringLiteral("no-reply@example.fr") << found << false;
     QTest::newRow("found: begins with noreply")
-            << QStringLiteral("noreply2@example.fr") << found << true;
+        << QStringLiteral("noreply2@example.fr") << found << true;
     QTest::newRow("found: no_reply underscore")
-            << QStringLiteral("no_reply@example.fr") << found << true;
+        << QStringLiteral("no_reply@example.fr") << found << true;
     QTest::newRow("found: noreply as domain")
-            << QStringLiteral("jean@noreply.example.fr") << found << true;
+        << QStringLiteral("jean@noreply.example.fr") << found << true;
     QTest::newRow("found: invalid format") << QStringLiteral("jean@example") << found << false;
     QTest::newRow("found: no value") << QString() << found << false;
     QTest::newRow("found is case-sensitive: FOUND is another source")
-            << QStringLiteral("jean@example.fr") << QStringLiteral("FOUND") << false;
+        << QStringLiteral("jean@example.fr") << QStringLiteral("FOUND") << false;
 
     QTest::newRow("other: dpo") << QStringLiteral("dpo@example.fr") << other << true;
     QTest::newRow("other: rgpd") << QStringLiteral("rgpd@example.fr") << other << true;
     QTest::newRow("other: legal") << QStringLiteral("legal@example.fr") << other << true;
     QTest::newRow("other: Contact capital")
-            << QStringLiteral("Contact@example.fr") << other << true;
+        << QStringLiteral("Contact@example.fr") << other << true;
     QTest::newRow("other: privacy") << QStringLiteral("privacy@example.fr") << other << true;
     QTest::newRow("other: ordinary refused") << QStringLiteral("jean@example.fr") << other << false;
     QTest::newRow("other: contact prefix refused")
-            << QStringLiteral("contact.presse@example.fr") << other << false;
+        << QStringLiteral("contact.presse@example.fr") << other << false;
     QTest::newRow("other: dpo with invalid format")
-            << QStringLiteral("dpo@example") << other << false;
+        << QStringLiteral("dpo@example") << other << false;
     QTest::newRow("empty source is another source")
-            << QStringLiteral("dpo@example.fr") << QString() << true;
+        << QStringLiteral("dpo@example.fr") << QString() << true;
 }
 
 void TestEmailHygiene::safe_for_group_send()

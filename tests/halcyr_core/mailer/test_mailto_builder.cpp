@@ -84,18 +84,18 @@ void TestMailtoBuilder::encode_data()
     QTest::addColumn<QString>("encoded");
 
     QTest::newRow("unreserved and slash kept")
-            << QStringLiteral("AZaz09_.-~/") << QStringLiteral("AZaz09_.-~/");
+        << QStringLiteral("AZaz09_.-~/") << QStringLiteral("AZaz09_.-~/");
     QTest::newRow("address") << QStringLiteral("dpo@example.fr")
                              << QStringLiteral("dpo%40example.fr");
     QTest::newRow("reserved characters")
-            << QStringLiteral(", ?&=+#%:;!*'()[]$@\"")
-            << QStringLiteral("%2C%20%3F%26%3D%2B%23%25%3A%3B%21%2A%27%28%29%5B%5D%24%40%22");
+        << QStringLiteral(", ?&=+#%:;!*'()[]$@\"")
+        << QStringLiteral("%2C%20%3F%26%3D%2B%23%25%3A%3B%21%2A%27%28%29%5B%5D%24%40%22");
     QTest::newRow("line breaks") << QStringLiteral("a\r\nb\n") << QStringLiteral("a%0D%0Ab%0A");
     QTest::newRow("subject with accent")
-            << QStringLiteral("Demande de suppression de données personnelles")
-            << QStringLiteral("Demande%20de%20suppression%20de%20donn%C3%A9es%20personnelles");
+        << QStringLiteral("Demande de suppression de données personnelles")
+        << QStringLiteral("Demande%20de%20suppression%20de%20donn%C3%A9es%20personnelles");
     QTest::newRow("emoji and brand")
-            << QStringLiteral("🛡♦") << QStringLiteral("%F0%9F%9B%A1%E2%99%A6");
+        << QStringLiteral("🛡♦") << QStringLiteral("%F0%9F%9B%A1%E2%99%A6");
     QTest::newRow("NUL and DEL") << QString(QChar(0)) + QChar(0x7F) << QStringLiteral("%00%7F");
     QTest::newRow("empty") << QString() << QString();
 }
@@ -117,8 +117,8 @@ void TestMailtoBuilder::single_recipient_url()
 void TestMailtoBuilder::group_url_skips_blank_entries()
 {
     QCOMPARE(MailtoBuilder::group_mailto_url(
-                     {QStringLiteral(" a@x.fr "), QStringLiteral("   "), QStringLiteral("b@y.fr")},
-                     QStringLiteral("S"), QStringLiteral("B")),
+                 {QStringLiteral(" a@x.fr "), QStringLiteral("   "), QStringLiteral("b@y.fr")},
+                 QStringLiteral("S"), QStringLiteral("B")),
              QStringLiteral("mailto:?bcc=a%40x.fr%2Cb%40y.fr&subject=S&body=B"));
 }
 
@@ -138,9 +138,9 @@ void TestMailtoBuilder::group_url_decodes_back_exactly()
 
     const DecodedMailto decoded = decode(url);
     QCOMPARE(decoded.to, QString());
-    QCOMPARE(decoded.fields.keys(),
-             (QStringList {QStringLiteral("bcc"), QStringLiteral("body"),
-                           QStringLiteral("subject")}));
+    QCOMPARE(
+        decoded.fields.keys(),
+        (QStringList {QStringLiteral("bcc"), QStringLiteral("body"), QStringLiteral("subject")}));
     QCOMPARE(decoded.fields.value(QStringLiteral("bcc")).split(u','), addresses);
     QCOMPARE(decoded.fields.value(QStringLiteral("subject")), subject);
     QCOMPARE(decoded.fields.value(QStringLiteral("body")), body);

@@ -23,18 +23,18 @@ QString report(const QString &phone, const QString &caller, const QString &compa
     return QStringLiteral("Rapport préparatoire Bloctel\n"
                           "\n"
                           "Prénom : ")
-            + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
-            + QStringLiteral("\n\nNuméro personnel concerné :\n") + phone
-            + QStringLiteral("\n\nNuméro appelant signalé :\n") + caller
-            + QStringLiteral("\n\nSociété indiquée :\n") + company
-            + QStringLiteral("\n\nDate / heure de l'appel :\n") + call_date
-            + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n") + urls
-            + QStringLiteral("\n\nObservations :\n") + notes
-            + QStringLiteral("\n\nDate : 31/12/2025\n\nLiens utiles :\n- Bloctel : ")
-            + BLOCTEL_HOME_URL + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
-            + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
-            + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n---\n")
-            + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n' + BRAND_SITE + u'\n';
+        + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
+        + QStringLiteral("\n\nNuméro personnel concerné :\n") + phone
+        + QStringLiteral("\n\nNuméro appelant signalé :\n") + caller
+        + QStringLiteral("\n\nSociété indiquée :\n") + company
+        + QStringLiteral("\n\nDate / heure de l'appel :\n") + call_date
+        + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n") + urls
+        + QStringLiteral("\n\nObservations :\n") + notes
+        + QStringLiteral("\n\nDate : 31/12/2025\n\nLiens utiles :\n- Bloctel : ") + BLOCTEL_HOME_URL
+        + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL
+        + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
+        + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n---\n")
+        + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n' + BRAND_SITE + u'\n';
 }
 
 } // namespace
@@ -43,9 +43,9 @@ void TestBloctelHelper::report_with_every_field()
 {
     const QString urls = QStringLiteral("- https://a.example/\n- https://b.example/x");
     const QString text = BloctelReportBuilder().build(
-            QStringLiteral("06 12 34 56 78"), urls, QStringLiteral("09 70 00 00 00"),
-            QStringLiteral("Isolation & Co"), QStringLiteral("  "),
-            QStringLiteral("Appels répétés.\nTous les jours."), REPORT_DATE);
+        QStringLiteral("06 12 34 56 78"), urls, QStringLiteral("09 70 00 00 00"),
+        QStringLiteral("Isolation & Co"), QStringLiteral("  "),
+        QStringLiteral("Appels répétés.\nTous les jours."), REPORT_DATE);
     QCOMPARE(text,
              report(QStringLiteral("06 12 34 56 78"), QStringLiteral("09 70 00 00 00"),
                     QStringLiteral("Isolation & Co"), QStringLiteral("  "), urls,
@@ -62,7 +62,7 @@ void TestBloctelHelper::report_with_placeholders()
                     QStringLiteral("Rapport préparé avec Ombrelis Pro.")));
 
     const QString all_missing
-            = BloctelReportBuilder().build(QString(), QString(), {}, {}, {}, {}, REPORT_DATE);
+        = BloctelReportBuilder().build(QString(), QString(), {}, {}, {}, {}, REPORT_DATE);
     QVERIFY(all_missing.contains(QStringLiteral("concerné :\n[Votre numéro concerné]\n\n")));
     QVERIFY(all_missing.contains(QStringLiteral("Ombrelis Pro :\n[URLs trouvées]\n\n")));
 }

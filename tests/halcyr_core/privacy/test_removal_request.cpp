@@ -34,7 +34,7 @@ QString letter_tail(const QString &requester)
                           "\n"
                           "Cordialement,\n"
                           "\n")
-            + requester + QStringLiteral("\n\n") + signature();
+        + requester + QStringLiteral("\n\n") + signature();
 }
 
 } // namespace
@@ -49,43 +49,43 @@ void TestRemovalRequest::subject_and_signature()
 void TestRemovalRequest::letter_with_search_context()
 {
     const QString letter = RemovalRequestBuilder().build(
-            QStringLiteral("https://annuaire.example/fiche?id=42"), QStringLiteral("Annuaire"),
-            QStringLiteral("  - Numéro de téléphone : 06 12 34 56 78\n- Adresse email : a@b.fr \n"),
-            QStringLiteral(" Jean Dupont "), QStringLiteral("  jean dupont "), LETTER_DATE);
+        QStringLiteral("https://annuaire.example/fiche?id=42"), QStringLiteral("Annuaire"),
+        QStringLiteral("  - Numéro de téléphone : 06 12 34 56 78\n- Adresse email : a@b.fr \n"),
+        QStringLiteral(" Jean Dupont "), QStringLiteral("  jean dupont "), LETTER_DATE);
 
     const QString expected
-            = QStringLiteral("Bonjour,\n"
-                             "\n"
-                             "Je vous contacte au sujet de la page suivante :\n"
-                             "\n"
-                             "https://annuaire.example/fiche?id=42\n"
-                             "\n"
-                             "Recherche utilisée dans Ombrelis Pro :\n"
-                             "  jean dupont \n"
-                             "\n"
-                             "Cette page fait apparaître des données personnelles me concernant :\n"
-                             "- Numéro de téléphone : 06 12 34 56 78\n"
-                             "- Adresse email : a@b.fr")
-            + letter_tail(QStringLiteral("Jean Dupont"));
+        = QStringLiteral("Bonjour,\n"
+                         "\n"
+                         "Je vous contacte au sujet de la page suivante :\n"
+                         "\n"
+                         "https://annuaire.example/fiche?id=42\n"
+                         "\n"
+                         "Recherche utilisée dans Ombrelis Pro :\n"
+                         "  jean dupont \n"
+                         "\n"
+                         "Cette page fait apparaître des données personnelles me concernant :\n"
+                         "- Numéro de téléphone : 06 12 34 56 78\n"
+                         "- Adresse email : a@b.fr")
+        + letter_tail(QStringLiteral("Jean Dupont"));
     QCOMPARE(letter, expected);
 }
 
 void TestRemovalRequest::letter_without_context_and_with_defaults()
 {
     const QString letter = RemovalRequestBuilder().build(
-            QStringLiteral("[URL concernée]"), QString(), QStringLiteral(" \n "),
-            QStringLiteral("   "), QString(), LETTER_DATE);
+        QStringLiteral("[URL concernée]"), QString(), QStringLiteral(" \n "), QStringLiteral("   "),
+        QString(), LETTER_DATE);
 
     const QString expected
-            = QStringLiteral("Bonjour,\n"
-                             "\n"
-                             "Je vous contacte au sujet de la page suivante :\n"
-                             "\n"
-                             "[URL concernée]\n"
-                             "\n"
-                             "Cette page fait apparaître des données personnelles me concernant :\n"
-                             "[Données personnelles concernées]")
-            + letter_tail(DEFAULT_USER_FIRSTNAME);
+        = QStringLiteral("Bonjour,\n"
+                         "\n"
+                         "Je vous contacte au sujet de la page suivante :\n"
+                         "\n"
+                         "[URL concernée]\n"
+                         "\n"
+                         "Cette page fait apparaître des données personnelles me concernant :\n"
+                         "[Données personnelles concernées]")
+        + letter_tail(DEFAULT_USER_FIRSTNAME);
     QCOMPARE(letter, expected);
 }
 

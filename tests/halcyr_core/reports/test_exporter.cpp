@@ -49,21 +49,21 @@ QByteArray read_file(const QString &path)
 QByteArray footer_bytes()
 {
     return EOL + EOL + "---" + EOL + BRAND_NAME.toUtf8() + EOL + BRAND_SLOGAN.toUtf8() + EOL
-            + BRAND_SITE.toUtf8() + EOL;
+        + BRAND_SITE.toUtf8() + EOL;
 }
 
 QString html_head()
 {
     return QStringLiteral(
-            "<html><head><meta charset='utf-8'><title>Suivi Ombrelis Pro</title></head><body>"
-            "<h1>Ombrelis Pro - Suivi demandes</h1><table border='1'><tr><th>ID</th>"
-            "<th>Statut</th><th>URL</th><th>Email</th><th>Données</th><th>Notes</th></tr>");
+        "<html><head><meta charset='utf-8'><title>Suivi Ombrelis Pro</title></head><body>"
+        "<h1>Ombrelis Pro - Suivi demandes</h1><table border='1'><tr><th>ID</th>"
+        "<th>Statut</th><th>URL</th><th>Email</th><th>Données</th><th>Notes</th></tr>");
 }
 
 QString html_tail()
 {
     return QStringLiteral("</table><p>") + BRAND_NAME + QStringLiteral("<br>") + BRAND_SLOGAN
-            + QStringLiteral("<br>") + BRAND_SITE + QStringLiteral("</p></body></html>");
+        + QStringLiteral("<br>") + BRAND_SITE + QStringLiteral("</p></body></html>");
 }
 
 } // namespace
@@ -104,15 +104,15 @@ void TestExporter::footer()
     TempWorkdir workdir;
     QCOMPARE(TextExporter().footer(),
              QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n' + BRAND_SITE
-                     + u'\n');
+                 + u'\n');
 }
 
 void TestExporter::exports_emails()
 {
     TempWorkdir workdir;
     const QString path = TextExporter().export_emails(
-            {QStringLiteral("b@y.fr"), QStringLiteral("a@x.fr"), QStringLiteral("josé@exemple.fr")},
-            MOMENT);
+        {QStringLiteral("b@y.fr"), QStringLiteral("a@x.fr"), QStringLiteral("josé@exemple.fr")},
+        MOMENT);
     QCOMPARE(path, QStringLiteral("data/exports/emails_collectes_20250314_093005.txt"));
     QCOMPARE(read_file(path), "b@y.fr" + EOL + "a@x.fr" + EOL + "josé@exemple.fr" + footer_bytes());
 }
@@ -130,13 +130,12 @@ void TestExporter::text_naming_the_brand_gets_no_footer_data()
     QTest::addColumn<QByteArray>("written");
 
     const QString brand = BRAND_NAME;
-    QTest::newRow("brand in the middle")
-            << QStringLiteral("Rapport\n") + brand + QStringLiteral(" inclus")
-            << "Rapport" + EOL + brand.toUtf8() + " inclus";
+    QTest::newRow("brand in the middle") << QStringLiteral("Rapport\n") + brand
+            + QStringLiteral(" inclus") << "Rapport" + EOL + brand.toUtf8() + " inclus";
     QTest::newRow("brand in other case gets the footer")
-            << brand.toUpper() << brand.toUpper().toUtf8() + footer_bytes();
+        << brand.toUpper() << brand.toUpper().toUtf8() + footer_bytes();
     QTest::newRow("plain text gets the footer")
-            << QStringLiteral("ligne 1\nligne 2") << "ligne 1" + EOL + "ligne 2" + footer_bytes();
+        << QStringLiteral("ligne 1\nligne 2") << "ligne 1" + EOL + "ligne 2" + footer_bytes();
 }
 
 void TestExporter::text_naming_the_brand_gets_no_footer()
@@ -154,9 +153,9 @@ void TestExporter::same_second_replaces_the_earlier_file()
     TempWorkdir workdir;
     const TextExporter exporter;
     const QString first = exporter.export_named_text(
-            QStringLiteral("x"), QStringLiteral("premier texte plus long"), MOMENT);
+        QStringLiteral("x"), QStringLiteral("premier texte plus long"), MOMENT);
     const QString second
-            = exporter.export_named_text(QStringLiteral("x"), QStringLiteral("second"), MOMENT);
+        = exporter.export_named_text(QStringLiteral("x"), QStringLiteral("second"), MOMENT);
     QCOMPARE(second, first);
     QCOMPARE(read_file(second), "second" + footer_bytes());
     QCOMPARE(QDir(workdir.file(EXPORT_DIR)).entryList(QDir::Files).size(), 1);
@@ -167,7 +166,7 @@ void TestExporter::file_name_uses_the_current_time_by_default()
     TempWorkdir workdir;
     const QString path = TextExporter().export_emails({QStringLiteral("a@x.fr")});
     static const QRegularExpression name(
-            QStringLiteral(R"(^data/exports/emails_collectes_\d{8}_\d{6}\.txt$)"));
+        QStringLiteral(R"(^data/exports/emails_collectes_\d{8}_\d{6}\.txt$)"));
     QVERIFY2(name.match(path).hasMatch(), qPrintable(path));
     QVERIFY(QFileInfo::exists(path));
 }
@@ -178,11 +177,11 @@ void TestExporter::unwritable_file_throws()
     const TextExporter exporter;
     // A folder standing where the file should go cannot be replaced by the export.
     QVERIFY(QDir().mkpath(
-            workdir.file(QStringLiteral("data/exports/emails_collectes_20250314_093005.txt"))));
+        workdir.file(QStringLiteral("data/exports/emails_collectes_20250314_093005.txt"))));
     QVERIFY_THROWS_EXCEPTION(ExportError,
                              exporter.export_emails({QStringLiteral("a@x.fr")}, MOMENT));
     QVERIFY(QDir().mkpath(
-            workdir.file(QStringLiteral("data/exports/suivi_demandes_20250314_093005.html"))));
+        workdir.file(QStringLiteral("data/exports/suivi_demandes_20250314_093005.html"))));
     QVERIFY_THROWS_EXCEPTION(ExportError, exporter.export_tracking_html({}, MOMENT));
 }
 
@@ -209,14 +208,14 @@ void TestExporter::tracking_html()
     QCOMPARE(path, QStringLiteral("data/exports/suivi_demandes_20250314_093005.html"));
 
     const QString expected = html_head()
-            + QStringLiteral("<tr><td>12</td><td>préparée</td>"
-                             "<td>https://site.example/p?a=1&amp;b=&quot;2&quot;</td>"
-                             "<td>dpo@site.example</td>"
-                             "<td>- Nom : &lt;Dupont&gt; &amp; fils\n- Déjà &amp;amp; échappé</td>"
-                             "<td>l&#x27;avocat &lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"
-                             "<tr><td>3</td><td>envoyée</td><td>https://b.example/</td><td></td>"
-                             "<td></td><td></td></tr>")
-            + html_tail();
+        + QStringLiteral("<tr><td>12</td><td>préparée</td>"
+                         "<td>https://site.example/p?a=1&amp;b=&quot;2&quot;</td>"
+                         "<td>dpo@site.example</td>"
+                         "<td>- Nom : &lt;Dupont&gt; &amp; fils\n- Déjà &amp;amp; échappé</td>"
+                         "<td>l&#x27;avocat &lt;script&gt;alert(1)&lt;/script&gt;</td></tr>"
+                         "<tr><td>3</td><td>envoyée</td><td>https://b.example/</td><td></td>"
+                         "<td></td><td></td></tr>")
+        + html_tail();
     QCOMPARE(QString::fromUtf8(read_file(path)), expected);
     QVERIFY(!read_file(path).startsWith("\xEF\xBB\xBF"));
 }

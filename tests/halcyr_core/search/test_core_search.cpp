@@ -57,23 +57,38 @@ void TestCoreSearch::normalize_domain_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("domain");
 
-    QTest::newRow("www removed") << "https://www.example.com/page" << "example.com";
-    QTest::newRow("lower-cased") << "https://Shop.Example.COM/x" << "shop.example.com";
-    QTest::newRow("upper-case WWW survives") << "https://WWW.Example.com/" << "www.example.com";
-    QTest::newRow("mixed-case Www survives") << "https://Www.example.com/" << "www.example.com";
-    QTest::newRow("www inside the host") << "https://shop.www.example.com" << "shop.example.com";
-    QTest::newRow("every www removed") << "http://www.a.www.b.fr" << "a.b.fr";
-    QTest::newRow("user and port kept")
-        << "https://User:Pw@www.Example.com:8080/p?q=1#f" << "user:pw@example.com:8080";
-    QTest::newRow("ipv6 with port") << "http://[::1]:8080/" << "[::1]:8080";
-    QTest::newRow("network-path reference") << "//www.host.fr/p" << "host.fr";
-    QTest::newRow("engine url") << "https://www.google.com/search?q=%22dupont%22" << "google.com";
-    QTest::newRow("no network location") << "mailto:jean@exemple.fr" << "";
-    QTest::newRow("bare host is a path") << "example.com/path" << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("rejected: space in host") << "http://exa mple.com/" << "";
-    QTest::newRow("rejected: open bracket") << "http://[::1/" << "";
-    QTest::newRow("rejected: bad port") << "http://example.com:99999/" << "";
+    QTest::newRow("www removed") << "https://www.example.com/page"
+                                 << "example.com";
+    QTest::newRow("lower-cased") << "https://Shop.Example.COM/x"
+                                 << "shop.example.com";
+    QTest::newRow("upper-case WWW survives") << "https://WWW.Example.com/"
+                                             << "www.example.com";
+    QTest::newRow("mixed-case Www survives") << "https://Www.example.com/"
+                                             << "www.example.com";
+    QTest::newRow("www inside the host") << "https://shop.www.example.com"
+                                         << "shop.example.com";
+    QTest::newRow("every www removed") << "http://www.a.www.b.fr"
+                                       << "a.b.fr";
+    QTest::newRow("user and port kept") << "https://User:Pw@www.Example.com:8080/p?q=1#f"
+                                        << "user:pw@example.com:8080";
+    QTest::newRow("ipv6 with port") << "http://[::1]:8080/"
+                                    << "[::1]:8080";
+    QTest::newRow("network-path reference") << "//www.host.fr/p"
+                                            << "host.fr";
+    QTest::newRow("engine url") << "https://www.google.com/search?q=%22dupont%22"
+                                << "google.com";
+    QTest::newRow("no network location") << "mailto:jean@exemple.fr"
+                                         << "";
+    QTest::newRow("bare host is a path") << "example.com/path"
+                                         << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("rejected: space in host") << "http://exa mple.com/"
+                                             << "";
+    QTest::newRow("rejected: open bracket") << "http://[::1/"
+                                            << "";
+    QTest::newRow("rejected: bad port") << "http://example.com:99999/"
+                                        << "";
 }
 
 void TestCoreSearch::normalize_domain()
@@ -89,34 +104,33 @@ void TestCoreSearch::deduplicate_data()
     QTest::addColumn<QList<int>>("kept");
 
     QTest::newRow("same url, any type")
-        << QStringList{"web|https://a.fr/1|A", "phone|https://a.fr/1|B", "social|https://a.fr/1|C"}
-        << QList<int>{0};
+        << QStringList {"web|https://a.fr/1|A", "phone|https://a.fr/1|B", "social|https://a.fr/1|C"}
+        << QList<int> {0};
     QTest::newRow("web: same domain and title")
-        << QStringList{"web|https://a.fr/1|T", "web|https://a.fr/2|T"} << QList<int>{0};
+        << QStringList {"web|https://a.fr/1|T", "web|https://a.fr/2|T"} << QList<int> {0};
     QTest::newRow("key uses the normalized domain")
-        << QStringList{"web|https://www.A.fr/1|T", "web|https://a.fr/2|T"} << QList<int>{0};
+        << QStringList {"web|https://www.A.fr/1|T", "web|https://a.fr/2|T"} << QList<int> {0};
     QTest::newRow("social: same domain and title")
-        << QStringList{"social|https://a.fr/1|T", "social|https://a.fr/2|T"}
-        << QList<int>{0, 1};
+        << QStringList {"social|https://a.fr/1|T", "social|https://a.fr/2|T"} << QList<int> {0, 1};
     QTest::newRow("phone: same domain and title")
-        << QStringList{"phone|https://a.fr/1|T", "phone|https://a.fr/2|T"} << QList<int>{0, 1};
+        << QStringList {"phone|https://a.fr/1|T", "phone|https://a.fr/2|T"} << QList<int> {0, 1};
     QTest::newRow("privacy: same domain and title")
-        << QStringList{"privacy|https://a.fr/1|T", "privacy|https://a.fr/2|T"}
-        << QList<int>{0, 1};
+        << QStringList {"privacy|https://a.fr/1|T", "privacy|https://a.fr/2|T"}
+        << QList<int> {0, 1};
     QTest::newRow("differing type, title or domain")
-        << QStringList{"web|https://a.fr/1|T", "pdf|https://a.fr/2|T", "web|https://a.fr/3|U",
-                       "web|https://b.fr/4|T"}
-        << QList<int>{0, 1, 2, 3};
+        << QStringList {"web|https://a.fr/1|T", "pdf|https://a.fr/2|T", "web|https://a.fr/3|U",
+                        "web|https://b.fr/4|T"}
+        << QList<int> {0, 1, 2, 3};
     QTest::newRow("unparsable urls share the empty domain")
-        << QStringList{"web|http://a b/1|T", "web|http://c d/2|T"} << QList<int>{0};
+        << QStringList {"web|http://a b/1|T", "web|http://c d/2|T"} << QList<int> {0};
     QTest::newRow("a dropped row does not claim its url")
-        << QStringList{"web|https://a.fr/1|T", "web|https://a.fr/2|T", "social|https://a.fr/2|S"}
-        << QList<int>{0, 2};
+        << QStringList {"web|https://a.fr/1|T", "web|https://a.fr/2|T", "social|https://a.fr/2|S"}
+        << QList<int> {0, 2};
     QTest::newRow("an exempt row still claims its url")
-        << QStringList{"social|https://a.fr/1|T", "social|https://a.fr/2|T",
-                       "web|https://a.fr/2|U"}
-        << QList<int>{0, 1};
-    QTest::newRow("empty") << QStringList{} << QList<int>{};
+        << QStringList {"social|https://a.fr/1|T", "social|https://a.fr/2|T",
+                        "web|https://a.fr/2|U"}
+        << QList<int> {0, 1};
+    QTest::newRow("empty") << QStringList {} << QList<int> {};
 }
 
 void TestCoreSearch::deduplicate()
@@ -194,28 +208,46 @@ void TestCoreSearch::template_flags_data()
     QTest::addColumn<QString>("flags");
 
     const QString word = "dupont";
-    QTest::newRow("Web exact") << word << "Web exact" << "STANDARD";
-    QTest::newRow("PDF publics") << word << "PDF publics" << "DOCUMENT";
-    QTest::newRow("Réseaux publics") << word << "Réseaux publics" << "SOCIAL";
-    QTest::newRow("Forums") << word << "Forums" << "STANDARD";
-    QTest::newRow("Archives") << word << "Archives" << "STANDARD";
-    QTest::newRow("Documents") << word << "Documents" << "DOCUMENT";
-    QTest::newRow("Mentions RGPD") << word << "Mentions RGPD" << "RGPD/PRIVACY, MENTIONS";
-    QTest::newRow("Images publiques") << word << "Images publiques" << "STANDARD";
-    QTest::newRow("Fichiers texte") << word << "Fichiers texte" << "DOCUMENT";
-    QTest::newRow("Sites professionnels") << word << "Sites professionnels" << "CONTACT";
-    QTest::newRow("Presse et annonces") << word << "Presse et annonces" << "STANDARD";
+    QTest::newRow("Web exact") << word << "Web exact"
+                               << "STANDARD";
+    QTest::newRow("PDF publics") << word << "PDF publics"
+                                 << "DOCUMENT";
+    QTest::newRow("Réseaux publics") << word << "Réseaux publics"
+                                     << "SOCIAL";
+    QTest::newRow("Forums") << word << "Forums"
+                            << "STANDARD";
+    QTest::newRow("Archives") << word << "Archives"
+                              << "STANDARD";
+    QTest::newRow("Documents") << word << "Documents"
+                               << "DOCUMENT";
+    QTest::newRow("Mentions RGPD") << word << "Mentions RGPD"
+                                   << "RGPD/PRIVACY, MENTIONS";
+    QTest::newRow("Images publiques") << word << "Images publiques"
+                                      << "STANDARD";
+    QTest::newRow("Fichiers texte") << word << "Fichiers texte"
+                                    << "DOCUMENT";
+    QTest::newRow("Sites professionnels") << word << "Sites professionnels"
+                                          << "CONTACT";
+    QTest::newRow("Presse et annonces") << word << "Presse et annonces"
+                                        << "STANDARD";
 
     const QString phone = "06 12 34 56 78";
-    QTest::newRow("Téléphone exact") << phone << "Téléphone exact 0612345678" << "STANDARD";
-    QTest::newRow("Spam appel") << phone << "Spam appel 06 12 34 56 78" << "RISQUE/TÉLÉPHONE";
-    QTest::newRow("Annuaires") << phone << "Annuaires 06.12.34.56.78" << "RISQUE/TÉLÉPHONE";
-    QTest::newRow("Réseaux variant") << phone << "Réseaux +33612345678" << "SOCIAL";
-    QTest::newRow("Archives variant") << phone << "Archives 06 12 34 56 78" << "STANDARD";
+    QTest::newRow("Téléphone exact") << phone << "Téléphone exact 0612345678"
+                                     << "STANDARD";
+    QTest::newRow("Spam appel") << phone << "Spam appel 06 12 34 56 78"
+                                << "RISQUE/TÉLÉPHONE";
+    QTest::newRow("Annuaires") << phone << "Annuaires 06.12.34.56.78"
+                               << "RISQUE/TÉLÉPHONE";
+    QTest::newRow("Réseaux variant") << phone << "Réseaux +33612345678"
+                                     << "SOCIAL";
+    QTest::newRow("Archives variant") << phone << "Archives 06 12 34 56 78"
+                                      << "STANDARD";
 
     const QString email = "jean.dupont@exemple.fr";
-    QTest::newRow("Email fuite publique") << email << "Email fuite publique" << "RISQUE/TÉLÉPHONE";
-    QTest::newRow("Email réseaux") << email << "Email réseaux" << "SOCIAL";
+    QTest::newRow("Email fuite publique") << email << "Email fuite publique"
+                                          << "RISQUE/TÉLÉPHONE";
+    QTest::newRow("Email réseaux") << email << "Email réseaux"
+                                   << "SOCIAL";
 }
 
 void TestCoreSearch::template_flags()
@@ -256,22 +288,40 @@ void TestCoreSearch::enrich_data()
     QTest::addColumn<QString>("domain");
 
     QTest::newRow("all six, in order")
-        << "Support client" << "https://www.facebook.com/legal" << "rgpd spam xls"
+        << "Support client"
+        << "https://www.facebook.com/legal"
+        << "rgpd spam xls"
         << "CONTACT, RGPD/PRIVACY, MENTIONS, SOCIAL, RISQUE/TÉLÉPHONE, DOCUMENT"
         << "facebook.com";
-    QTest::newRow("upper-case accented keyword") << "CONFIDENTIALITÉ" << "" << ""
-                                                 << "RGPD/PRIVACY" << "";
-    QTest::newRow("x network domain") << "Profil" << "https://x.com/jdupont" << ""
-                                      << "SOCIAL" << "x.com";
+    QTest::newRow("upper-case accented keyword") << "CONFIDENTIALITÉ"
+                                                 << ""
+                                                 << ""
+                                                 << "RGPD/PRIVACY"
+                                                 << "";
+    QTest::newRow("x network domain") << "Profil"
+                                      << "https://x.com/jdupont"
+                                      << ""
+                                      << "SOCIAL"
+                                      << "x.com";
     // Fields are joined by single spaces, an empty one included.
-    QTest::newRow("keyword spanning title and url")
-        << "Pages" << "jaunes" << "" << "RISQUE/TÉLÉPHONE" << "";
-    QTest::newRow("empty url between title and snippet")
-        << "pages" << "" << "jaunes" << "STANDARD" << "";
+    QTest::newRow("keyword spanning title and url") << "Pages"
+                                                    << "jaunes"
+                                                    << ""
+                                                    << "RISQUE/TÉLÉPHONE"
+                                                    << "";
+    QTest::newRow("empty url between title and snippet") << "pages"
+                                                         << ""
+                                                         << "jaunes"
+                                                         << "STANDARD"
+                                                         << "";
     QTest::newRow("accented keyword in snippet only")
-        << "Démarchage — Bing" << "https://www.bing.com/search?q=d%C3%A9marchage"
-        << "Recherche publique : démarchage" << "RISQUE/TÉLÉPHONE" << "bing.com";
-    QTest::newRow("absent fields") << QString() << QString() << QString() << "STANDARD" << "";
+        << "Démarchage — Bing"
+        << "https://www.bing.com/search?q=d%C3%A9marchage"
+        << "Recherche publique : démarchage"
+        << "RISQUE/TÉLÉPHONE"
+        << "bing.com";
+    QTest::newRow("absent fields") << QString() << QString() << QString() << "STANDARD"
+                                   << "";
 }
 
 void TestCoreSearch::enrich()

@@ -52,9 +52,9 @@ void TestPublicSearchEngine::first_rows_are_web_exact_on_each_engine()
     const QList<SearchResult> rows = engine.search(" dupont ");
     const QStringList engines = {"Google", "Bing",      "DuckDuckGo", "Qwant",  "Yahoo",
                                  "Brave",  "Startpage", "Mojeek",     "Ecosia", "WebCrawler"};
-    const QStringList hosts = {GOOGLE_HOST, BING_HOST,      DUCKDUCKGO_HOST, QWANT_HOST,
-                               YAHOO_HOST,  BRAVE_HOST,     STARTPAGE_HOST,  MOJEEK_HOST,
-                               ECOSIA_HOST, WEBCRAWLER_HOST};
+    const QStringList hosts
+        = {GOOGLE_HOST, BING_HOST,      DUCKDUCKGO_HOST, QWANT_HOST,  YAHOO_HOST,
+           BRAVE_HOST,  STARTPAGE_HOST, MOJEEK_HOST,     ECOSIA_HOST, WEBCRAWLER_HOST};
     for (int i = 0; i < 10; ++i) {
         QCOMPARE(rows[i].title, "Web exact — " + engines[i]);
         QVERIFY2(rows[i].url.startsWith("https://" + hosts[i] + "/"), qPrintable(rows[i].url));
@@ -84,8 +84,7 @@ void TestPublicSearchEngine::rows_cross_templates_with_engines()
         }
     }
     QCOMPARE(rows[15].title, "PDF publics — Brave");
-    QCOMPARE(rows[15].url,
-             "https://" + BRAVE_HOST + "/search?q=%22Jean+Dupont%22+filetype%3Apdf");
+    QCOMPARE(rows[15].url, "https://" + BRAVE_HOST + "/search?q=%22Jean+Dupont%22+filetype%3Apdf");
     QCOMPARE(rows[15].snippet, "Recherche publique : \"Jean Dupont\" filetype:pdf");
 }
 

@@ -31,27 +31,45 @@ void TestQueryBuilder::classify_input_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("empty") << QString() << "keyword";
-    QTest::newRow("blank") << "   " << "keyword";
-    QTest::newRow("plain word") << "dupont" << "keyword";
-    QTest::newRow("name") << "Jean Dupont" << "keyword";
-    QTest::newRow("email") << "jean.dupont@exemple.fr" << "email";
-    QTest::newRow("email inside text") << "mon adresse jean@exemple.fr ici" << "email";
-    QTest::newRow("email and phone") << "jean@exemple.fr 06 12 34 56 78" << "email";
-    QTest::newRow("email without tld") << "jean@exemple" << "keyword";
-    QTest::newRow("spaced phone") << "06 12 34 56 78" << "phone";
-    QTest::newRow("dotted phone") << "06.12.34.56.78" << "phone";
-    QTest::newRow("dashed phone") << "06-12-34-56-78" << "phone";
-    QTest::newRow("compact phone") << "0612345678" << "phone";
-    QTest::newRow("international") << "+33 6 12 34 56 78" << "phone";
-    QTest::newRow("0033 prefix") << "0033 6 12 34 56 78" << "phone";
-    QTest::newRow("one digit too many") << "+33 6 12 34 56 789" << "phone";
-    QTest::newRow("one digit short") << "+33 1 23 45 67 8" << "keyword";
-    QTest::newRow("phone inside text") << "tel 06 12 34 56 78 bureau" << "phone";
-    QTest::newRow("no-break spaces") << QString::fromUtf8("06\u00a012\u00a034\u202f56 78")
-                                     << "phone";
+    QTest::newRow("blank") << "   "
+                           << "keyword";
+    QTest::newRow("plain word") << "dupont"
+                                << "keyword";
+    QTest::newRow("name") << "Jean Dupont"
+                          << "keyword";
+    QTest::newRow("email") << "jean.dupont@exemple.fr"
+                           << "email";
+    QTest::newRow("email inside text") << "mon adresse jean@exemple.fr ici"
+                                       << "email";
+    QTest::newRow("email and phone") << "jean@exemple.fr 06 12 34 56 78"
+                                     << "email";
+    QTest::newRow("email without tld") << "jean@exemple"
+                                       << "keyword";
+    QTest::newRow("spaced phone") << "06 12 34 56 78"
+                                  << "phone";
+    QTest::newRow("dotted phone") << "06.12.34.56.78"
+                                  << "phone";
+    QTest::newRow("dashed phone") << "06-12-34-56-78"
+                                  << "phone";
+    QTest::newRow("compact phone") << "0612345678"
+                                   << "phone";
+    QTest::newRow("international") << "+33 6 12 34 56 78"
+                                   << "phone";
+    QTest::newRow("0033 prefix") << "0033 6 12 34 56 78"
+                                 << "phone";
+    QTest::newRow("one digit too many") << "+33 6 12 34 56 789"
+                                        << "phone";
+    QTest::newRow("one digit short") << "+33 1 23 45 67 8"
+                                     << "keyword";
+    QTest::newRow("phone inside text") << "tel 06 12 34 56 78 bureau"
+                                       << "phone";
+    QTest::newRow("no-break spaces")
+        << QString::fromUtf8("06\u00a012\u00a034\u202f56 78") << "phone";
     QTest::newRow("arabic-indic digits") << QString::fromUtf8("06 ١٢ ٣٤ ٥٦ ٧٨") << "phone";
-    QTest::newRow("leading 00 digit") << "00 12 34 56 78" << "keyword";
-    QTest::newRow("two separators") << "06  12 34 56 78" << "keyword";
+    QTest::newRow("leading 00 digit") << "00 12 34 56 78"
+                                      << "keyword";
+    QTest::newRow("two separators") << "06  12 34 56 78"
+                                    << "keyword";
 }
 
 void TestQueryBuilder::classify_input()
@@ -68,38 +86,38 @@ void TestQueryBuilder::phone_variants_data()
 
     QTest::newRow("empty") << QString() << QStringList();
     QTest::newRow("blank") << "  \t " << QStringList();
-    QTest::newRow("word") << "dupont" << QStringList{"dupont"};
-    QTest::newRow("spaced local")
-        << "06 12 34 56 78"
-        << QStringList{"+33612345678", "06 12 34 56 78", "06.12.34.56.78", "0612345678"};
+    QTest::newRow("word") << "dupont" << QStringList {"dupont"};
+    QTest::newRow("spaced local") << "06 12 34 56 78"
+                                  << QStringList {"+33612345678", "06 12 34 56 78",
+                                                  "06.12.34.56.78", "0612345678"};
     QTest::newRow("compact local, padded")
         << "  0612345678 "
-        << QStringList{"+33612345678", "06 12 34 56 78", "06.12.34.56.78", "0612345678"};
+        << QStringList {"+33612345678", "06 12 34 56 78", "06.12.34.56.78", "0612345678"};
     QTest::newRow("international")
         << "+33 6 12 34 56 78"
-        << QStringList{"+33 6 12 34 56 78", "+33612345678", "06 12 34 56 78", "06.12.34.56.78",
-                       "0612345678"};
+        << QStringList {"+33 6 12 34 56 78", "+33612345678", "06 12 34 56 78", "06.12.34.56.78",
+                        "0612345678"};
     QTest::newRow("0033 keeps only itself")
-        << "0033 6 12 34 56 78" << QStringList{"0033 6 12 34 56 78"};
+        << "0033 6 12 34 56 78" << QStringList {"0033 6 12 34 56 78"};
     QTest::newRow("international, odd length")
         << "+33 6 12 34 56 789"
-        << QStringList{"+33 6 12 34 56 789", "+336123456789", "06 12 34 56 78 9",
-                       "06.12.34.56.78.9", "06123456789"};
+        << QStringList {"+33 6 12 34 56 789", "+336123456789", "06 12 34 56 78 9",
+                        "06.12.34.56.78.9", "06123456789"};
     QTest::newRow("number inside text")
         << "tel 06 12 34 56 78 bureau"
-        << QStringList{"+33612345678", "06 12 34 56 78", "06.12.34.56.78", "0612345678",
-                       "tel 06 12 34 56 78 bureau"};
-    QTest::newRow("local, eleven digits") << "06 12 34 56 78 9" << QStringList{"06 12 34 56 78 9"};
+        << QStringList {"+33612345678", "06 12 34 56 78", "06.12.34.56.78", "0612345678",
+                        "tel 06 12 34 56 78 bureau"};
+    QTest::newRow("local, eleven digits") << "06 12 34 56 78 9" << QStringList {"06 12 34 56 78 9"};
     QTest::newRow("arabic-indic digits kept as written")
-        << QString::fromUtf8("٠٦١٢٣٤٥٦٧٨") << QStringList{QString::fromUtf8("٠٦١٢٣٤٥٦٧٨")};
+        << QString::fromUtf8("٠٦١٢٣٤٥٦٧٨") << QStringList {QString::fromUtf8("٠٦١٢٣٤٥٦٧٨")};
     // Ten code points although the last two digits take two UTF-16 units each; a group
     // never splits a surrogate pair.
     QTest::newRow("digits outside the BMP")
         << QString::fromUtf8("06123456\U0001D7D5\U0001D7D6")
-        << QStringList{QString::fromUtf8("+336123456\U0001D7D5\U0001D7D6"),
-                       QString::fromUtf8("06 12 34 56 \U0001D7D5\U0001D7D6"),
-                       QString::fromUtf8("06.12.34.56.\U0001D7D5\U0001D7D6"),
-                       QString::fromUtf8("06123456\U0001D7D5\U0001D7D6")};
+        << QStringList {QString::fromUtf8("+336123456\U0001D7D5\U0001D7D6"),
+                        QString::fromUtf8("06 12 34 56 \U0001D7D5\U0001D7D6"),
+                        QString::fromUtf8("06.12.34.56.\U0001D7D5\U0001D7D6"),
+                        QString::fromUtf8("06123456\U0001D7D5\U0001D7D6")};
 }
 
 void TestQueryBuilder::phone_variants()
@@ -137,18 +155,21 @@ void TestQueryBuilder::base_templates_of_a_term()
     const QList<QueryTemplate> templates = builder.build_queries("  Jean Dupont  ");
     QCOMPARE(templates.size(), 11);
 
-    const QStringList labels = {"Web exact",        "PDF publics",          "Réseaux publics",
-                                "Forums",           "Archives",             "Documents",
-                                "Mentions RGPD",    "Images publiques",     "Fichiers texte",
-                                "Sites professionnels", "Presse et annonces"};
+    const QStringList labels = {"Web exact",         "PDF publics",
+                                "Réseaux publics",   "Forums",
+                                "Archives",          "Documents",
+                                "Mentions RGPD",     "Images publiques",
+                                "Fichiers texte",    "Sites professionnels",
+                                "Presse et annonces"};
     const QStringList types = {"web",     "pdf",   "social",   "forum", "archive", "document",
                                "privacy", "image", "document", "pro",   "news"};
     const QString q = "\"Jean Dupont\"";
     const QStringList queries = {
         q,
         q + " filetype:pdf",
-        q + " site:facebook.com OR site:linkedin.com OR site:instagram.com OR site:tiktok.com"
-            " OR site:x.com",
+        q
+            + " site:facebook.com OR site:linkedin.com OR site:instagram.com OR site:tiktok.com"
+              " OR site:x.com",
         q + " forum OR discussion OR commentaire",
         q + " archive OR \"Wayback Machine\"",
         q + " filetype:doc OR filetype:docx OR filetype:xls OR filetype:xlsx",
@@ -179,15 +200,19 @@ void TestQueryBuilder::phone_templates_follow_the_sorted_variants()
         QCOMPARE(block[0].query, qv);
         QCOMPARE(block[0].source_type, "phone");
         QCOMPARE(block[1].label, "Spam appel " + variant);
-        QCOMPARE(block[1].query, qv + " spam OR arnaque OR démarchage OR signalement OR "
-                                      "\"appel indésirable\"");
+        QCOMPARE(block[1].query,
+                 qv
+                     + " spam OR arnaque OR démarchage OR signalement OR "
+                       "\"appel indésirable\"");
         QCOMPARE(block[1].source_type, "phone");
         QCOMPARE(block[2].label, "Annuaires " + variant);
         QCOMPARE(block[2].query, qv + " annuaire OR \"pages jaunes\" OR \"pages blanches\"");
         QCOMPARE(block[2].source_type, "phone");
         QCOMPARE(block[3].label, "Réseaux " + variant);
-        QCOMPARE(block[3].query, qv + " site:facebook.com OR site:linkedin.com OR "
-                                      "site:instagram.com OR site:tiktok.com");
+        QCOMPARE(block[3].query,
+                 qv
+                     + " site:facebook.com OR site:linkedin.com OR "
+                       "site:instagram.com OR site:tiktok.com");
         QCOMPARE(block[3].source_type, "social");
         QCOMPARE(block[4].label, "Archives " + variant);
         QCOMPARE(block[4].query, "site:" + WAYBACK_HOST + " " + qv);
@@ -204,8 +229,9 @@ void TestQueryBuilder::email_templates()
              "\"jean.dupont@exemple.fr\" leak OR dump OR paste OR spam OR liste");
     QCOMPARE(templates[11].source_type, "risk");
     QCOMPARE(templates[12].label, "Email réseaux");
-    QCOMPARE(templates[12].query, "\"jean.dupont@exemple.fr\" site:facebook.com OR "
-                                  "site:linkedin.com OR site:instagram.com");
+    QCOMPARE(templates[12].query,
+             "\"jean.dupont@exemple.fr\" site:facebook.com OR "
+             "site:linkedin.com OR site:instagram.com");
     QCOMPARE(templates[12].source_type, "social");
 }
 
@@ -240,14 +266,20 @@ void TestQueryBuilder::form_encoding_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QString>("encoded");
 
-    QTest::newRow("unreserved kept") << "AZaz09_.-~" << "AZaz09_.-~";
-    QTest::newRow("space and plus") << "a b+c" << "a+b%2Bc";
-    QTest::newRow("reserved") << "site:x.com/a?b=c&d#e" << "site%3Ax.com%2Fa%3Fb%3Dc%26d%23e";
-    QTest::newRow("percent and quote") << "100% \"x\"" << "100%25+%22x%22";
-    QTest::newRow("accents") << "société é" << "soci%C3%A9t%C3%A9+%C3%A9";
+    QTest::newRow("unreserved kept") << "AZaz09_.-~"
+                                     << "AZaz09_.-~";
+    QTest::newRow("space and plus") << "a b+c"
+                                    << "a+b%2Bc";
+    QTest::newRow("reserved") << "site:x.com/a?b=c&d#e"
+                              << "site%3Ax.com%2Fa%3Fb%3Dc%26d%23e";
+    QTest::newRow("percent and quote") << "100% \"x\""
+                                       << "100%25+%22x%22";
+    QTest::newRow("accents") << "société é"
+                             << "soci%C3%A9t%C3%A9+%C3%A9";
     QTest::newRow("other white space") << QString::fromUtf8("a\tb\u00a0c") << "a%09b%C2%A0c";
     QTest::newRow("emoji") << QString::fromUtf8("\U0001F600") << "%F0%9F%98%80";
-    QTest::newRow("at sign") << "jean@exemple.fr" << "jean%40exemple.fr";
+    QTest::newRow("at sign") << "jean@exemple.fr"
+                             << "jean%40exemple.fr";
 }
 
 void TestQueryBuilder::form_encoding()

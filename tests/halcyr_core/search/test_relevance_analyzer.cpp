@@ -45,16 +45,16 @@ void TestRelevanceAnalyzer::tokens_data()
     QTest::addColumn<QString>("query");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("name") << "Jean Dupont" << QStringList{"jean", "dupont"};
-    QTest::newRow("spaced phone") << "06 12 34 56 78" << QStringList{};
-    QTest::newRow("compact phone") << "0612345678" << QStringList{"0612345678"};
-    QTest::newRow("international phone") << "+33612345678" << QStringList{"+33612345678"};
+    QTest::newRow("name") << "Jean Dupont" << QStringList {"jean", "dupont"};
+    QTest::newRow("spaced phone") << "06 12 34 56 78" << QStringList {};
+    QTest::newRow("compact phone") << "0612345678" << QStringList {"0612345678"};
+    QTest::newRow("international phone") << "+33612345678" << QStringList {"+33612345678"};
     QTest::newRow("email is one token")
-        << "Jean.Dupont@Exemple.fr" << QStringList{"jean.dupont@exemple.fr"};
-    QTest::newRow("repeats collapse") << "dupont DUPONT Dupont" << QStringList{"dupont"};
-    QTest::newRow("accents split runs") << "Société Générale" << QStringList{"soci", "rale"};
-    QTest::newRow("short runs dropped") << "de la rue" << QStringList{"rue"};
-    QTest::newRow("empty") << QString() << QStringList{};
+        << "Jean.Dupont@Exemple.fr" << QStringList {"jean.dupont@exemple.fr"};
+    QTest::newRow("repeats collapse") << "dupont DUPONT Dupont" << QStringList {"dupont"};
+    QTest::newRow("accents split runs") << "Société Générale" << QStringList {"soci", "rale"};
+    QTest::newRow("short runs dropped") << "de la rue" << QStringList {"rue"};
+    QTest::newRow("empty") << QString() << QStringList {};
 }
 
 void TestRelevanceAnalyzer::tokens()
@@ -73,25 +73,46 @@ void TestRelevanceAnalyzer::score_data()
     QTest::addColumn<QString>("stars");
     QTest::addColumn<QString>("label");
 
-    QTest::newRow("nothing") << "dupont" << "Martin" << "" << 0 << "★☆☆☆☆" << "faible";
-    QTest::newRow("documents only") << "" << "rapport.pdf" << "" << 10 << "★★☆☆☆"
+    QTest::newRow("nothing") << "dupont"
+                             << "Martin"
+                             << "" << 0 << "★☆☆☆☆"
+                             << "faible";
+    QTest::newRow("documents only") << ""
+                                    << "rapport.pdf"
+                                    << "" << 10 << "★★☆☆☆"
                                     << "faible intérêt";
-    QTest::newRow("token only") << "dupont" << "Dupont" << "" << 15 << "★★☆☆☆"
+    QTest::newRow("token only") << "dupont"
+                                << "Dupont"
+                                << "" << 15 << "★★☆☆☆"
                                 << "faible intérêt";
-    QTest::newRow("social only") << "" << "Twitter" << "" << 20 << "★★☆☆☆" << "faible intérêt";
-    QTest::newRow("group counts once")
-        << "" << "RGPD DPO privacy contact" << "mentions" << 25 << "★★★☆☆" << "à vérifier";
-    QTest::newRow("risk spelled without accent")
-        << "" << "demarchage" << "doc" << 30 << "★★★☆☆" << "à vérifier";
-    QTest::newRow("token and privacy") << "dupont" << "Dupont" << "contact" << 40 << "★★★★☆"
+    QTest::newRow("social only") << ""
+                                 << "Twitter"
+                                 << "" << 20 << "★★☆☆☆"
+                                 << "faible intérêt";
+    QTest::newRow("group counts once") << ""
+                                       << "RGPD DPO privacy contact"
+                                       << "mentions" << 25 << "★★★☆☆"
+                                       << "à vérifier";
+    QTest::newRow("risk spelled without accent") << ""
+                                                 << "demarchage"
+                                                 << "doc" << 30 << "★★★☆☆"
+                                                 << "à vérifier";
+    QTest::newRow("token and privacy") << "dupont"
+                                       << "Dupont"
+                                       << "contact" << 40 << "★★★★☆"
                                        << "pertinent";
-    QTest::newRow("three groups") << "" << "contact" << "linkedin pdf" << 55 << "★★★★☆"
+    QTest::newRow("three groups") << ""
+                                  << "contact"
+                                  << "linkedin pdf" << 55 << "★★★★☆"
                                   << "pertinent";
-    QTest::newRow("sixty") << "dupont" << "Dupont contact" << "appel indésirable" << 60
-                           << "★★★★★" << "très pertinent";
-    QTest::newRow("no cap at 100")
-        << "alpha bravo charlie delta echo" << "Echo Delta Charlie Bravo Alpha"
-        << "contact facebook spam xls" << 150 << "★★★★★" << "très pertinent";
+    QTest::newRow("sixty") << "dupont"
+                           << "Dupont contact"
+                           << "appel indésirable" << 60 << "★★★★★"
+                           << "très pertinent";
+    QTest::newRow("no cap at 100") << "alpha bravo charlie delta echo"
+                                   << "Echo Delta Charlie Bravo Alpha"
+                                   << "contact facebook spam xls" << 150 << "★★★★★"
+                                   << "très pertinent";
 }
 
 void TestRelevanceAnalyzer::score()
@@ -103,8 +124,8 @@ void TestRelevanceAnalyzer::score()
     QFETCH(QString, stars);
     QFETCH(QString, label);
 
-    const RelevanceAnalysis analysis =
-        analyzer.score_url(query, title, "https://exemple.fr/", snippet);
+    const RelevanceAnalysis analysis
+        = analyzer.score_url(query, title, "https://exemple.fr/", snippet);
     QCOMPARE(analysis.score, score);
     QCOMPARE(analysis.stars, stars);
     QCOMPARE(analysis.label, label);
@@ -126,8 +147,8 @@ void TestRelevanceAnalyzer::template_rows_of_a_term()
     QCOMPARE(p.label, "à vérifier");
     QCOMPARE(p.domain, "google.com");
 
-    const RelevanceAnalysis m =
-        analyzer.score_url("dupont", privacy.title, privacy.url, privacy.snippet);
+    const RelevanceAnalysis m
+        = analyzer.score_url("dupont", privacy.title, privacy.url, privacy.snippet);
     QCOMPARE(m.score, 40);
     QCOMPARE(m.stars, "★★★★☆");
     QCOMPARE(m.label, "pertinent");
@@ -138,13 +159,20 @@ void TestRelevanceAnalyzer::domain_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("domain");
 
-    QTest::newRow("www removed, case kept") << "https://www.Exemple.FR/x" << "Exemple.FR";
-    QTest::newRow("upper-case WWW kept") << "https://WWW.Exemple.fr/" << "WWW.Exemple.fr";
-    QTest::newRow("user and port kept") << "https://Jean@www.a.fr:81/" << "Jean@a.fr:81";
-    QTest::newRow("no network location") << "mailto:jean@exemple.fr" << "inconnu";
-    QTest::newRow("relative") << "contact.html" << "inconnu";
-    QTest::newRow("empty") << "" << "inconnu";
-    QTest::newRow("only www") << "http://www./" << "inconnu";
+    QTest::newRow("www removed, case kept") << "https://www.Exemple.FR/x"
+                                            << "Exemple.FR";
+    QTest::newRow("upper-case WWW kept") << "https://WWW.Exemple.fr/"
+                                         << "WWW.Exemple.fr";
+    QTest::newRow("user and port kept") << "https://Jean@www.a.fr:81/"
+                                        << "Jean@a.fr:81";
+    QTest::newRow("no network location") << "mailto:jean@exemple.fr"
+                                         << "inconnu";
+    QTest::newRow("relative") << "contact.html"
+                              << "inconnu";
+    QTest::newRow("empty") << ""
+                           << "inconnu";
+    QTest::newRow("only www") << "http://www./"
+                              << "inconnu";
 }
 
 void TestRelevanceAnalyzer::domain()
@@ -159,8 +187,8 @@ void TestRelevanceAnalyzer::unparsable_url_fails()
     QVERIFY_THROWS_EXCEPTION(RelevanceError,
                              analyzer.score_url("dupont", "t", "http://exa mple.com/", ""));
 
-    const QList<SearchResult> rows = {row_titled("a", "https://a.fr/"),
-                                      row_titled("b", "http://[::1/")};
+    const QList<SearchResult> rows
+        = {row_titled("a", "https://a.fr/"), row_titled("b", "http://[::1/")};
     QVERIFY_THROWS_EXCEPTION(RelevanceError, analyzer.analyze_rows("dupont", rows));
 }
 
@@ -175,8 +203,9 @@ void TestRelevanceAnalyzer::ranking_is_stable_and_limited()
     QStringList titles;
     for (const RelevanceAnalysis &analysis : ranked)
         titles << analysis.title.section(' ', 0, 0);
-    QCOMPARE(titles, QStringList({"r0", "r3", "r6", "r9", "r12", "r15", "r18", "r1", "r2", "r4",
-                                  "r5", "r7", "r8", "r10", "r11"}));
+    QCOMPARE(titles,
+             QStringList({"r0", "r3", "r6", "r9", "r12", "r15", "r18", "r1", "r2", "r4", "r5", "r7",
+                          "r8", "r10", "r11"}));
     QCOMPARE(ranked.first().score, 25);
     QCOMPARE(ranked.last().score, 0);
     QCOMPARE(ranked.last().domain, "inconnu");
@@ -203,21 +232,24 @@ void TestRelevanceAnalyzer::report_text()
     const QList<RelevanceAnalysis> ranked = analyzer.analyze_rows("dupont", rows, 2);
 
     const QString privacy_url = "https://" + GOOGLE_HOST
-                                + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
-                                  "+dpo+OR+%22politique+de+confidentialit%C3%A9%22";
+        + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
+          "+dpo+OR+%22politique+de+confidentialit%C3%A9%22";
     const QString bing_url = "https://" + BING_HOST
-                             + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
-                               "+dpo+OR+%22politique+de+confidentialit%C3%A9%22";
+        + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
+          "+dpo+OR+%22politique+de+confidentialit%C3%A9%22";
     QCOMPARE(analyzer.format_report(ranked),
              "★★★★☆ PERTINENT — google.com\n"
              "Score : 40\n"
              "Titre : Mentions RGPD — Google\n"
-             "URL : " + privacy_url + "\n"
-             "\n"
-             "★★★★☆ PERTINENT — bing.com\n"
-             "Score : 40\n"
-             "Titre : Mentions RGPD — Bing\n"
-             "URL : " + bing_url);
+             "URL : "
+                 + privacy_url
+                 + "\n"
+                   "\n"
+                   "★★★★☆ PERTINENT — bing.com\n"
+                   "Score : 40\n"
+                   "Titre : Mentions RGPD — Bing\n"
+                   "URL : "
+                 + bing_url);
 }
 
 void TestRelevanceAnalyzer::report_labels_data()
@@ -227,10 +259,14 @@ void TestRelevanceAnalyzer::report_labels_data()
 
     QTest::newRow("très pertinent") << "contact facebook spam pdf"
                                     << "★★★★★ TRÈS PERTINENT — WWW.A.fr";
-    QTest::newRow("pertinent") << "contact facebook" << "★★★★☆ PERTINENT — WWW.A.fr";
-    QTest::newRow("à vérifier") << "contact" << "★★★☆☆ À VÉRIFIER — WWW.A.fr";
-    QTest::newRow("faible intérêt") << "pdf" << "★★☆☆☆ FAIBLE INTÉRÊT — WWW.A.fr";
-    QTest::newRow("faible") << "rien" << "★☆☆☆☆ FAIBLE — WWW.A.fr";
+    QTest::newRow("pertinent") << "contact facebook"
+                               << "★★★★☆ PERTINENT — WWW.A.fr";
+    QTest::newRow("à vérifier") << "contact"
+                                << "★★★☆☆ À VÉRIFIER — WWW.A.fr";
+    QTest::newRow("faible intérêt") << "pdf"
+                                    << "★★☆☆☆ FAIBLE INTÉRÊT — WWW.A.fr";
+    QTest::newRow("faible") << "rien"
+                            << "★☆☆☆☆ FAIBLE — WWW.A.fr";
 }
 
 void TestRelevanceAnalyzer::report_labels()

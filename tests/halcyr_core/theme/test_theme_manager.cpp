@@ -128,9 +128,10 @@ void TestThemeManager::declarations_data()
     QTest::newRow("QTabBar::tab")
         << "background: #0d1b2e; color: #cfe8ff; padding: 10px 18px; border-top-left-radius: 8px;"
            "border-top-right-radius: 8px; margin-right: 2px;";
-    QTest::newRow("QTabBar::tab:selected") << "background: #1f6feb; color: white; font-weight: bold;";
-    QTest::newRow("QProgressBar")
-        << "background-color: #0d1b2e; border: 1px solid #2f80ed; border-radius: 6px; height: 10px;";
+    QTest::newRow("QTabBar::tab:selected")
+        << "background: #1f6feb; color: white; font-weight: bold;";
+    QTest::newRow("QProgressBar") << "background-color: #0d1b2e; border: 1px solid #2f80ed; "
+                                     "border-radius: 6px; height: 10px;";
     QTest::newRow("QProgressBar::chunk") << "background-color: #64b5ff; border-radius: 6px;";
     QTest::newRow("QStatusBar") << "background-color: #04101f; color: #b9d7ff;";
 }
