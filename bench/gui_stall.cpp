@@ -151,15 +151,16 @@ int main(int argc, char *argv[])
 
     QTimer::singleShot(0, [&] {
         clock.start();
-        window.query->setText(QStringLiteral("Jean Dupont"));
+        window.findChild<QLineEdit *>(QStringLiteral("query"))
+            ->setText(QStringLiteral("Jean Dupont"));
         window.run_search();
         probe.start(10);
         watch.start(1);
     });
     app.exec();
 
-    const qsizetype contacts
-        = window.emails.size() + window.phones.size() + window.addresses.size();
+    const MainWindow::FoundContacts &found = window.found_contacts();
+    const qsizetype contacts = found.emails.size() + found.phones.size() + found.addresses.size();
     std::fprintf(stderr, "gui_stall: %lld contacts delivered, %zu probe ticks\n",
                  static_cast<long long>(contacts), lateness.size());
     const double max_ms

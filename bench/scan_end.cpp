@@ -17,6 +17,7 @@
 // Prints one line per history size, then
 // `scan_end: ms_10=<> ms_100=<> ms_1000=<> growth=<ms_1000 / ms_10>` (medians).
 #include "audio/audio_manager.h"
+#include "config.h"
 #include "support/offline_http_client.h"
 #include "ui/main_window.h"
 
@@ -38,9 +39,9 @@ namespace {
 constexpr int MEASURED_SCANS = 3;
 const QString SCAN_END_SHOWN = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 
-QList<SearchResult> prepared_rows(MainWindow &window, const QString &term)
+QList<SearchResult> prepared_rows(const QString &term)
 {
-    return window.core_search.prepare_results(window.engine.search(term));
+    return CoreSearch().prepare_results(PublicSearchEngine().search(term));
 }
 
 QString earlier_term(int i)
@@ -49,22 +50,24 @@ QString earlier_term(int i)
 }
 
 // Returns the number of URLs stored for the busiest domain.
-qsizetype seed_history(MainWindow &window, int searches)
+qsizetype seed_history(int searches)
 {
+    DatabaseManager db(DB_PATH);
+    DomainMemory memory(db);
+    EntityMemory entity_memory(db);
     QMap<QString, QStringList> urls_by_domain;
     for (int i = 0; i < searches; ++i) {
         const QString term = earlier_term(i);
-        const QList<SearchResult> rows = prepared_rows(window, term);
+        const QList<SearchResult> rows = prepared_rows(term);
         for (const SearchResult &row : rows)
-            urls_by_domain[window.memory.domain_from_url(row.url)].append(row.url);
-        window.memory.save_snapshot(term, rows.size(), 0, 0, 0, 0,
-                                    QStringLiteral("Indice Ombrelis : 0 %"));
-        window.entity_memory.save_delta(term, 0, 0, 0, 10,
-                                        QStringLiteral("Snapshot Memory 2.0 : {}"));
+            urls_by_domain[memory.domain_from_url(row.url)].append(row.url);
+        memory.save_snapshot(term, rows.size(), 0, 0, 0, 0,
+                             QStringLiteral("Indice Ombrelis : 0 %"));
+        entity_memory.save_delta(term, 0, 0, 0, 10, QStringLiteral("Snapshot Memory 2.0 : {}"));
     }
     qsizetype busiest = 0;
     for (auto it = urls_by_domain.cbegin(); it != urls_by_domain.cend(); ++it) {
-        window.memory.upsert_domain(it.key(), it.value());
+        memory.upsert_domain(it.key(), it.value());
         busiest = std::max(busiest, it.value().size());
     }
     return busiest;
@@ -74,30 +77,26 @@ qsizetype seed_history(MainWindow &window, int searches)
 // results table.
 void prepare_search(MainWindow &window, const QString &term)
 {
-    window.last_query = term;
-    window.current_results = prepared_rows(window, term);
-    window.table->setRowCount(0);
-    for (const SearchResult &row : std::as_const(window.current_results))
-        window.add_row(row);
+    window.show_results(term, prepared_rows(term));
 }
 
-double time_row_upserts(MainWindow &window, const QList<SearchResult> &rows)
+double time_row_upserts(DomainMemory &memory, const QList<SearchResult> &rows)
 {
     QElapsedTimer clock;
     clock.start();
     for (const SearchResult &row : rows)
-        window.memory.upsert_domain(window.memory.domain_from_url(row.url), {row.url});
+        memory.upsert_domain(memory.domain_from_url(row.url), {row.url});
     return clock.nsecsElapsed() / 1e6;
 }
 
-double time_batched_upserts(MainWindow &window, const QList<SearchResult> &rows)
+double time_batched_upserts(DomainMemory &memory, const QList<SearchResult> &rows)
 {
     QElapsedTimer clock;
     clock.start();
     QList<DomainMemory::Upsert> upserts;
     for (const SearchResult &row : rows)
-        upserts.append({window.memory.domain_from_url(row.url), {row.url}, {}, {}, {}});
-    window.memory.upsert_domains(upserts);
+        upserts.append({memory.domain_from_url(row.url), {row.url}, {}, {}, {}});
+    memory.upsert_domains(upserts);
     return clock.nsecsElapsed() / 1e6;
 }
 
@@ -124,12 +123,12 @@ double measure(const QString &base, AudioManager &audio, int searches)
         QCoreApplication::processEvents();
         QElapsedTimer seeding;
         seeding.start();
-        busiest = seed_history(window, searches);
+        busiest = seed_history(searches);
         const double seed_ms = seeding.nsecsElapsed() / 1e6;
 
         for (int scan = 0; scan < MEASURED_SCANS; ++scan) {
             prepare_search(window, QStringLiteral("mesure%1 nouvelle").arg(scan));
-            rows = window.current_results.size();
+            rows = window.current_results().size();
             window.statusBar()->clearMessage();
             QElapsedTimer clock;
             clock.start();
@@ -142,10 +141,12 @@ double measure(const QString &base, AudioManager &audio, int searches)
             }
             times.append(clock.nsecsElapsed() / 1e6);
         }
+        DatabaseManager db(DB_PATH);
+        DomainMemory memory(db);
         const double row_upserts
-            = time_row_upserts(window, prepared_rows(window, QStringLiteral("lignes nouvelle")));
+            = time_row_upserts(memory, prepared_rows(QStringLiteral("lignes nouvelle")));
         const double batched_upserts
-            = time_batched_upserts(window, prepared_rows(window, QStringLiteral("lot nouveau")));
+            = time_batched_upserts(memory, prepared_rows(QStringLiteral("lot nouveau")));
         std::printf("searches=%d rows=%lld urls_per_profile=%lld seed=%.0fms "
                     "scan_done=%.1f/%.1f/%.1fms of which upserts_per_row=%.1fms "
                     "(upsert_domains: %.1fms)\n",

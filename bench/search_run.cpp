@@ -10,6 +10,7 @@
 #include "database/database_manager.h"
 #include "database/timestamp.h"
 #include "ui/main_window.h"
+#include "ui/scan_session.h"
 #include "ui/workers.h"
 
 #include <QApplication>
@@ -73,10 +74,9 @@ private:
 
 void stop_scan(MainWindow &window)
 {
-    if (window.scan_worker)
-        window.scan_worker->stop();
+    window.findChild<ScanSession *>()->stop();
     QDeadlineTimer deadline(30000);
-    while (window.scan_thread && !deadline.hasExpired())
+    while (window.scan_busy() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
@@ -85,13 +85,14 @@ double time_run_search(AudioManager &audio, const std::shared_ptr<HttpClient> &h
     MainWindow window(&audio, http);
     window.show();
     QCoreApplication::processEvents();
-    window.query->setText(TERM);
+    window.findChild<QLineEdit *>(QStringLiteral("query"))->setText(TERM);
     QElapsedTimer clock;
     clock.start();
     window.run_search();
     const double ms = elapsed_ms(clock);
-    if (window.table->rowCount() != 350)
-        qFatal("run_search gave %d rows instead of 350", window.table->rowCount());
+    const int rows = window.findChild<QTableWidget *>(QStringLiteral("table"))->rowCount();
+    if (rows != 350)
+        qFatal("run_search gave %d rows instead of 350", rows);
     stop_scan(window);
     return ms;
 }

@@ -2,62 +2,58 @@
 
 #include "config.h"
 #include "theme/theme_manager.h"
+#include "ui/scan_console.h"
+#include "ui/scan_session.h"
 #include "ui/sorted_list_box.h"
+#include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
-#include "ui/workers.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QThread>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> http,
                        QWidget *parent)
     : QMainWindow(parent),
-      own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
-      audio(shared_audio ? shared_audio : own_audio.get()),
-      db(DB_PATH),
-      contact_finder(5, std::move(http)),
-      memory(db),
-      entity_memory(db),
-      fraud_detector(db)
+      m_own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
+      m_audio(shared_audio ? shared_audio : m_own_audio.get()),
+      m_db(DB_PATH),
+      m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http))),
+      m_memory(m_db),
+      m_entity_memory(m_db),
+      m_fraud_detector(m_db)
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
+    m_session = new ScanSession(this);
+    m_session->setObjectName(QStringLiteral("scan_session"));
     build_ui();
+    connect_session();
     ThemeManager::apply(this);
     apply_adaptive_window_size();
 }
 
 MainWindow::~MainWindow()
 {
-    stop_scan_and_wait();
-    // Contacts the worker reported before it stopped are still stored.
-    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    while (!scan_backlog.isEmpty())
-        scan_backlog.dequeue()();
+    // The contacts the worker reported before it stopped are still stored; nothing may
+    // close the window again meanwhile.
+    m_close_requested = false;
+    m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
+    delete m_session;
 }
 
-void MainWindow::stop_scan_and_wait()
+bool MainWindow::scan_busy() const
 {
-    if (!scan_thread)
-        return;
-    scan_worker->stop();
-    scan_thread->quit();
-    // A page being fetched ends at its time-out; past this bound the thread is left to the
-    // process exit rather than destroyed while running.
-    if (scan_thread->wait(QDeadlineTimer(15000))) {
-        delete scan_thread.data();
-    } else {
-        (void)scan_worker.release();
-    }
-    scan_thread = nullptr;
+    return m_session->busy();
 }
 
 void MainWindow::build_ui()
@@ -83,39 +79,97 @@ void MainWindow::build_ui()
     auto *slogan = new QLabel(BRAND_SLOGAN + QLatin1Char('\n') + BRAND_SITE);
     slogan->setObjectName(QStringLiteral("HalcyrSlogan"));
     slogan->setAlignment(Qt::AlignRight);
-    global_sound = new QCheckBox(QStringLiteral("Sound ON"));
-    global_sound->setChecked(true);
-    connect(global_sound, &QCheckBox::stateChanged, this,
+    m_global_sound = new QCheckBox(QStringLiteral("Sound ON"));
+    m_global_sound->setChecked(true);
+    connect(m_global_sound, &QCheckBox::stateChanged, this,
             [this](int state) { set_global_sound(state != Qt::Unchecked); });
     right->addWidget(mark);
     right->addWidget(slogan);
-    right->addWidget(global_sound, 0, Qt::AlignRight);
+    right->addWidget(m_global_sound, 0, Qt::AlignRight);
 
     header->addLayout(left, 1);
     header->addLayout(right, 0);
 
-    tabs = new QTabWidget;
-    tabs->setUsesScrollButtons(true);
-    tabs->addTab(search_tab(), QStringLiteral("🔎 Recherche"));
-    tabs->addTab(console_tab(), QStringLiteral("📟 Console scan"));
-    tabs->addTab(collect_tab(), QStringLiteral("📨 Infos collectées"));
-    tabs->addTab(dashboard_tab(), QStringLiteral("📊 Tableau de bord"));
-    tabs->addTab(memory_tab(), QStringLiteral("🧠 Halcyr Core"));
-    tabs->addTab(domain_cards_tab(), QStringLiteral("🏢 Fiches domaines"));
-    tabs->addTab(action_tab(), QStringLiteral("🧭 Assistant action"));
-    tabs->addTab(core_ai_tab(), QStringLiteral("🤖 CORE AI"));
-    tabs->addTab(core_graph_tab(), QStringLiteral("🕸 CORE Graph"));
-    tabs->addTab(core_memory2_tab(), QStringLiteral("🧬 Memory 2.0"));
-    tabs->addTab(fraud_tab(), QStringLiteral("🛡 Fraude"));
-    tabs->addTab(rgpd_tab(), QStringLiteral("🧹 Suppression RGPD"));
-    tabs->addTab(bloctel_tab(), QStringLiteral("☎ Bloctel"));
-    tabs->addTab(track_tab(), QStringLiteral("📋 Suivi"));
+    m_tabs = new QTabWidget;
+    m_tabs->setUsesScrollButtons(true);
+    const std::pair<QWidget *, QString> pages[] = {
+        {search_tab(), QStringLiteral("🔎 Recherche")},
+        {console_tab(), QStringLiteral("📟 Console scan")},
+        {collect_tab(), QStringLiteral("📨 Infos collectées")},
+        {dashboard_tab(), QStringLiteral("📊 Tableau de bord")},
+        {memory_tab(), QStringLiteral("🧠 Halcyr Core")},
+        {domain_cards_tab(), QStringLiteral("🏢 Fiches domaines")},
+        {action_tab(), QStringLiteral("🧭 Assistant action")},
+        {core_ai_tab(), QStringLiteral("🤖 CORE AI")},
+        {core_graph_tab(), QStringLiteral("🕸 CORE Graph")},
+        {core_memory2_tab(), QStringLiteral("🧬 Memory 2.0")},
+        {fraud_tab(), QStringLiteral("🛡 Fraude")},
+        {rgpd_tab(), QStringLiteral("🧹 Suppression RGPD")},
+        {bloctel_tab(), QStringLiteral("☎ Bloctel")},
+        {track_tab(), QStringLiteral("📋 Suivi")},
+    };
+    for (const auto &[page, title] : pages)
+        m_tabs->addTab(widgets::scrollable(page), title);
+    name_widgets();
 
     layout->addLayout(header);
-    layout->addWidget(tabs, 1);
+    layout->addWidget(m_tabs, 1);
 
     setStatusBar(new QStatusBar);
     statusBar()->showMessage(QStringLiteral("Prêt — Ombrelis Pro RC4 corrigé depuis installateur"));
+}
+
+void MainWindow::name_widgets()
+{
+    const std::pair<QObject *, const char *> names[] = {
+        {m_global_sound, "global_sound"},
+        {m_tabs, "tabs"},
+        {m_query, "query"},
+        {m_sound, "sound"},
+        {m_table, "table"},
+        {m_scan_state_label, "scan_state_label"},
+        {m_scan_eta_label, "scan_eta_label"},
+        {m_scan_activity_label, "scan_activity_label"},
+        {m_scan_progress_bar, "scan_progress_bar"},
+        {m_email_label, "email_label"},
+        {m_email_box, "email_box"},
+        {m_phone_label, "phone_label"},
+        {m_phone_box, "phone_box"},
+        {m_addr_label, "addr_label"},
+        {m_addr_box, "addr_box"},
+        {m_analysis_label, "analysis_label"},
+        {m_analysis_box, "analysis_box"},
+        {m_subject, "subject"},
+        {m_data_box, "data_box"},
+        {m_body, "body"},
+        {m_dashboard_summary, "dashboard_summary"},
+        {m_dashboard_ranked, "dashboard_ranked"},
+        {m_action_output, "action_output"},
+        {m_core_ai_output, "core_ai_output"},
+        {m_core_graph_output, "core_graph_output"},
+        {m_memory_table, "memory_table"},
+        {m_snapshots_box, "snapshots_box"},
+        {m_domain_cards_table, "domain_cards_table"},
+        {m_domain_card_detail, "domain_card_detail"},
+        {m_entity_memory_table, "entity_memory_table"},
+        {m_delta_box, "delta_box"},
+        {m_fraud_input, "fraud_input"},
+        {m_fraud_table, "fraud_table"},
+        {m_fraud_reports_box, "fraud_reports_box"},
+        {m_rgpd_url, "rgpd_url"},
+        {m_rgpd_name, "rgpd_name"},
+        {m_rgpd_data, "rgpd_data"},
+        {m_rgpd_out, "rgpd_out"},
+        {m_b_phone, "b_phone"},
+        {m_b_caller, "b_caller"},
+        {m_b_company, "b_company"},
+        {m_b_date, "b_date"},
+        {m_b_notes, "b_notes"},
+        {m_b_out, "b_out"},
+        {m_track, "track"},
+    };
+    for (const auto &[object, name] : names)
+        object->setObjectName(QLatin1String(name));
 }
 
 void MainWindow::apply_adaptive_window_size()
@@ -136,11 +190,11 @@ void MainWindow::set_global_sound(bool value)
 {
     const bool enabled = value;
     try {
-        audio->set_enabled(enabled);
+        m_audio->set_enabled(enabled);
     } catch (...) {
         // A failing sound switch must not stop the toggle.
     }
-    for (QCheckBox *box : {sound, global_sound}) {
+    for (QCheckBox *box : {m_sound, m_global_sound}) {
         if (box && box->isChecked() != enabled) {
             const bool was_blocked = box->blockSignals(true);
             box->setChecked(enabled);
@@ -160,8 +214,12 @@ bool MainWindow::guarded(const QString &what, const std::function<void()> &step)
     } catch (...) {
         error_text = QStringLiteral("erreur inconnue");
     }
-    const QString message = QStringLiteral("⚠ %1 : %2").arg(what, error_text);
+    show_status(QStringLiteral("⚠ %1 : %2").arg(what, error_text));
+    return false;
+}
+
+void MainWindow::show_status(const QString &message)
+{
     log(message);
     statusBar()->showMessage(message);
-    return false;
 }

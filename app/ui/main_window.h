@@ -21,17 +21,17 @@
 #include "search/public_search_engine.h"
 #include "search/relevance_analyzer.h"
 #include "search/search_result.h"
+#include "ui/scan_session.h"
 
 #include <QMainWindow>
 #include <QMap>
-#include <QPointer>
-#include <QQueue>
 #include <QSet>
 #include <QStringList>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -40,16 +40,18 @@ class QProgressBar;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
-class QThread;
 class QTimer;
 
-class EmailScanWorker;
+class ScanConsole;
 class SortedListBox;
 
 // The application's main window: header, fourteen tabs and status bar. It owns one
 // instance of every engine and the state the tabs share; it gathers that state, calls the
-// engines on the GUI thread and shows their texts. Its operations are spread over one
-// source file per tab group (main_window_<group>.cpp).
+// engines on the GUI thread and shows their texts. The scan itself runs in a ScanSession.
+// Its operations are spread over one source file per tab group (main_window_<group>.cpp).
+//
+// Every widget carries the object name of its role ("query", "table", "console"...), which
+// is how tests and tools reach it.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
@@ -60,10 +62,26 @@ public:
                         QWidget *parent = nullptr);
     ~MainWindow() override;
 
+    // Contacts reported by the scans of this window, as received.
+    struct FoundContacts
+    {
+        QSet<QString> emails;
+        QSet<QString> phones;
+        QSet<QString> addresses;
+    };
+
+    const QString &last_query() const { return m_last_query; }
+    const QList<SearchResult> &current_results() const { return m_current_results; }
+    const FoundContacts &found_contacts() const { return m_found; }
+    // A scan, its queued events or its end-of-scan steps are still running.
+    bool scan_busy() const;
+
     void set_global_sound(bool value);
 
     // Search tab.
     void run_search();
+    // Shows `results` as the results of `term`, as a search does, without storing them.
+    void show_results(const QString &term, const QList<SearchResult> &results);
     void add_row(const SearchResult &result);
     QStringList urls() const;
 
@@ -109,14 +127,15 @@ public:
     void gen_rgpd();
     void gen_bloctel();
 
-    // Counts of one scanned domain: pages, e-mails, phones, addresses.
-    using DomainCounts = std::array<int, 4>;
-
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Counts of one scanned domain: pages, e-mails, phones, addresses.
+    using DomainCounts = std::array<int, 4>;
+
     void build_ui();
+    void name_widgets();
     void apply_adaptive_window_size();
     QWidget *search_tab();
     QWidget *console_tab();
@@ -133,129 +152,141 @@ private:
     QWidget *bloctel_tab();
     QWidget *track_tab();
 
+    void connect_session();
     void run_search_steps();
     void export_emails();
-    void scan_thread_finished();
-    // The worker's contacts and its end are queued here and handled in order, a time
-    // slice per event-loop turn, with at most one contacts refresh per turn: a burst of
-    // contacts never holds the GUI thread for long.
-    void queue_scan_event(std::function<void()> event);
-    void handle_scan_backlog();
-    void request_refresh_collect();
+    void scan_thread_ended();
     // Merges the domain of every result URL into the domain memory, in one transaction.
     void remember_result_domains(const QList<SearchResult> &results);
-    void stop_scan_and_wait();
+    // The collected contacts: the stored ones and those of this run, each list distinct and
+    // in code-point order. Read from the database on every call, except while a scan is
+    // busy: the lists read when it started are then kept up to date with what it finds.
+    struct CollectedLists
+    {
+        QStringList emails;
+        QStringList phones;
+        QStringList addresses;
+    };
+    const CollectedLists &collected() const;
+    // The first e-mails, as many as a group message takes.
+    static QStringList safe_emails_of(const CollectedLists &lists);
+    void remember_collected(QStringList CollectedLists::*list, const QString &value);
     QStringList all_phones() const;
     QStringList all_addresses() const;
     // The lines of the pasted fraud list; throws std::length_error (French message) when
     // the list is too large to be analysed or imported.
     QStringList pasted_fraud_lines() const;
+    // What the fraud analysis rates: the collected e-mails and phones, the result domains
+    // and the pasted lines routed by kind; each list distinct, in code-point order.
+    struct FraudInputs
+    {
+        QStringList emails;
+        QStringList phones;
+        QStringList domains;
+    };
+    FraudInputs fraud_inputs() const;
+    class FraudAnalysis;
+    // The end-of-scan step of the fraud analysis, a slice per event-loop turn.
+    std::function<ScanSession::Step()> fraud_analysis_step();
+    // Logs `message` on the console and shows it in the status bar.
+    void show_status(const QString &message);
 
     // Runs `step`; a failure is reported ("⚠ {what} : {error}") on the console and in the
     // status bar instead of reaching Qt's event loop. Returns whether the step succeeded.
     bool guarded(const QString &what, const std::function<void()> &step);
 
-    std::unique_ptr<AudioManager> own_audio;
-    bool close_requested = false;
-    QQueue<std::function<void()>> scan_backlog;
-    bool backlog_scheduled = false;
-    bool collect_refresh_requested = false;
-    std::unique_ptr<SortedListBox> phone_list_view;
-    std::unique_ptr<SortedListBox> address_list_view;
-
-public:
     // Engines and shared state, declared (and so constructed) in this order: the
     // database-backed engines create their tables when constructed. The state is touched
     // only on the GUI thread.
-    AudioManager *audio;
-    DatabaseManager db;
-    PublicSearchEngine engine;
-    CoreSearch core_search;
-    ScoringEngine scoring;
-    ActionAssistant action_assistant;
-    ExposureEngine exposure_engine;
-    CoreAI core_ai;
-    RelevanceAnalyzer analyzer;
-    QList<SearchResult> current_results;
-    ContactFinder contact_finder;
-    MailtoBuilder mailer;
-    EmailHygiene hygiene;
-    DomainMemory memory;
-    EntityMemory entity_memory;
-    CoreGraph core_graph;
-    RemovalRequestBuilder req;
-    PersonalDataClassifier classifier;
-    BloctelReportBuilder bloctel;
-    TextExporter exporter;
-    QSet<QString> emails;
-    QSet<QString> phones;
-    QSet<QString> addresses;
-    QString last_query;
-    QPointer<QThread> scan_thread;
-    std::unique_ptr<EmailScanWorker> scan_worker;
-    QQueue<QString> pending;
-    QMap<QString, DomainCounts> scan_stats;
-    int scan_percent_value = 0;
-    bool scan_active = false;
-    bool scan_blink = false;
-    double scan_started_at = 0;
-    int scan_heartbeat_step = 0;
-    FraudDetector fraud_detector;
+    std::unique_ptr<AudioManager> m_own_audio;
+    AudioManager *m_audio;
+    DatabaseManager m_db;
+    PublicSearchEngine m_engine;
+    CoreSearch m_core_search;
+    ScoringEngine m_scoring;
+    ActionAssistant m_action_assistant;
+    ExposureEngine m_exposure_engine;
+    CoreAI m_core_ai;
+    RelevanceAnalyzer m_analyzer;
+    QList<SearchResult> m_current_results;
+    std::shared_ptr<const ContactFinder> m_contact_finder;
+    MailtoBuilder m_mailer;
+    EmailHygiene m_hygiene;
+    DomainMemory m_memory;
+    EntityMemory m_entity_memory;
+    CoreGraph m_core_graph;
+    RemovalRequestBuilder m_req;
+    PersonalDataClassifier m_classifier;
+    BloctelReportBuilder m_bloctel;
+    TextExporter m_exporter;
+    FoundContacts m_found;
+    mutable std::optional<CollectedLists> m_collected;
+    QString m_last_query;
+    QMap<QString, DomainCounts> m_scan_stats;
+    int m_scan_percent_value = 0;
+    bool m_scan_active = false;
+    bool m_scan_blink = false;
+    double m_scan_started_at = 0;
+    int m_scan_heartbeat_step = 0;
+    FraudDetector m_fraud_detector;
+    bool m_close_requested = false;
 
     // Widgets, owned by the window through Qt's parent tree.
-    QCheckBox *global_sound = nullptr;
-    QTabWidget *tabs = nullptr;
+    ScanSession *m_session = nullptr;
+    ScanConsole *m_console = nullptr;
+    QCheckBox *m_global_sound = nullptr;
+    QTabWidget *m_tabs = nullptr;
 
-    QLineEdit *query = nullptr;
-    QCheckBox *sound = nullptr;
-    QTableWidget *table = nullptr;
+    QLineEdit *m_query = nullptr;
+    QCheckBox *m_sound = nullptr;
+    QTableWidget *m_table = nullptr;
 
-    QLabel *scan_state_label = nullptr;
-    QLabel *scan_eta_label = nullptr;
-    QLabel *scan_activity_label = nullptr;
-    QProgressBar *scan_progress_bar = nullptr;
-    QTextEdit *console = nullptr;
-    QTimer *timer = nullptr;
-    QTimer *blink_timer = nullptr;
-    QTimer *heartbeat_timer = nullptr;
+    QLabel *m_scan_state_label = nullptr;
+    QLabel *m_scan_eta_label = nullptr;
+    QLabel *m_scan_activity_label = nullptr;
+    QProgressBar *m_scan_progress_bar = nullptr;
+    QTimer *m_blink_timer = nullptr;
+    QTimer *m_heartbeat_timer = nullptr;
 
-    QLabel *email_label = nullptr;
-    QTextEdit *email_box = nullptr;
-    QLabel *phone_label = nullptr;
-    QTextEdit *phone_box = nullptr;
-    QLabel *addr_label = nullptr;
-    QTextEdit *addr_box = nullptr;
-    QLabel *analysis_label = nullptr;
-    QTextEdit *analysis_box = nullptr;
-    QLineEdit *subject = nullptr;
-    QTextEdit *data_box = nullptr;
-    QTextEdit *body = nullptr;
+    QLabel *m_email_label = nullptr;
+    QTextEdit *m_email_box = nullptr;
+    QLabel *m_phone_label = nullptr;
+    QTextEdit *m_phone_box = nullptr;
+    QLabel *m_addr_label = nullptr;
+    QTextEdit *m_addr_box = nullptr;
+    std::unique_ptr<SortedListBox> m_phone_list_view;
+    std::unique_ptr<SortedListBox> m_address_list_view;
+    QLabel *m_analysis_label = nullptr;
+    QTextEdit *m_analysis_box = nullptr;
+    QLineEdit *m_subject = nullptr;
+    QTextEdit *m_data_box = nullptr;
+    QTextEdit *m_body = nullptr;
 
-    QTextEdit *dashboard_summary = nullptr;
-    QTableWidget *dashboard_ranked = nullptr;
-    QTextEdit *action_output = nullptr;
-    QTextEdit *core_ai_output = nullptr;
-    QTextEdit *core_graph_output = nullptr;
+    QTextEdit *m_dashboard_summary = nullptr;
+    QTableWidget *m_dashboard_ranked = nullptr;
+    QTextEdit *m_action_output = nullptr;
+    QTextEdit *m_core_ai_output = nullptr;
+    QTextEdit *m_core_graph_output = nullptr;
 
-    QTableWidget *memory_table = nullptr;
-    QTextEdit *snapshots_box = nullptr;
-    QTableWidget *domain_cards_table = nullptr;
-    QTextEdit *domain_card_detail = nullptr;
-    QTableWidget *entity_memory_table = nullptr;
-    QTextEdit *delta_box = nullptr;
+    QTableWidget *m_memory_table = nullptr;
+    QTextEdit *m_snapshots_box = nullptr;
+    QTableWidget *m_domain_cards_table = nullptr;
+    QTextEdit *m_domain_card_detail = nullptr;
+    QTableWidget *m_entity_memory_table = nullptr;
+    QTextEdit *m_delta_box = nullptr;
 
-    QTextEdit *fraud_input = nullptr;
-    QTableWidget *fraud_table = nullptr;
-    QTextEdit *fraud_reports_box = nullptr;
-    QLineEdit *rgpd_url = nullptr;
-    QLineEdit *rgpd_name = nullptr;
-    QTextEdit *rgpd_data = nullptr;
-    QTextEdit *rgpd_out = nullptr;
-    QLineEdit *b_phone = nullptr;
-    QLineEdit *b_caller = nullptr;
-    QLineEdit *b_company = nullptr;
-    QLineEdit *b_date = nullptr;
-    QTextEdit *b_notes = nullptr;
-    QTextEdit *b_out = nullptr;
-    QTableWidget *track = nullptr;
+    QTextEdit *m_fraud_input = nullptr;
+    QTableWidget *m_fraud_table = nullptr;
+    QTextEdit *m_fraud_reports_box = nullptr;
+    QLineEdit *m_rgpd_url = nullptr;
+    QLineEdit *m_rgpd_name = nullptr;
+    QTextEdit *m_rgpd_data = nullptr;
+    QTextEdit *m_rgpd_out = nullptr;
+    QLineEdit *m_b_phone = nullptr;
+    QLineEdit *m_b_caller = nullptr;
+    QLineEdit *m_b_company = nullptr;
+    QLineEdit *m_b_date = nullptr;
+    QTextEdit *m_b_notes = nullptr;
+    QTextEdit *m_b_out = nullptr;
+    QTableWidget *m_track = nullptr;
 };

@@ -2,7 +2,9 @@
 
 #include "config.h"
 #include "database/json_string_list.h"
+#include "ui/scan_session.h"
 #include "ui/sorted_list_box.h"
+#include "ui/widget_factory.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -21,14 +23,6 @@ namespace {
 constexpr int GROUP_EMAIL_LIMIT = 25;
 constexpr int URL_TEXT_LIMIT = 50;
 
-QTextEdit *text_box(int minimum_height, Qt::ScrollBarPolicy vertical)
-{
-    auto *box = new QTextEdit;
-    box->setMinimumHeight(minimum_height);
-    box->setVerticalScrollBarPolicy(vertical);
-    return box;
-}
-
 // Union of the values seen in this run and the stored ones, distinct, in code-point order.
 // The database lists its values in byte order of their UTF-8 text, which is code-point order,
 // so the few values of this run are merged in rather than the whole list sorted again.
@@ -46,6 +40,13 @@ QStringList sorted_union(const QSet<QString> &in_memory, QStringList stored)
     return merged;
 }
 
+void insert_sorted(QStringList &list, const QString &value)
+{
+    const auto at = std::lower_bound(list.begin(), list.end(), value, code_point_less);
+    if (at == list.end() || *at != value)
+        list.insert(at, value);
+}
+
 } // namespace
 
 QWidget *MainWindow::collect_tab()
@@ -53,23 +54,23 @@ QWidget *MainWindow::collect_tab()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
 
-    email_label = new QLabel(QStringLiteral("Adresses email regroupées : 0 / 25"));
-    email_box = text_box(115, Qt::ScrollBarAlwaysOn);
-    phone_label = new QLabel(QStringLiteral("Téléphones collectés : 0"));
-    phone_box = text_box(90, Qt::ScrollBarAlwaysOn);
-    addr_label = new QLabel(QStringLiteral("Adresses postales collectées : 0"));
-    addr_box = text_box(110, Qt::ScrollBarAlwaysOn);
-    phone_list_view = std::make_unique<SortedListBox>(phone_box, QStringLiteral("\n"));
-    address_list_view = std::make_unique<SortedListBox>(addr_box, QStringLiteral("\n\n"));
-    analysis_label = new QLabel(QStringLiteral("Analyse intelligente : pistes pertinentes"));
-    analysis_box = text_box(145, Qt::ScrollBarAlwaysOn);
-    analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    analysis_box->setPlaceholderText(
+    m_email_label = new QLabel(QStringLiteral("Adresses email regroupées : 0 / 25"));
+    m_email_box = widgets::text_box(115, true);
+    m_phone_label = new QLabel(QStringLiteral("Téléphones collectés : 0"));
+    m_phone_box = widgets::text_box(90, true);
+    m_addr_label = new QLabel(QStringLiteral("Adresses postales collectées : 0"));
+    m_addr_box = widgets::text_box(110, true);
+    m_phone_list_view = std::make_unique<SortedListBox>(m_phone_box, QStringLiteral("\n"));
+    m_address_list_view = std::make_unique<SortedListBox>(m_addr_box, QStringLiteral("\n\n"));
+    m_analysis_label = new QLabel(QStringLiteral("Analyse intelligente : pistes pertinentes"));
+    m_analysis_box = widgets::text_box(145, true);
+    m_analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_analysis_box->setPlaceholderText(
         QStringLiteral("Les pistes pertinentes apparaîtront ici après le scan."));
-    subject = new QLineEdit(req.subject());
-    data_box = text_box(100, Qt::ScrollBarAsNeeded);
-    body = text_box(165, Qt::ScrollBarAlwaysOn);
-    body->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_subject = new QLineEdit(m_req.subject());
+    m_data_box = widgets::text_box(100, false);
+    m_body = widgets::text_box(165, true);
+    m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto *buttons = new QHBoxLayout;
     auto *generate = new QPushButton(QStringLiteral("📝 Générer message groupé"));
@@ -85,55 +86,75 @@ QWidget *MainWindow::collect_tab()
     buttons->addWidget(export_button);
     buttons->addStretch();
 
-    layout->addWidget(email_label);
-    layout->addWidget(email_box);
-    layout->addWidget(phone_label);
-    layout->addWidget(phone_box);
-    layout->addWidget(addr_label);
-    layout->addWidget(addr_box);
-    layout->addWidget(analysis_label);
-    layout->addWidget(analysis_box);
+    layout->addWidget(m_email_label);
+    layout->addWidget(m_email_box);
+    layout->addWidget(m_phone_label);
+    layout->addWidget(m_phone_box);
+    layout->addWidget(m_addr_label);
+    layout->addWidget(m_addr_box);
+    layout->addWidget(m_analysis_label);
+    layout->addWidget(m_analysis_box);
     layout->addWidget(new QLabel(QStringLiteral("Sujet")));
-    layout->addWidget(subject);
+    layout->addWidget(m_subject);
     layout->addWidget(new QLabel(QStringLiteral("Données à supprimer")));
-    layout->addWidget(data_box);
+    layout->addWidget(m_data_box);
     layout->addWidget(new QLabel(QStringLiteral("Message")));
-    layout->addWidget(body);
+    layout->addWidget(m_body);
     layout->addLayout(buttons);
     return page;
 }
 
+const MainWindow::CollectedLists &MainWindow::collected() const
+{
+    if (!m_collected || !m_session->busy()) {
+        m_collected = CollectedLists {
+            sorted_union(m_found.emails, m_db.list_collected_emails()),
+            sorted_union(m_found.phones, m_db.list_collected_phones()),
+            sorted_union(m_found.addresses, m_db.list_collected_addresses()),
+        };
+    }
+    return *m_collected;
+}
+
+void MainWindow::remember_collected(QStringList CollectedLists::*list, const QString &value)
+{
+    if (m_collected)
+        insert_sorted((*m_collected).*list, value);
+}
+
+QStringList MainWindow::safe_emails_of(const CollectedLists &lists)
+{
+    return lists.emails.mid(0, GROUP_EMAIL_LIMIT);
+}
+
 QStringList MainWindow::safe_emails() const
 {
-    QStringList list = sorted_union(emails, db.list_collected_emails());
-    if (list.size() > GROUP_EMAIL_LIMIT)
-        list.resize(GROUP_EMAIL_LIMIT);
-    return list;
+    return safe_emails_of(collected());
 }
 
 QStringList MainWindow::all_phones() const
 {
-    return sorted_union(phones, db.list_collected_phones());
+    return collected().phones;
 }
 
 QStringList MainWindow::all_addresses() const
 {
-    return sorted_union(addresses, db.list_collected_addresses());
+    return collected().addresses;
 }
 
 void MainWindow::refresh_collect()
 {
-    const QStringList mails = safe_emails();
-    const QStringList phone_list = all_phones();
-    const QStringList address_list = all_addresses();
-
-    email_label->setText(QStringLiteral("Adresses email regroupées : %1 / 25").arg(mails.size()));
-    email_box->setPlainText(mails.join(QLatin1Char('\n')));
-    phone_label->setText(QStringLiteral("Téléphones collectés : %1").arg(phone_list.size()));
-    phone_list_view->show(phone_list);
-    addr_label->setText(
-        QStringLiteral("Adresses postales collectées : %1").arg(address_list.size()));
-    address_list_view->show(address_list);
+    const CollectedLists &lists = collected();
+    const QStringList mails = safe_emails_of(lists);
+    m_email_label->setText(QStringLiteral("Adresses email regroupées : %1 / 25").arg(mails.size()));
+    const QString email_text = mails.join(QLatin1Char('\n'));
+    if (m_email_box->toPlainText() != email_text)
+        m_email_box->setPlainText(email_text);
+    m_phone_label->setText(QStringLiteral("Téléphones collectés : %1").arg(lists.phones.size()));
+    m_phone_list_view->show(lists.phones);
+    m_addr_label->setText(
+        QStringLiteral("Adresses postales collectées : %1").arg(lists.addresses.size()));
+    m_address_list_view->show(lists.addresses);
 }
 
 QString MainWindow::url_text() const
@@ -149,7 +170,7 @@ QString MainWindow::url_text() const
 
 void MainWindow::generate_group()
 {
-    const QString data = data_box->toPlainText().trimmed();
+    const QString data = m_data_box->toPlainText().trimmed();
     auto or_placeholder = [](const QString &text, const QString &placeholder) {
         return text.isEmpty() ? placeholder : text;
     };
@@ -161,17 +182,17 @@ void MainWindow::generate_group()
         url_text(),
         QString(),
         QStringLiteral("Ces pages font apparaître des données personnelles me concernant :"),
-        data.isEmpty() ? classifier.detect(last_query) : data,
+        data.isEmpty() ? m_classifier.detect(m_last_query) : data,
         QString(),
         QStringLiteral("Contacts recensés :"),
         QStringLiteral("Emails fiables :"),
-        or_placeholder(email_box->toPlainText(), QStringLiteral("[Aucun]")),
+        or_placeholder(m_email_box->toPlainText(), QStringLiteral("[Aucun]")),
         QString(),
         QStringLiteral("Téléphones :"),
-        or_placeholder(phone_box->toPlainText(), QStringLiteral("[Aucun]")),
+        or_placeholder(m_phone_box->toPlainText(), QStringLiteral("[Aucun]")),
         QString(),
         QStringLiteral("Adresses postales :"),
-        or_placeholder(addr_box->toPlainText(), QStringLiteral("[Aucune]")),
+        or_placeholder(m_addr_box->toPlainText(), QStringLiteral("[Aucune]")),
         QString(),
         QStringLiteral("Conformément au RGPD, je vous demande de supprimer ces informations ou "
                        "de les désindexer."),
@@ -185,13 +206,13 @@ void MainWindow::generate_group()
         BRAND_SLOGAN,
         BRAND_SITE,
     };
-    body->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
-    audio->repair();
+    m_body->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    m_audio->repair();
 }
 
 void MainWindow::open_group()
 {
-    if (body->toPlainText().trimmed().isEmpty())
+    if (m_body->toPlainText().trimmed().isEmpty())
         generate_group();
     const QStringList mails = safe_emails();
     if (mails.isEmpty()) {
@@ -199,7 +220,7 @@ void MainWindow::open_group()
                              QStringLiteral("Aucun email fiable collecté."));
         return;
     }
-    if (!mailer.open_group_mail_client(mails, subject->text(), body->toPlainText())) {
+    if (!m_mailer.open_group_mail_client(mails, m_subject->text(), m_body->toPlainText())) {
         const QString message = QStringLiteral(
             "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou "
             "message trop long pour lui).");
@@ -212,7 +233,7 @@ void MainWindow::export_emails()
 {
     QString path;
     try {
-        path = exporter.export_emails(safe_emails());
+        path = m_exporter.export_emails(safe_emails());
     } catch (const std::exception &error) {
         const QString message = QStringLiteral("Export des emails impossible : %1")
                                     .arg(QString::fromUtf8(error.what()));

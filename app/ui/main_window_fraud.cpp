@@ -2,6 +2,8 @@
 
 #include "config.h"
 #include "database/json_string_list.h"
+#include "ui/scan_session.h"
+#include "ui/widget_factory.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
@@ -25,15 +27,6 @@
 #include <utility>
 
 namespace {
-
-QTextEdit *output_box()
-{
-    auto *box = new QTextEdit;
-    box->setMinimumHeight(300);
-    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    return box;
-}
 
 QString error_text(const std::exception &error)
 {
@@ -69,65 +62,68 @@ public:
     using Finish = std::function<void(int count)>;
     using Fail = std::function<void(const std::exception &error)>;
 
-    SlicedFraudImport(MainWindow *window, QStringList lines, Finish finish, Fail fail)
+    SlicedFraudImport(QMainWindow *window, FraudDetector &detector, QTextEdit *input,
+                      QStringList lines, Finish finish, Fail fail)
         : QObject(window),
-          window_(window),
-          lines_(std::move(lines)),
-          finish_(std::move(finish)),
-          fail_(std::move(fail))
+          m_window(window),
+          m_detector(detector),
+          m_input(input),
+          m_lines(std::move(lines)),
+          m_finish(std::move(finish)),
+          m_fail(std::move(fail))
     {
         setObjectName(NAME);
         set_locked(true);
-        connect(&timer_, &QTimer::timeout, this, &SlicedFraudImport::import_next_slice);
-        timer_.start(0);
+        connect(&m_timer, &QTimer::timeout, this, &SlicedFraudImport::import_next_slice);
+        m_timer.start(0);
     }
 
 private:
     void import_next_slice()
     {
         try {
-            const QStringList slice = lines_.mid(next_, FRAUD_IMPORT_SLICE);
-            count_ += window_->fraud_detector.import_lines(slice, FRAUD_IMPORT_TYPE,
-                                                           FRAUD_IMPORT_SOURCE);
-            next_ += slice.size();
-            if (next_ < lines_.size()) {
-                window_->statusBar()->showMessage(
+            const QStringList slice = m_lines.mid(m_next, FRAUD_IMPORT_SLICE);
+            m_count += m_detector.import_lines(slice, FRAUD_IMPORT_TYPE, FRAUD_IMPORT_SOURCE);
+            m_next += slice.size();
+            if (m_next < m_lines.size()) {
+                m_window->statusBar()->showMessage(
                     QStringLiteral("Import des signalements : %1 / %2 lignes…")
-                        .arg(next_)
-                        .arg(lines_.size()));
+                        .arg(m_next)
+                        .arg(m_lines.size()));
                 return;
             }
             end();
-            finish_(count_);
+            m_finish(m_count);
         } catch (const std::exception &error) {
             end();
-            fail_(error);
+            m_fail(error);
         }
         deleteLater();
     }
 
     void end()
     {
-        timer_.stop();
+        m_timer.stop();
         set_locked(false);
-        window_->statusBar()->clearMessage();
+        m_window->statusBar()->clearMessage();
     }
 
     void set_locked(bool locked)
     {
-        window_->fraud_input->setReadOnly(locked);
-        for (QPushButton *button :
-             window_->fraud_input->parentWidget()->findChildren<QPushButton *>())
+        m_input->setReadOnly(locked);
+        for (QPushButton *button : m_input->parentWidget()->findChildren<QPushButton *>())
             button->setEnabled(!locked);
     }
 
-    MainWindow *window_;
-    QStringList lines_;
-    Finish finish_;
-    Fail fail_;
-    QTimer timer_;
-    qsizetype next_ = 0;
-    int count_ = 0;
+    QMainWindow *m_window;
+    FraudDetector &m_detector;
+    QTextEdit *m_input;
+    QStringList m_lines;
+    Finish m_finish;
+    Fail m_fail;
+    QTimer m_timer;
+    qsizetype m_next = 0;
+    int m_count = 0;
 };
 
 } // namespace
@@ -139,10 +135,10 @@ QWidget *MainWindow::fraud_tab()
     auto *title
         = new QLabel(QStringLiteral("Détection fraude — numéros, emails, domaines signalés"));
     title->setObjectName(QStringLiteral("SectionTitle"));
-    fraud_input = new QTextEdit;
-    fraud_input->setPlaceholderText(QStringLiteral(
+    m_fraud_input = new QTextEdit;
+    m_fraud_input->setPlaceholderText(QStringLiteral(
         "Colle ici un numéro, un email, un domaine ou une liste à signaler / analyser..."));
-    fraud_input->setMinimumHeight(110);
+    m_fraud_input->setMinimumHeight(110);
 
     auto *buttons = new QHBoxLayout;
     auto *analyse = new QPushButton(QStringLiteral("🔎 Analyser les éléments collectés"));
@@ -156,27 +152,27 @@ QWidget *MainWindow::fraud_tab()
     buttons->addWidget(import_button);
     buttons->addStretch();
 
-    fraud_table = new QTableWidget(0, 5);
-    fraud_table->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Valeur"),
-                                            QStringLiteral("Score"), QStringLiteral("Niveau"),
-                                            QStringLiteral("Raisons")});
-    fraud_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    fraud_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    fraud_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_fraud_table = new QTableWidget(0, 5);
+    m_fraud_table->setHorizontalHeaderLabels({QStringLiteral("Type"), QStringLiteral("Valeur"),
+                                              QStringLiteral("Score"), QStringLiteral("Niveau"),
+                                              QStringLiteral("Raisons")});
+    m_fraud_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    m_fraud_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_fraud_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
-    fraud_reports_box = new QTextEdit;
-    fraud_reports_box->setReadOnly(true);
-    fraud_reports_box->setMinimumHeight(160);
+    m_fraud_reports_box = new QTextEdit;
+    m_fraud_reports_box->setReadOnly(true);
+    m_fraud_reports_box->setMinimumHeight(160);
 
     layout->addWidget(title);
     layout->addWidget(new QLabel(QStringLiteral("Analyse locale prudente : le logiciel signale un "
                                                 "risque, il n'accuse pas juridiquement.")));
-    layout->addWidget(fraud_input);
+    layout->addWidget(m_fraud_input);
     layout->addLayout(buttons);
     layout->addWidget(new QLabel(QStringLiteral("Résultats analyse fraude :")));
-    layout->addWidget(fraud_table, 1);
+    layout->addWidget(m_fraud_table, 1);
     layout->addWidget(new QLabel(QStringLiteral("Base locale des signalements :")));
-    layout->addWidget(fraud_reports_box);
+    layout->addWidget(m_fraud_reports_box);
     return page;
 }
 
@@ -184,22 +180,22 @@ QWidget *MainWindow::rgpd_tab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    rgpd_url = new QLineEdit;
-    rgpd_name = new QLineEdit(DEFAULT_USER_FIRSTNAME);
-    rgpd_data = new QTextEdit;
-    rgpd_data->setMinimumHeight(120);
+    m_rgpd_url = new QLineEdit;
+    m_rgpd_name = new QLineEdit(DEFAULT_USER_FIRSTNAME);
+    m_rgpd_data = new QTextEdit;
+    m_rgpd_data->setMinimumHeight(120);
     auto *generate = new QPushButton(QStringLiteral("📝 Générer demande RGPD"));
     connect(generate, &QPushButton::clicked, this, &MainWindow::gen_rgpd);
-    rgpd_out = output_box();
+    m_rgpd_out = widgets::output_box();
 
     layout->addWidget(new QLabel(QStringLiteral("URL concernée")));
-    layout->addWidget(rgpd_url);
+    layout->addWidget(m_rgpd_url);
     layout->addWidget(new QLabel(QStringLiteral("Prénom")));
-    layout->addWidget(rgpd_name);
+    layout->addWidget(m_rgpd_name);
     layout->addWidget(new QLabel(QStringLiteral("Données")));
-    layout->addWidget(rgpd_data);
+    layout->addWidget(m_rgpd_data);
     layout->addWidget(generate);
-    layout->addWidget(rgpd_out);
+    layout->addWidget(m_rgpd_out);
     return page;
 }
 
@@ -207,12 +203,12 @@ QWidget *MainWindow::bloctel_tab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    b_phone = new QLineEdit;
-    b_caller = new QLineEdit;
-    b_company = new QLineEdit;
-    b_date = new QLineEdit;
-    b_notes = new QTextEdit;
-    b_notes->setMinimumHeight(80);
+    m_b_phone = new QLineEdit;
+    m_b_caller = new QLineEdit;
+    m_b_company = new QLineEdit;
+    m_b_date = new QLineEdit;
+    m_b_notes = new QTextEdit;
+    m_b_notes->setMinimumHeight(80);
 
     auto *buttons = new QHBoxLayout;
     auto *generate = new QPushButton(QStringLiteral("📝 Générer rapport Bloctel"));
@@ -227,20 +223,20 @@ QWidget *MainWindow::bloctel_tab()
     buttons->addWidget(home);
     buttons->addWidget(signal);
     buttons->addStretch();
-    b_out = output_box();
+    m_b_out = widgets::output_box();
 
     layout->addWidget(new QLabel(QStringLiteral("Numéro concerné")));
-    layout->addWidget(b_phone);
+    layout->addWidget(m_b_phone);
     layout->addWidget(new QLabel(QStringLiteral("Numéro appelant")));
-    layout->addWidget(b_caller);
+    layout->addWidget(m_b_caller);
     layout->addWidget(new QLabel(QStringLiteral("Société si connue")));
-    layout->addWidget(b_company);
+    layout->addWidget(m_b_company);
     layout->addWidget(new QLabel(QStringLiteral("Date/heure appel")));
-    layout->addWidget(b_date);
+    layout->addWidget(m_b_date);
     layout->addWidget(new QLabel(QStringLiteral("Notes")));
-    layout->addWidget(b_notes);
+    layout->addWidget(m_b_notes);
     layout->addLayout(buttons);
-    layout->addWidget(b_out);
+    layout->addWidget(m_b_out);
     return page;
 }
 
@@ -248,15 +244,15 @@ QWidget *MainWindow::track_tab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    track = new QTableWidget(0, 6);
-    track->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("URL"),
-                                      QStringLiteral("Email"), QStringLiteral("Données"),
-                                      QStringLiteral("Statut"), QStringLiteral("Notes")});
-    track->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    track->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_track = new QTableWidget(0, 6);
+    m_track->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("URL"),
+                                        QStringLiteral("Email"), QStringLiteral("Données"),
+                                        QStringLiteral("Statut"), QStringLiteral("Notes")});
+    m_track->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_track->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int column : {1, 3, 5})
-        track->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
-    layout->addWidget(track);
+        m_track->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    layout->addWidget(m_track);
     return page;
 }
 
@@ -264,9 +260,9 @@ QStringList MainWindow::domains_from_current_results() const
 {
     QSet<QString> domains;
     try {
-        for (const SearchResult &result : current_results) {
+        for (const SearchResult &result : m_current_results) {
             const QString domain
-                = result.url.isEmpty() ? QString() : core_graph.domain_from_url(result.url);
+                = result.url.isEmpty() ? QString() : m_core_graph.domain_from_url(result.url);
             if (!domain.isEmpty())
                 domains.insert(domain);
         }
@@ -281,12 +277,12 @@ QStringList MainWindow::domains_from_current_results() const
 QStringList MainWindow::pasted_fraud_lines() const
 {
     // Counted on the document, before the text is copied out of it.
-    if (fraud_input->document()->characterCount() - 1 > FRAUD_INPUT_MAX_CHARACTERS)
+    if (m_fraud_input->document()->characterCount() - 1 > FRAUD_INPUT_MAX_CHARACTERS)
         throw std::length_error(
             QStringLiteral("La liste collée est trop longue : %1 caractères au plus.")
                 .arg(QLocale(QLocale::French).toString(FRAUD_INPUT_MAX_CHARACTERS))
                 .toStdString());
-    const QStringList lines = fraud_input->toPlainText().split(u'\n');
+    const QStringList lines = m_fraud_input->toPlainText().split(u'\n');
     const auto filled = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
         return !line.trimmed().isEmpty();
     });
@@ -298,56 +294,144 @@ QStringList MainWindow::pasted_fraud_lines() const
     return lines;
 }
 
+MainWindow::FraudInputs MainWindow::fraud_inputs() const
+{
+    const CollectedLists &lists = collected();
+    FraudInputs inputs {safe_emails_of(lists), lists.phones, domains_from_current_results()};
+    for (const QString &raw : pasted_fraud_lines()) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.contains(u'@')) {
+            inputs.emails.append(line);
+        } else if (has_digit(line)) {
+            inputs.phones.append(line);
+        } else {
+            QString host = line;
+            host.remove(QStringLiteral("https://"));
+            host.remove(QStringLiteral("http://"));
+            const qsizetype slash = host.indexOf(u'/');
+            if (slash >= 0)
+                host.truncate(slash);
+            inputs.domains.append(host);
+        }
+    }
+    for (QStringList *list : {&inputs.emails, &inputs.phones, &inputs.domains}) {
+        list->removeDuplicates();
+        std::sort(list->begin(), list->end(), code_point_less);
+    }
+    return inputs;
+}
+
+// The fraud analysis in steps of a bounded size: the inputs, the verdicts a slice of values
+// at a time, then the table a slice of rows at a time. Verdicts are rated in the analysis'
+// own order (e-mails, phones, domains, each distinct in code-point order), then ordered by
+// score with equal scores kept in that order, as one analysis of every value would give.
+class MainWindow::FraudAnalysis
+{
+public:
+    explicit FraudAnalysis(MainWindow &window) : m_window(window) { }
+
+    // True once the table and the report box show the whole analysis.
+    bool step()
+    {
+        constexpr qsizetype VALUES_PER_STEP = 1500;
+        constexpr int ROWS_PER_STEP = 1500;
+        switch (m_phase) {
+        case Phase::Inputs:
+            m_inputs = m_window.fraud_inputs();
+            m_phase = Phase::Rating;
+            return false;
+        case Phase::Rating: {
+            const QStringList *lists[] = {&m_inputs.emails, &m_inputs.phones, &m_inputs.domains};
+            const QStringList slice = lists[m_list]->mid(m_next, VALUES_PER_STEP);
+            QStringList parts[3];
+            parts[m_list] = slice;
+            m_verdicts.append(m_window.m_fraud_detector.analyze_all(parts[0], parts[1], parts[2]));
+            m_next += slice.size();
+            if (m_next >= lists[m_list]->size()) {
+                m_next = 0;
+                ++m_list;
+            }
+            if (m_list == 3) {
+                std::stable_sort(
+                    m_verdicts.begin(), m_verdicts.end(),
+                    [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
+                QTableWidget *table = m_window.m_fraud_table;
+                table->setUpdatesEnabled(false);
+                table->setRowCount(0);
+                table->setRowCount(static_cast<int>(m_verdicts.size()));
+                m_phase = Phase::Rows;
+            }
+            return false;
+        }
+        case Phase::Rows: {
+            QTableWidget *table = m_window.m_fraud_table;
+            const int end = std::min(m_row + ROWS_PER_STEP, static_cast<int>(m_verdicts.size()));
+            for (; m_row < end; ++m_row)
+                show_row(table, m_row, m_verdicts[m_row]);
+            if (m_row < m_verdicts.size())
+                return false;
+            table->setUpdatesEnabled(true);
+            m_window.refresh_fraud_reports();
+            return true;
+        }
+        }
+        return true;
+    }
+
+    // After a failure: the table paints again, with what it holds.
+    void abandon() { m_window.m_fraud_table->setUpdatesEnabled(true); }
+
+private:
+    enum class Phase { Inputs, Rating, Rows };
+
+    static void show_row(QTableWidget *table, int row, const FraudVerdict &verdict)
+    {
+        const QString cells[] = {verdict.type, verdict.value, QString::number(verdict.score),
+                                 verdict.level, verdict.reasons};
+        for (int column = 0; column < 5; ++column) {
+            QTableWidgetItem *item = widgets::read_only_item(cells[column]);
+            if (verdict.score >= 75)
+                item->setForeground(QColor(Qt::red));
+            else if (verdict.score >= 45)
+                item->setForeground(QColor(Qt::yellow));
+            table->setItem(row, column, item);
+        }
+    }
+
+    MainWindow &m_window;
+    Phase m_phase = Phase::Inputs;
+    FraudInputs m_inputs;
+    int m_list = 0;
+    qsizetype m_next = 0;
+    QList<FraudVerdict> m_verdicts;
+    int m_row = 0;
+};
+
 void MainWindow::refresh_fraud_analysis()
 {
+    FraudAnalysis analysis(*this);
     try {
-        QStringList mail_input = safe_emails();
-        QStringList phone_input = all_phones();
-        QStringList domain_input = domains_from_current_results();
-        for (const QString &raw : pasted_fraud_lines()) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty())
-                continue;
-            if (line.contains(u'@')) {
-                mail_input.append(line);
-            } else if (has_digit(line)) {
-                phone_input.append(line);
-            } else {
-                QString host = line;
-                host.remove(QStringLiteral("https://"));
-                host.remove(QStringLiteral("http://"));
-                const qsizetype slash = host.indexOf(u'/');
-                if (slash >= 0)
-                    host.truncate(slash);
-                domain_input.append(host);
-            }
-        }
-
-        const QList<FraudVerdict> verdicts
-            = fraud_detector.analyze_all(mail_input, phone_input, domain_input);
-        fraud_table->setUpdatesEnabled(false);
-        fraud_table->setRowCount(0);
-        fraud_table->setRowCount(static_cast<int>(verdicts.size()));
-        for (int row = 0; row < verdicts.size(); ++row) {
-            const FraudVerdict &verdict = verdicts[row];
-            const QString cells[] = {verdict.type, verdict.value, QString::number(verdict.score),
-                                     verdict.level, verdict.reasons};
-            for (int column = 0; column < 5; ++column) {
-                auto *item = new QTableWidgetItem(cells[column]);
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-                if (verdict.score >= 75)
-                    item->setForeground(QColor(Qt::red));
-                else if (verdict.score >= 45)
-                    item->setForeground(QColor(Qt::yellow));
-                fraud_table->setItem(row, column, item);
-            }
-        }
-        fraud_table->setUpdatesEnabled(true);
-        refresh_fraud_reports();
+        while (!analysis.step()) { }
     } catch (const std::exception &error) {
-        fraud_table->setUpdatesEnabled(true);
+        analysis.abandon();
         QMessageBox::warning(this, QStringLiteral("Analyse fraude"), error_text(error));
     }
+}
+
+std::function<ScanSession::Step()> MainWindow::fraud_analysis_step()
+{
+    auto analysis = std::make_shared<FraudAnalysis>(*this);
+    return [this, analysis] {
+        try {
+            return analysis->step() ? ScanSession::Step::Done : ScanSession::Step::Again;
+        } catch (const std::exception &error) {
+            analysis->abandon();
+            QMessageBox::warning(this, QStringLiteral("Analyse fraude"), error_text(error));
+            return ScanSession::Step::Done;
+        }
+    };
 }
 
 void MainWindow::add_fraud_reports_from_input()
@@ -356,7 +440,7 @@ void MainWindow::add_fraud_reports_from_input()
         return;
     // After the import: the sound, the count, then the analysis with the new reports.
     const auto finish = [this](int count) {
-        audio->success();
+        m_audio->success();
         QMessageBox::information(
             this, QStringLiteral("Signalements ajoutés"),
             QStringLiteral("%1 signalement(s) ajouté(s) à la base locale.").arg(count));
@@ -369,10 +453,11 @@ void MainWindow::add_fraud_reports_from_input()
     try {
         QStringList lines = pasted_fraud_lines();
         if (lines.size() <= FRAUD_IMPORT_SLICE) {
-            finish(fraud_detector.import_lines(lines, FRAUD_IMPORT_TYPE, FRAUD_IMPORT_SOURCE));
+            finish(m_fraud_detector.import_lines(lines, FRAUD_IMPORT_TYPE, FRAUD_IMPORT_SOURCE));
             return;
         }
-        new SlicedFraudImport(this, std::move(lines), finish, fail);
+        new SlicedFraudImport(this, m_fraud_detector, m_fraud_input, std::move(lines), finish,
+                              fail);
     } catch (const std::exception &error) {
         fail(error);
     }
@@ -381,29 +466,30 @@ void MainWindow::add_fraud_reports_from_input()
 void MainWindow::refresh_fraud_reports()
 {
     QStringList lines;
-    for (const FraudReport &report : fraud_detector.list_reports()) {
+    for (const FraudReport &report : m_fraud_detector.list_reports()) {
         lines << QStringLiteral("%1 — %2 — %3 — %4 — %5")
                      .arg(report.created_at, report.entity_type, report.entity_value,
                           report.risk_level, report.source);
         if (!report.notes.isEmpty())
             lines << QStringLiteral("  ") + report.notes;
     }
-    fraud_reports_box->setPlainText(lines.isEmpty()
-                                        ? QStringLiteral("Aucun signalement local pour l'instant.")
-                                        : lines.join(QLatin1Char('\n')));
+    m_fraud_reports_box->setPlainText(
+        lines.isEmpty() ? QStringLiteral("Aucun signalement local pour l'instant.")
+                        : lines.join(QLatin1Char('\n')));
 }
 
 void MainWindow::gen_rgpd()
 {
     const QString url
-        = rgpd_url->text().isEmpty() ? QStringLiteral("[URL concernée]") : rgpd_url->text();
-    rgpd_out->setPlainText(
-        req.build(url, QString(), rgpd_data->toPlainText(), rgpd_name->text(), last_query));
+        = m_rgpd_url->text().isEmpty() ? QStringLiteral("[URL concernée]") : m_rgpd_url->text();
+    m_rgpd_out->setPlainText(
+        m_req.build(url, QString(), m_rgpd_data->toPlainText(), m_rgpd_name->text(), m_last_query));
 }
 
 void MainWindow::gen_bloctel()
 {
-    const QString phone = b_phone->text().isEmpty() ? last_query : b_phone->text();
-    b_out->setPlainText(bloctel.build(phone, url_text(), b_caller->text(), b_company->text(),
-                                      b_date->text(), b_notes->toPlainText()));
+    const QString phone = m_b_phone->text().isEmpty() ? m_last_query : m_b_phone->text();
+    m_b_out->setPlainText(m_bloctel.build(phone, url_text(), m_b_caller->text(),
+                                          m_b_company->text(), m_b_date->text(),
+                                          m_b_notes->toPlainText()));
 }

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "database/json_string_list.h"
+#include "ui/widget_factory.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -11,53 +12,29 @@
 
 namespace {
 
-QTableWidgetItem *read_only_item(const QString &text)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-    return item;
-}
-
-void append_row(QTableWidget *table, const QStringList &cells)
-{
-    const int row = table->rowCount();
-    table->insertRow(row);
-    for (int column = 0; column < cells.size(); ++column)
-        table->setItem(row, column, read_only_item(cells.at(column)));
-}
-
 QTableWidget *memory_table_widget(const QStringList &headers)
 {
-    auto *table = new QTableWidget(0, static_cast<int>(headers.size()));
-    table->setHorizontalHeaderLabels(headers);
-    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    return table;
+    auto *m_table = new QTableWidget(0, static_cast<int>(headers.size()));
+    m_table->setHorizontalHeaderLabels(headers);
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return m_table;
 }
 
 QWidget *memory_page(QObject *context, const QString &title, const QString &button_text,
-                     const std::function<void()> &refresh, QTableWidget *table,
+                     const std::function<void()> &refresh, QTableWidget *m_table,
                      const QString &caption, QTextEdit *box)
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto *title_label = new QLabel(title);
-    title_label->setObjectName(QStringLiteral("SectionTitle"));
+    auto *title_label = widgets::section_title(title);
     auto *button = new QPushButton(button_text);
     QObject::connect(button, &QPushButton::clicked, context, refresh);
     layout->addWidget(title_label);
     layout->addWidget(button);
-    layout->addWidget(table, 1);
+    layout->addWidget(m_table, 1);
     layout->addWidget(new QLabel(caption));
     layout->addWidget(box);
     return page;
-}
-
-QTextEdit *history_box(int minimum_height)
-{
-    auto *box = new QTextEdit;
-    box->setReadOnly(true);
-    box->setMinimumHeight(minimum_height);
-    return box;
 }
 
 QString yes_no(bool flag)
@@ -80,44 +57,44 @@ QString lines_or_empty_text(const QStringList &lines, const QString &empty_text)
 
 QWidget *MainWindow::memory_tab()
 {
-    memory_table = memory_table_widget(
+    m_memory_table = memory_table_widget(
         {QStringLiteral("Domaine"), QStringLiteral("Confiance"), QStringLiteral("Scans"),
          QStringLiteral("Emails"), QStringLiteral("Téléphones"), QStringLiteral("Adresses"),
          QStringLiteral("RGPD"), QStringLiteral("DPO"), QStringLiteral("Contact"),
          QStringLiteral("Dernière analyse")});
-    memory_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QHeaderView *header = memory_table->horizontalHeader();
+    m_memory_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QHeaderView *header = m_memory_table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     for (int column = 1; column <= 8; ++column)
         header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(9, QHeaderView::Fixed);
-    memory_table->setColumnWidth(9, 185);
-    snapshots_box = history_box(170);
+    m_memory_table->setColumnWidth(9, 185);
+    m_snapshots_box = widgets::history_box(170);
     return memory_page(
         this, QStringLiteral("Halcyr Core Intelligence — mémoire locale"),
         QStringLiteral("🔄 Rafraîchir Halcyr Core"),
         [this] {
             guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh_memory_tab(); });
         },
-        memory_table, QStringLiteral("Historique intelligent des scans :"), snapshots_box);
+        m_memory_table, QStringLiteral("Historique intelligent des scans :"), m_snapshots_box);
 }
 
 QWidget *MainWindow::domain_cards_tab()
 {
-    domain_cards_table = memory_table_widget(
+    m_domain_cards_table = memory_table_widget(
         {QStringLiteral("Domaine"), QStringLiteral("Confiance"), QStringLiteral("Scans"),
          QStringLiteral("Emails"), QStringLiteral("Téléphones"), QStringLiteral("Adresses"),
          QStringLiteral("RGPD/DPO/Contact"), QStringLiteral("Dernière analyse")});
-    domain_cards_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QHeaderView *header = domain_cards_table->horizontalHeader();
+    m_domain_cards_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QHeaderView *header = m_domain_cards_table->horizontalHeader();
     header->setSectionResizeMode(0, QHeaderView::Stretch);
     header->setSectionResizeMode(6, QHeaderView::Stretch);
     header->setSectionResizeMode(7, QHeaderView::Fixed);
-    domain_cards_table->setColumnWidth(7, 185);
-    connect(domain_cards_table, &QTableWidget::cellClicked, this,
+    m_domain_cards_table->setColumnWidth(7, 185);
+    connect(m_domain_cards_table, &QTableWidget::cellClicked, this,
             &MainWindow::show_domain_card_detail);
-    domain_card_detail = history_box(260);
-    domain_card_detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_domain_card_detail = widgets::history_box(260);
+    m_domain_card_detail->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return memory_page(
         this, QStringLiteral("Fiches domaines intelligentes"),
         QStringLiteral("🔄 Rafraîchir fiches domaines"),
@@ -125,43 +102,44 @@ QWidget *MainWindow::domain_cards_tab()
             guarded(QStringLiteral("Fiches domaines indisponibles"),
                     [this] { refresh_domain_cards(); });
         },
-        domain_cards_table, QStringLiteral("Détail de la fiche domaine :"), domain_card_detail);
+        m_domain_cards_table, QStringLiteral("Détail de la fiche domaine :"), m_domain_card_detail);
 }
 
 QWidget *MainWindow::core_memory2_tab()
 {
-    entity_memory_table = memory_table_widget(
+    m_entity_memory_table = memory_table_widget(
         {QStringLiteral("Type"), QStringLiteral("Valeur"), QStringLiteral("Première vue"),
          QStringLiteral("Dernière vue"), QStringLiteral("Occurrences"), QStringLiteral("Domaines"),
          QStringLiteral("URLs")});
-    QHeaderView *header = entity_memory_table->horizontalHeader();
+    QHeaderView *header = m_entity_memory_table->horizontalHeader();
     header->setSectionResizeMode(1, QHeaderView::Stretch);
     header->setSectionResizeMode(5, QHeaderView::Stretch);
     header->setSectionResizeMode(6, QHeaderView::Stretch);
-    delta_box = history_box(170);
+    m_delta_box = widgets::history_box(170);
     return memory_page(
         this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
         QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh_entity_memory(); },
-        entity_memory_table, QStringLiteral("Historique des nouveautés détectées :"), delta_box);
+        m_entity_memory_table, QStringLiteral("Historique des nouveautés détectées :"),
+        m_delta_box);
 }
 
 void MainWindow::refresh_memory_tab()
 {
-    const QList<DomainProfile> profiles = memory.list_profiles();
-    memory_table->setRowCount(0);
+    const QList<DomainProfile> profiles = m_memory.list_profiles();
+    m_memory_table->setRowCount(0);
     for (const DomainProfile &profile : profiles) {
         QString last_seen = profile.last_seen;
         last_seen.replace(QLatin1Char('T'), QLatin1Char(' '));
-        append_row(memory_table,
-                   {profile.domain, QString::number(profile.confidence),
-                    QString::number(profile.scan_count), count_of(profile.emails),
-                    count_of(profile.phones), count_of(profile.addresses),
-                    yes_no(profile.rgpd_found), yes_no(profile.dpo_found),
-                    yes_no(profile.contact_found), last_seen.left(19)});
+        widgets::append_row(m_memory_table,
+                            {profile.domain, QString::number(profile.confidence),
+                             QString::number(profile.scan_count), count_of(profile.emails),
+                             count_of(profile.phones), count_of(profile.addresses),
+                             yes_no(profile.rgpd_found), yes_no(profile.dpo_found),
+                             yes_no(profile.contact_found), last_seen.left(19)});
     }
 
     QStringList lines;
-    for (const ScanSnapshot &snapshot : memory.list_snapshots()) {
+    for (const ScanSnapshot &snapshot : m_memory.list_snapshots()) {
         lines << QStringLiteral("%1 — %2").arg(snapshot.created_at, snapshot.query)
               << QStringLiteral("URLs: %1 | Importants: %2 | Emails: %3 | Téléphones: %4 | "
                                 "Adresses: %5")
@@ -172,14 +150,14 @@ void MainWindow::refresh_memory_tab()
                      .arg(snapshot.total_addresses)
               << QString();
     }
-    snapshots_box->setPlainText(
+    m_snapshots_box->setPlainText(
         lines_or_empty_text(lines, QStringLiteral("Aucun historique pour l'instant.")));
 }
 
 void MainWindow::refresh_domain_cards()
 {
-    const QList<DomainProfile> profiles = memory.list_profiles();
-    domain_cards_table->setRowCount(0);
+    const QList<DomainProfile> profiles = m_memory.list_profiles();
+    m_domain_cards_table->setRowCount(0);
     for (const DomainProfile &profile : profiles) {
         QStringList found;
         if (profile.rgpd_found)
@@ -188,8 +166,8 @@ void MainWindow::refresh_domain_cards()
             found << QStringLiteral("DPO");
         if (profile.contact_found)
             found << QStringLiteral("Contact");
-        append_row(
-            domain_cards_table,
+        widgets::append_row(
+            m_domain_cards_table,
             {profile.domain, QString::number(profile.confidence),
              QString::number(profile.scan_count), count_of(profile.emails),
              count_of(profile.phones), count_of(profile.addresses),
@@ -201,9 +179,9 @@ void MainWindow::refresh_domain_cards()
 void MainWindow::show_domain_card_detail(int row, int)
 {
     try {
-        const QTableWidgetItem *item = domain_cards_table->item(row, 0);
+        const QTableWidgetItem *item = m_domain_cards_table->item(row, 0);
         const QString domain = item ? item->text() : QString();
-        const std::optional<FullDomainProfile> profile = memory.get_profile(domain);
+        const std::optional<FullDomainProfile> profile = m_memory.get_profile(domain);
         if (!profile)
             return;
         auto items = [](const QString &stored, const QString &none, qsizetype limit = -1) {
@@ -238,9 +216,9 @@ void MainWindow::show_domain_card_detail(int row, int)
               << items(profile->urls, QStringLiteral("- Aucune"), 30) << QString()
               << QStringLiteral("Notes :")
               << (profile->notes.isEmpty() ? QStringLiteral("Aucune note.") : profile->notes);
-        domain_card_detail->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        m_domain_card_detail->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     } catch (const std::exception &error) {
-        domain_card_detail->setPlainText(
+        m_domain_card_detail->setPlainText(
             QStringLiteral("Erreur fiche domaine : %1").arg(QString::fromUtf8(error.what())));
     }
 }
@@ -248,17 +226,18 @@ void MainWindow::show_domain_card_detail(int row, int)
 void MainWindow::refresh_entity_memory()
 {
     try {
-        const QList<EntityRecord> entities = entity_memory.list_entities();
-        entity_memory_table->setRowCount(0);
+        const QList<EntityRecord> entities = m_entity_memory.list_entities();
+        m_entity_memory_table->setRowCount(0);
         for (const EntityRecord &entity : entities) {
-            append_row(entity_memory_table,
-                       {entity.entity_type, entity.entity_value, entity.first_seen,
-                        entity.last_seen, QString::number(entity.seen_count),
-                        parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
-                        parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
+            widgets::append_row(
+                m_entity_memory_table,
+                {entity.entity_type, entity.entity_value, entity.first_seen, entity.last_seen,
+                 QString::number(entity.seen_count),
+                 parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
+                 parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
         }
         QStringList lines;
-        for (const ScanDelta &delta : entity_memory.list_deltas()) {
+        for (const ScanDelta &delta : m_entity_memory.list_deltas()) {
             lines << QStringLiteral("%1 — %2").arg(delta.created_at, delta.query)
                   << QStringLiteral("Nouveaux emails: %1 | téléphones: %2 | adresses: %3 | "
                                     "domaines: %4")
@@ -268,10 +247,10 @@ void MainWindow::refresh_entity_memory()
                          .arg(delta.new_domains)
                   << delta.delta_report << QString();
         }
-        delta_box->setPlainText(
+        m_delta_box->setPlainText(
             lines_or_empty_text(lines, QStringLiteral("Aucune nouveauté enregistrée.")));
     } catch (const std::exception &error) {
-        delta_box->setPlainText(
+        m_delta_box->setPlainText(
             QStringLiteral("Memory 2.0 indisponible : %1").arg(QString::fromUtf8(error.what())));
     }
 }
@@ -280,19 +259,20 @@ void MainWindow::save_scan_delta_v35()
 {
     try {
         QStringList counts;
-        for (const EntityTypeCount &count : entity_memory.snapshot_counts())
+        for (const EntityTypeCount &count : m_entity_memory.snapshot_counts())
             counts
                 << QStringLiteral("'%1': %2").arg(count.entity_type, QString::number(count.count));
         QSet<QString> domains;
         for (const QString &url : urls()) {
-            const QString domain = core_graph.domain_from_url(url);
+            const QString domain = m_core_graph.domain_from_url(url);
             if (!domain.isEmpty())
                 domains.insert(domain);
         }
         const QString report
             = QStringLiteral("Snapshot Memory 2.0 : {%1}").arg(counts.join(QStringLiteral(", ")));
-        entity_memory.save_delta(last_query, safe_emails().size(), all_phones().size(),
-                                 all_addresses().size(), domains.size(), report);
+        const CollectedLists &lists = collected();
+        m_entity_memory.save_delta(m_last_query, safe_emails_of(lists).size(), lists.phones.size(),
+                                   lists.addresses.size(), domains.size(), report);
     } catch (...) {
         // A scan without its delta row changes nothing else.
     }

@@ -8,13 +8,13 @@
 // once the window is shown, and "round" each time a round of scans has ended. With --check it
 // prints the number of collected e-mails, phones and addresses as the window's database reads them,
 // and exits.
+#include "config.h"
 #include "contacts/curl_http_client.h"
+#include "database/database_manager.h"
 #include "ui/main_window.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QTableWidget>
-#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -37,10 +37,7 @@ void start_round(MainWindow &window, int first_site)
         row.domain = QStringLiteral("site%1.fr").arg(n);
         rows.append(row);
     }
-    window.current_results = rows;
-    window.table->setRowCount(0);
-    for (const SearchResult &row : std::as_const(rows))
-        window.add_row(row);
+    window.show_results(window.last_query(), rows);
     window.start_scan();
 }
 
@@ -63,20 +60,26 @@ int main(int argc, char *argv[])
     std::printf("ready\n");
     std::fflush(stdout);
     if (check) {
+        const DatabaseManager db(DB_PATH);
         std::printf("emails=%lld phones=%lld addresses=%lld\n",
-                    static_cast<long long>(window.db.list_collected_emails().size()),
-                    static_cast<long long>(window.db.list_collected_phones().size()),
-                    static_cast<long long>(window.db.list_collected_addresses().size()));
+                    static_cast<long long>(db.list_collected_emails().size()),
+                    static_cast<long long>(db.list_collected_phones().size()),
+                    static_cast<long long>(db.list_collected_addresses().size()));
         return EXIT_SUCCESS;
     }
 
-    window.query->setText(QStringLiteral("+33 6 12 34 56 78"));
+    auto *query = window.findChild<QLineEdit *>(QStringLiteral("query"));
+    if (!query) {
+        std::fprintf(stderr, "the window has no search field named \"query\"\n");
+        return EXIT_FAILURE;
+    }
+    query->setText(QStringLiteral("+33 6 12 34 56 78"));
     window.run_search();
 
     QTimer rounds;
     bool round_started = false;
     QObject::connect(&rounds, &QTimer::timeout, &window, [&] {
-        if (window.scan_thread)
+        if (window.scan_busy())
             return;
         if (round_started) {
             std::printf("round\n");

@@ -9,20 +9,20 @@
 class TempWorkdir
 {
 public:
-    TempWorkdir() : previous_(QDir::currentPath())
+    TempWorkdir() : m_previous(QDir::currentPath())
     {
-        QVERIFY2(dir_.isValid(), "cannot create a temporary folder");
-        QDir::setCurrent(dir_.path());
+        QVERIFY2(m_dir.isValid(), "cannot create a temporary folder");
+        QDir::setCurrent(m_dir.path());
     }
-    ~TempWorkdir() { QDir::setCurrent(previous_); }
+    ~TempWorkdir() { QDir::setCurrent(m_previous); }
 
     TempWorkdir(const TempWorkdir &) = delete;
     TempWorkdir &operator=(const TempWorkdir &) = delete;
 
-    QString path() const { return dir_.path(); }
-    QString file(const QString &relative) const { return dir_.filePath(relative); }
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &relative) const { return m_dir.filePath(relative); }
 
 private:
-    QString previous_;
-    QTemporaryDir dir_;
+    QString m_previous;
+    QTemporaryDir m_dir;
 };

@@ -1,8 +1,6 @@
-#include "audio/audio_manager.h"
 #include "config.h"
-#include "support/offline_http_client.h"
-#include "support/sqlite_query.h"
-#include "support/temp_workdir.h"
+#include "support/sqlite_inspection.h"
+#include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/window_geometry.h"
 
@@ -16,20 +14,9 @@
 
 namespace {
 
-class CountingAudio : public AudioManager
-{
-public:
-    QList<bool> enabled_calls;
-    void set_enabled(bool enabled) override
-    {
-        enabled_calls.append(enabled);
-        AudioManager::set_enabled(enabled);
-    }
-};
-
 QStringList query_column(const QString &sql)
 {
-    return query_column(DB_PATH, sql);
+    return sqlite_inspection::column(DB_PATH, sql);
 }
 
 void type_and_enter(QLineEdit *edit, const QString &text)
@@ -59,9 +46,9 @@ private Q_SLOTS:
 
 void TestMainWindow::frame()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *tabs = widget<QTabWidget>(window, "tabs");
 
     QCOMPARE(window.windowTitle(),
              QStringLiteral("Ombrelis Pro %1 — Halcyr♦Créations").arg(VERSION));
@@ -80,10 +67,10 @@ void TestMainWindow::frame()
                                   QStringLiteral("☎ Bloctel"),
                                   QStringLiteral("📋 Suivi")};
     QStringList titles;
-    for (int i = 0; i < window.tabs->count(); ++i)
-        titles.append(window.tabs->tabText(i));
+    for (int i = 0; i < tabs->count(); ++i)
+        titles.append(tabs->tabText(i));
     QCOMPARE(titles, expected);
-    QVERIFY(window.tabs->usesScrollButtons());
+    QVERIFY(tabs->usesScrollButtons());
 
     auto label = [&](const char *name) {
         auto *found = window.findChild<QLabel *>(QString::fromLatin1(name));
@@ -131,69 +118,72 @@ void TestMainWindow::adaptive_geometry()
 
 void TestMainWindow::sound_boxes_stay_in_step()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    QVERIFY(window.sound->isChecked());
-    QVERIFY(window.global_sound->isChecked());
+    WindowFixture fixture(OfflineHttpClient::make(), true);
+    const RecordingAudio &audio = fixture.audio;
+    auto *sound = widget<QCheckBox>(fixture.window, "sound");
+    auto *global_sound = widget<QCheckBox>(fixture.window, "global_sound");
+    QVERIFY(sound->isChecked());
+    QVERIFY(global_sound->isChecked());
 
-    window.sound->click();
-    QVERIFY(!window.global_sound->isChecked());
+    sound->click();
+    QVERIFY(!global_sound->isChecked());
     QCOMPARE(audio.enabled_calls, QList<bool> {false});
     QVERIFY(!audio.enabled);
 
-    window.global_sound->click();
-    QVERIFY(window.sound->isChecked());
+    global_sound->click();
+    QVERIFY(sound->isChecked());
     QCOMPARE(audio.enabled_calls, (QList<bool> {false, true}));
     QVERIFY(audio.enabled);
 
-    window.global_sound->click();
-    QVERIFY(!window.sound->isChecked());
+    global_sound->click();
+    QVERIFY(!sound->isChecked());
     QCOMPARE(audio.enabled_calls, (QList<bool> {false, true, false}));
 }
 
 void TestMainWindow::blank_search_records_nothing()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    window.last_query = QStringLiteral("earlier");
-    type_and_enter(window.query, QStringLiteral("   \t "));
-    QCOMPARE(window.last_query, QString());
-    QCOMPARE(window.tabs->currentIndex(), 0);
-    QCOMPARE(window.table->rowCount(), 0);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show_results(QStringLiteral("earlier"), {});
+    type_and_enter(widget<QLineEdit>(window, "query"), QStringLiteral("   \t "));
+    QCOMPARE(window.last_query(), QString());
+    QCOMPARE(widget<QTabWidget>(window, "tabs")->currentIndex(), 0);
+    QCOMPARE(widget<QTableWidget>(window, "table")->rowCount(), 0);
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"0"});
 }
 
 void TestMainWindow::search_fills_table_and_database()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *query = widget<QLineEdit>(window, "query");
+    auto *table = widget<QTableWidget>(window, "table");
 
-    type_and_enter(window.query, QStringLiteral("  +33 6 12 34 56 78 "));
+    type_and_enter(query, QStringLiteral("  +33 6 12 34 56 78 "));
 
-    QCOMPARE(window.last_query, QStringLiteral("+33 6 12 34 56 78"));
-    QCOMPARE(window.table->rowCount(), 350);
-    QCOMPARE(window.current_results.size(), 350);
+    QCOMPARE(window.last_query(), QStringLiteral("+33 6 12 34 56 78"));
+    QCOMPARE(table->rowCount(), 350);
+    QCOMPARE(window.current_results().size(), 350);
     QCOMPARE(window.urls().size(), 350);
-    QCOMPARE(window.urls().first(), window.current_results.first().url);
-    QCOMPARE(window.table->item(0, 0)->text(), QStringLiteral("100"));
-    QCOMPARE(window.table->item(0, 2)->text(), QStringLiteral("Web exact — Google"));
-    QCOMPARE(window.table->item(0, 4)->text(), window.current_results.first().flags);
-    QVERIFY(!(window.table->item(0, 3)->flags() & Qt::ItemIsEditable));
-    QCOMPARE(window.table->item(0, 3)->foreground().color(), QColor(Qt::cyan));
-    QCOMPARE(window.table->item(0, 1)->foreground().color(), QColor(Qt::white));
-    QCOMPARE(window.table->item(0, 5)->background().color(), QColor(Qt::darkBlue));
+    QCOMPARE(window.urls().first(), window.current_results().first().url);
+    QCOMPARE(table->item(0, 0)->text(), QStringLiteral("100"));
+    QCOMPARE(table->item(0, 2)->text(), QStringLiteral("Web exact — Google"));
+    QCOMPARE(table->item(0, 4)->text(), window.current_results().first().flags);
+    QVERIFY(!(table->item(0, 3)->flags() & Qt::ItemIsEditable));
+    QCOMPARE(table->item(0, 3)->foreground().color(), QColor(Qt::cyan));
+    QCOMPARE(table->item(0, 1)->foreground().color(), QColor(Qt::white));
+    QCOMPARE(table->item(0, 5)->background().color(), QColor(Qt::darkBlue));
 
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("+33 6 12 34 56 78")});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT url FROM results ORDER BY id LIMIT 1")),
-             QStringList {window.current_results.first().url});
+             QStringList {window.current_results().first().url});
 
-    // The same search again records a second search but no new result row.
-    type_and_enter(window.query, QStringLiteral("+33 6 12 34 56 78"));
+    // The same search again, once the first scan is over, records a second search but no
+    // new result row.
+    QTRY_VERIFY(!window.scan_busy());
+    type_and_enter(query, QStringLiteral("+33 6 12 34 56 78"));
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"2"});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT DISTINCT search_id FROM results")),
@@ -202,16 +192,16 @@ void TestMainWindow::search_fills_table_and_database()
 
 void TestMainWindow::search_stores_hostile_terms_as_typed()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
     const QString hostile = QStringLiteral("x'); DROP TABLE searches; -- \"😀\" ")
         + QString(10000 - 40, QLatin1Char('a'));
-    type_and_enter(window.query, hostile);
+    auto *table = widget<QTableWidget>(window, "table");
+    type_and_enter(widget<QLineEdit>(window, "query"), hostile);
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {hostile.trimmed()});
-    QCOMPARE(window.table->rowCount(), 110);
-    QVERIFY(window.table->item(0, 5)->text().contains(hostile.trimmed()));
+    QCOMPARE(table->rowCount(), 110);
+    QVERIFY(table->item(0, 5)->text().contains(hostile.trimmed()));
 }
 
 void TestMainWindow::overlong_input_is_refused_whole_data()
@@ -229,45 +219,46 @@ void TestMainWindow::overlong_input_is_refused_whole()
 {
     QFETCH(QString, before);
     QFETCH(QString, inserted);
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    window.query->setText(before);
-    window.query->end(false);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *query = widget<QLineEdit>(window, "query");
+    query->setText(before);
+    query->end(false);
     if (inserted.size() == 1)
-        QTest::keyClick(window.query, inserted.at(0).toLatin1());
+        QTest::keyClick(query, inserted.at(0).toLatin1());
     else
-        window.query->insert(inserted);
+        query->insert(inserted);
     QTRY_COMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus 10000"
                                 " caractères."));
-    QCOMPARE(window.query->text(), before);
+    QCOMPARE(query->text(), before);
 
     // What fits is still taken as typed, and the field keeps working.
-    window.query->setText(QStringLiteral("abc"));
-    window.query->end(false);
-    window.query->insert(QStringLiteral("def"));
-    QCOMPARE(window.query->text(), QStringLiteral("abcdef"));
+    query->setText(QStringLiteral("abc"));
+    query->end(false);
+    query->insert(QStringLiteral("def"));
+    QCOMPARE(query->text(), QStringLiteral("abcdef"));
 }
 
 void TestMainWindow::search_of_a_term_at_the_field_limit_keeps_it_whole()
 {
-    TempWorkdir workdir;
-    CountingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *query = widget<QLineEdit>(window, "query");
+    auto *table = widget<QTableWidget>(window, "table");
     QString term;
     for (int n = 0; term.size() < QUERY_MAX_LENGTH; ++n)
         term += QStringLiteral("Élodie%1 Dupont 06 12 ").arg(n);
     term = term.left(QUERY_MAX_LENGTH - 1) + QLatin1Char('z');
-    window.query->setText(term);
-    QCOMPARE(window.query->text().size(), QUERY_MAX_LENGTH);
-    QTest::keyClick(window.query, Qt::Key_Return);
+    query->setText(term);
+    QCOMPARE(query->text().size(), QUERY_MAX_LENGTH);
+    QTest::keyClick(query, Qt::Key_Return);
 
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")), QStringList {term});
-    QVERIFY(window.table->rowCount() > 0);
+    QVERIFY(table->rowCount() > 0);
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),
-             QStringList {QString::number(window.table->rowCount())});
-    QVERIFY(window.table->item(0, 5)->text().contains(term));
+             QStringList {QString::number(table->rowCount())});
+    QVERIFY(table->item(0, 5)->text().contains(term));
     QByteArray url = window.urls().first().toUtf8();
     QVERIFY(QUrl::fromPercentEncoding(url.replace('+', ' ')).contains(term));
 }

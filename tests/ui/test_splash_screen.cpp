@@ -1,5 +1,5 @@
-#include "audio/audio_manager.h"
 #include "config.h"
+#include "support/audio_doubles.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 #include "ui/splash_screen.h"
@@ -15,31 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-// An audio manager over an empty temporary tree (silent, its log kept out of the build
-// tree) that records every sound asked of it.
-class CountingAudio : public AudioManager
-{
-public:
-    explicit CountingAudio(const QTemporaryDir &dir) : AudioManager(true, 0.9, environment_in(dir))
-    {
-    }
-    QStringList played;
-    void play(const QString &name) override
-    {
-        played.append(name);
-        AudioManager::play(name);
-    }
-
-private:
-    static AudioEnvironment environment_in(const QTemporaryDir &dir)
-    {
-        AudioEnvironment environment;
-        environment.working_dir = dir.path();
-        environment.executable_path = dir.filePath(QStringLiteral("ombrelis_pro"));
-        return environment;
-    }
-};
 
 // Records, in order, the splash and main-window events that matter to the start-up.
 class StartupEvents : public QObject
@@ -93,7 +68,7 @@ void TestSplashScreen::initTestCase()
 
 void TestSplashScreen::layout_and_window()
 {
-    CountingAudio audio(dir);
+    RecordingAudio audio(dir.path(), true);
     SplashScreen splash(&audio);
 
     QVERIFY(splash.isWindow());
@@ -140,7 +115,7 @@ void TestSplashScreen::layout_and_window()
 
 void TestSplashScreen::shown_without_start_stays_empty()
 {
-    CountingAudio audio(dir);
+    RecordingAudio audio(dir.path(), true);
     SplashScreen splash(&audio);
     QSignalSpy finished(&splash, &SplashScreen::finished);
 
@@ -159,7 +134,7 @@ void TestSplashScreen::shown_without_start_stays_empty()
 
 void TestSplashScreen::start_fills_the_bar_then_finishes_once()
 {
-    CountingAudio audio(dir);
+    RecordingAudio audio(dir.path(), true);
     SplashScreen splash(&audio);
     QSignalSpy finished(&splash, &SplashScreen::finished);
     QList<int> values;

@@ -1,5 +1,6 @@
 #include "config.h"
-#include "halcyr_core/database/file_permissions.h"
+#include "support/dialog_closer.h"
+#include "support/file_permissions.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -8,46 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
-#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
 #include <optional>
 
 namespace {
-
-struct SeenBox
-{
-    QString title;
-    QString text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-};
-
-// Closes every message box as soon as it shows, and remembers what each one said.
-class BoxCatcher : public QObject
-{
-public:
-    BoxCatcher()
-    {
-        connect(&poll_, &QTimer::timeout, this, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible() || handled_.contains(box))
-                    continue;
-                handled_.append(box);
-                boxes.append({box->windowTitle(), box->text(), box->icon()});
-                box->done(QMessageBox::Ok);
-            }
-        });
-        poll_.start(10);
-    }
-
-    QList<SeenBox> boxes;
-
-private:
-    QTimer poll_;
-    QList<QPointer<QMessageBox>> handled_;
-};
 
 QByteArray read_file(const QString &path)
 {
@@ -97,7 +64,7 @@ void TestStartup::sound_file_starts_without_a_box()
 {
     TempWorkdir workdir;
     const QByteArray before = sound_database();
-    BoxCatcher catcher;
+    DialogCloser catcher;
     QCOMPARE(start(*qApp), 0);
     QCOMPARE(catcher.boxes.size(), 0);
     // Every table the window needs is there, and what was stored before is still there.
@@ -151,7 +118,7 @@ void TestStartup::bad_database_shows_one_error_box()
     }
 
     int status = 0;
-    BoxCatcher catcher;
+    DialogCloser catcher;
     {
         std::optional<ReadOnlyFile> read_only;
         std::optional<FilePermissionsEnforced> enforced;
@@ -166,7 +133,7 @@ void TestStartup::bad_database_shows_one_error_box()
 
     QVERIFY(status != 0);
     QCOMPARE(catcher.boxes.size(), 1);
-    const SeenBox &box = catcher.boxes.first();
+    const DialogCloser::SeenBox &box = catcher.boxes.first();
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.title, APP_NAME);
     QVERIFY2(box.text.startsWith(QStringLiteral("%1 n'a pas pu démarrer.").arg(APP_NAME)),

@@ -1,7 +1,7 @@
 #include "database/database_manager.h"
 #include "database/timestamp.h"
-#include "halcyr_core/database/file_permissions.h"
-#include "halcyr_core/database/sqlite_inspection.h"
+#include "support/file_permissions.h"
+#include "support/sqlite_inspection.h"
 #include "support/temp_workdir.h"
 
 #include <sqlite3.h>

@@ -1,6 +1,6 @@
 #include "database/database_manager.h"
-#include "halcyr_core/database/lock_holder.h"
-#include "halcyr_core/database/sqlite_inspection.h"
+#include "support/lock_holder.h"
+#include "support/sqlite_inspection.h"
 #include "support/temp_workdir.h"
 
 #include <sqlite3.h>

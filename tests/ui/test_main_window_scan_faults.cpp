@@ -1,13 +1,13 @@
-#include "audio/audio_manager.h"
 #include "config.h"
 #include "contacts/curl_http_client.h"
-#include "halcyr_core/database/file_permissions.h"
-#include "halcyr_core/database/lock_holder.h"
-#include "halcyr_core/database/sqlite_inspection.h"
+#include "database/database_manager.h"
+#include "support/file_permissions.h"
 #include "support/http_fixture.h"
-#include "support/temp_workdir.h"
+#include "support/lock_holder.h"
+#include "support/sqlite_inspection.h"
+#include "support/window_fixture.h"
 #include "ui/main_window.h"
-#include "ui/workers.h"
+#include "ui/scan_console.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -24,20 +24,12 @@ namespace {
 
 const QString READ_ONLY = QStringLiteral("attempt to write a readonly database");
 
-class FailingHttpClient : public HttpClient
-{
-public:
-    HttpResponse get(const QString &, const HttpHeaders &, int) override
-    {
-        throw HttpError("aucun réseau dans ce test");
-    }
-};
-
 // Every console line the window has produced: those shown and those still queued.
-QStringList console_lines(const MainWindow &window)
+QStringList console_lines(MainWindow &window)
 {
-    QStringList lines = window.console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    for (const QString &line : window.pending)
+    const auto *console = widget<ScanConsole>(window, "console");
+    QStringList lines = console->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString &line : console->pending())
         lines.append(QStringLiteral("▶ ") + line);
     return lines;
 }
@@ -49,7 +41,7 @@ int count_lines(const QStringList &lines, const QString &text)
 
 } // namespace
 
-class TestDatabaseFaults : public QObject
+class TestMainWindowScanFaults : public QObject
 {
     Q_OBJECT
 
@@ -59,10 +51,9 @@ private Q_SLOTS:
     void locked_file_holds_the_window_no_longer_than_the_busy_timeout();
 };
 
-void TestDatabaseFaults::
+void TestMainWindowScanFaults::
     contacts_found_after_the_file_turns_read_only_are_reported_and_the_scan_goes_on()
 {
-    TempWorkdir workdir;
     HttpFixture server;
     const int sites = 4;
     for (int n = 1; n <= sites; ++n) {
@@ -78,30 +69,33 @@ void TestDatabaseFaults::
             page.delay = std::chrono::milliseconds(3500);
         server.route(QStringLiteral("site%1.fr").arg(n), QStringLiteral("/contact"), page);
     }
-    AudioManager audio(false);
-    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
-    window.db.add_collected_email("ancien@exemple.fr", "https://exemple.fr", "exemple.fr");
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    const MainWindow::FoundContacts &found = window.found_contacts();
+    DatabaseManager db(DB_PATH);
+    db.add_collected_email("ancien@exemple.fr", "https://exemple.fr", "exemple.fr");
+    QList<SearchResult> rows;
     for (int n = 1; n <= sites; ++n) {
         SearchResult row;
         row.title = QStringLiteral("Site %1").arg(n);
         row.url = QStringLiteral("http://site%1.fr/").arg(n);
-        window.current_results.append(row);
-        window.add_row(row);
+        rows.append(row);
     }
+    window.show_results(QString(), rows);
 
     window.start_scan();
-    QTRY_COMPARE_WITH_TIMEOUT(window.db.list_collected_addresses().size(), 1, 10000);
-    QCOMPARE(window.emails.size(), 1);
-    const QString first_email = window.emails.values().first();
-    const QString first_phone = window.phones.values().first();
-    const QString first_address = window.addresses.values().first();
+    QTRY_COMPARE_WITH_TIMEOUT(db.list_collected_addresses().size(), 1, 10000);
+    QCOMPARE(found.emails.size(), 1);
+    const QString first_email = found.emails.values().first();
+    const QString first_phone = found.phones.values().first();
+    const QString first_address = found.addresses.values().first();
     bool enforceable = false;
     {
         ReadOnlyFile read_only(DB_PATH);
         FilePermissionsEnforced enforced;
         enforceable = FilePermissionsEnforced::write_refused(DB_PATH);
         QTRY_VERIFY_WITH_TIMEOUT(
-            !window.scan_thread
+            !window.scan_busy()
                 && console_lines(window).contains(QStringLiteral("▶ ✅ Scan contacts terminé.")),
             30000);
     }
@@ -110,60 +104,59 @@ void TestDatabaseFaults::
 
     // The scan went on to the end and every contact reached the window.
     const QStringList lines = console_lines(window);
-    QCOMPARE(window.emails.size(), sites);
-    QCOMPARE(window.phones.size(), sites);
-    QCOMPARE(window.addresses.size(), sites);
+    QCOMPARE(found.emails.size(), sites);
+    QCOMPARE(found.phones.size(), sites);
+    QCOMPARE(found.addresses.size(), sites);
 
     // Each contact found once the file was read-only is reported as not stored, once.
     const auto warned = [&](const QString &what, const QString &value) {
         return count_lines(lines, QStringLiteral("▶ ⚠ %1 (%2) : %3").arg(what, value, READ_ONLY));
     };
-    for (const QString &email : std::as_const(window.emails))
+    for (const QString &email : std::as_const(found.emails))
         QCOMPARE(warned(QStringLiteral("Email non enregistré"), email),
                  email == first_email ? 0 : 1);
-    for (const QString &phone : std::as_const(window.phones))
+    for (const QString &phone : std::as_const(found.phones))
         QCOMPARE(warned(QStringLiteral("Téléphone non enregistré"), phone),
                  phone == first_phone ? 0 : 1);
-    for (const QString &address : std::as_const(window.addresses))
+    for (const QString &address : std::as_const(found.addresses))
         QCOMPARE(warned(QStringLiteral("Adresse non enregistrée"), address),
                  address == first_address ? 0 : 1);
 
     // Nothing stored before was lost.
     QCOMPARE(sq::value(DB_PATH, "PRAGMA integrity_check"), QStringLiteral("ok"));
-    QCOMPARE(window.db.list_collected_emails(), (QStringList {"ancien@exemple.fr", first_email}));
-    QCOMPARE(window.db.list_collected_phones(), QStringList {first_phone});
-    QCOMPARE(window.db.list_collected_addresses(), QStringList {first_address});
+    QCOMPARE(db.list_collected_emails(), (QStringList {"ancien@exemple.fr", first_email}));
+    QCOMPARE(db.list_collected_phones(), QStringList {first_phone});
+    QCOMPARE(db.list_collected_addresses(), QStringList {first_address});
 }
 
-void TestDatabaseFaults::search_on_a_read_only_file_stops_before_the_scan()
+void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan()
 {
-    TempWorkdir workdir;
-    AudioManager audio(false);
-    MainWindow window(&audio, std::make_shared<FailingHttpClient>());
-    window.db.add_collected_email("ancien@exemple.fr", "https://exemple.fr", "exemple.fr");
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    DatabaseManager db(DB_PATH);
+    db.add_collected_email("ancien@exemple.fr", "https://exemple.fr", "exemple.fr");
     {
         ReadOnlyFile read_only(DB_PATH);
         FilePermissionsEnforced enforced;
         if (!FilePermissionsEnforced::write_refused(DB_PATH))
             QSKIP("file permissions cannot be enforced for this user");
-        window.query->setText(QStringLiteral("Camille Martin"));
+        widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
         window.run_search();
     }
     const QString message
         = QStringLiteral("⚠ Recherche interrompue, enregistrement impossible : %1").arg(READ_ONLY);
     QCOMPARE(window.statusBar()->currentMessage(), message);
     QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + message), 1);
-    QVERIFY(!window.scan_thread);
-    QCOMPARE(window.table->rowCount(), 0);
+    QVERIFY(!window.scan_busy());
+    QCOMPARE(widget<QTableWidget>(window, "table")->rowCount(), 0);
     QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("0"));
-    QCOMPARE(window.db.list_collected_emails(), QStringList {"ancien@exemple.fr"});
+    QCOMPARE(db.list_collected_emails(), QStringList {"ancien@exemple.fr"});
 }
 
-void TestDatabaseFaults::locked_file_holds_the_window_no_longer_than_the_busy_timeout()
+void TestMainWindowScanFaults::locked_file_holds_the_window_no_longer_than_the_busy_timeout()
 {
-    TempWorkdir workdir;
-    AudioManager audio(false);
-    MainWindow window(&audio, std::make_shared<FailingHttpClient>());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
     QElapsedTimer clock;
     {
         LockHolder holder(DB_PATH, 60000);
@@ -180,15 +173,16 @@ void TestDatabaseFaults::locked_file_holds_the_window_no_longer_than_the_busy_ti
         = QStringLiteral("⚠ Email non enregistré (bloque@site.fr) : database is locked");
     QCOMPARE(window.statusBar()->currentMessage(), message);
     QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + message), 1);
-    QVERIFY(window.emails.contains("bloque@site.fr"));
+    QVERIFY(window.found_contacts().emails.contains("bloque@site.fr"));
 
     // Once the other program lets go, the next contact is stored at once.
     clock.restart();
     window.on_phone("04 78 12 34 56", "https://site.fr/contact", "site.fr");
     QVERIFY(clock.elapsed() < 1000);
-    QCOMPARE(window.db.list_collected_phones(), (QStringList {"01 02 03 04 05", "04 78 12 34 56"}));
-    QCOMPARE(window.db.list_collected_emails(), QStringList {});
+    const DatabaseManager db(DB_PATH);
+    QCOMPARE(db.list_collected_phones(), (QStringList {"01 02 03 04 05", "04 78 12 34 56"}));
+    QCOMPARE(db.list_collected_emails(), QStringList {});
 }
 
-QTEST_MAIN(TestDatabaseFaults)
-#include "test_database_faults.moc"
+QTEST_MAIN(TestMainWindowScanFaults)
+#include "test_main_window_scan_faults.moc"

@@ -1,77 +1,28 @@
 // The collected-contacts tab: the e-mail filter at the door, the group hand-off to the
 // mail client, and the export button with its success and failure boxes.
 
-#include "audio/audio_manager.h"
-#include "support/offline_http_client.h"
-#include "support/temp_workdir.h"
+#include "reports/exporter.h"
+#include "support/desktop_opener.h"
+#include "support/dialog_closer.h"
+#include "support/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/scan_console.h"
 
-#include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
-#include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
-
-class SilentAudio : public AudioManager
-{
-public:
-    SilentAudio() { set_enabled(false); }
-};
-
-// Closes every message box the window opens, remembering "{title}|{text}".
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                seen.append(box->windowTitle() + QLatin1Char('|') + box->text());
-                box->accept();
-            }
-        });
-        m_timer.start(5);
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
-class DesktopOpener : public QObject
-{
-    Q_OBJECT
-public:
-    DesktopOpener() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "open"); }
-    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-};
-
-QPushButton *button(QWidget *root, const QString &text)
-{
-    for (QPushButton *candidate : root->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
 
 const QString SOURCE = QStringLiteral("https://www.google.com/search?q=x");
 const QString DOMAIN = QStringLiteral("google.com");
 
 } // namespace
 
-class TestCollectTab : public QObject
+class TestMainWindowCollect : public QObject
 {
     Q_OBJECT
 
@@ -84,7 +35,7 @@ private Q_SLOTS:
     void export_failure_shows_a_box_and_keeps_earlier_exports();
 };
 
-void TestCollectTab::hostile_addresses_never_reach_the_mail_client_data()
+void TestMainWindowCollect::hostile_addresses_never_reach_the_mail_client_data()
 {
     QTest::addColumn<QString>("scraped");
     QTest::newRow("query in address") << QStringLiteral("victim@site.fr?bcc=spy@evil.fr");
@@ -95,13 +46,12 @@ void TestCollectTab::hostile_addresses_never_reach_the_mail_client_data()
     QTest::newRow("no-reply") << QStringLiteral("No-Reply@site.fr");
 }
 
-void TestCollectTab::hostile_addresses_never_reach_the_mail_client()
+void TestMainWindowCollect::hostile_addresses_never_reach_the_mail_client()
 {
     QFETCH(QString, scraped);
-    TempWorkdir workdir;
-    SilentAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    DesktopOpener mail_client;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    DesktopOpener mail_client({QStringLiteral("mailto")});
 
     window.on_email(scraped, SOURCE, DOMAIN);
     window.on_email(QStringLiteral(" First+Tag@Site.fr "), SOURCE, DOMAIN);
@@ -117,30 +67,30 @@ void TestCollectTab::hostile_addresses_never_reach_the_mail_client()
     QCOMPARE(url.count('&'), 2);
 }
 
-void TestCollectTab::empty_message_and_no_address_generates_then_warns()
+void TestMainWindowCollect::empty_message_and_no_address_generates_then_warns()
 {
-    TempWorkdir workdir;
-    SilentAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    DesktopOpener mail_client;
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *body_box = widget<QTextEdit>(window, "body");
+    DesktopOpener mail_client({QStringLiteral("mailto")});
+    DialogCloser boxes;
 
-    button(&window, QStringLiteral("📨 Préparer envoi groupé"))->click();
+    button(window, QStringLiteral("📨 Préparer envoi groupé"))->click();
 
-    QCOMPARE(boxes.seen, QStringList {QStringLiteral("Aucun email|Aucun email fiable collecté.")});
+    QCOMPARE(boxes.seen(),
+             QStringList {QStringLiteral("Aucun email|Aucun email fiable collecté.")});
     QVERIFY(mail_client.opened.isEmpty());
-    const QString body = window.body->toPlainText();
+    const QString body = body_box->toPlainText();
     QVERIFY(body.contains(QStringLiteral(":\n\n[URLs listées dans Ombrelis Pro]\n\n")));
     QVERIFY(body.contains(QStringLiteral("me concernant :\n[Données personnelles concernées]\n")));
     QVERIFY(body.contains(QStringLiteral("Emails fiables :\n[Aucun]\n\nTéléphones :\n[Aucun]\n\n"
                                          "Adresses postales :\n[Aucune]\n")));
 }
 
-void TestCollectTab::mail_client_failure_is_logged()
+void TestMainWindowCollect::mail_client_failure_is_logged()
 {
-    TempWorkdir workdir;
-    SilentAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
 
     window.open_group(); // no URL handler: the offscreen desktop has no mail client
@@ -148,24 +98,23 @@ void TestCollectTab::mail_client_failure_is_logged()
     const QString expected = QStringLiteral(
         "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou message "
         "trop long pour lui).");
-    QVERIFY(window.pending.contains(expected));
+    QVERIFY(widget<ScanConsole>(window, "console")->pending().contains(expected));
     QCOMPARE(window.statusBar()->currentMessage(), expected);
 }
 
-void TestCollectTab::export_shows_the_written_path()
+void TestMainWindowCollect::export_shows_the_written_path()
 {
-    TempWorkdir workdir;
-    SilentAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
-    BoxCloser boxes;
+    DialogCloser boxes;
 
-    button(&window, QStringLiteral("📄 Export emails"))->click();
+    button(window, QStringLiteral("📄 Export emails"))->click();
 
-    QCOMPARE(boxes.seen.size(), 1);
-    QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Export|")),
-             qPrintable(boxes.seen.first()));
-    const QString path = boxes.seen.first().section(QLatin1Char('|'), 1);
+    QCOMPARE(boxes.seen().size(), 1);
+    QVERIFY2(boxes.seen().first().startsWith(QStringLiteral("Export|")),
+             qPrintable(boxes.seen().first()));
+    const QString path = boxes.seen().first().section(QLatin1Char('|'), 1);
     QVERIFY(path.startsWith(
         QDir::toNativeSeparators(QStringLiteral("data/exports/emails_collectes_"))));
     QFile file(QDir::fromNativeSeparators(path));
@@ -173,14 +122,16 @@ void TestCollectTab::export_shows_the_written_path()
     QVERIFY(file.readAll().startsWith("dpo@site.fr\n\n---\n"));
 }
 
-void TestCollectTab::export_failure_shows_a_box_and_keeps_earlier_exports()
+void TestMainWindowCollect::export_failure_shows_a_box_and_keeps_earlier_exports()
 {
-    TempWorkdir workdir;
-    SilentAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *email_box = widget<QTextEdit>(window, "email_box");
+    auto *body = widget<QTextEdit>(window, "body");
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
-    const QString earlier = window.exporter.export_emails({QStringLiteral("earlier@site.fr")},
-                                                          QDateTime::currentDateTime().addDays(-1));
+    const TextExporter exporter;
+    const QString earlier = exporter.export_emails({QStringLiteral("earlier@site.fr")},
+                                                   QDateTime::currentDateTime().addDays(-1));
     QFile earlier_file(earlier);
     QVERIFY(earlier_file.open(QIODevice::ReadOnly));
     const QByteArray earlier_content = earlier_file.readAll();
@@ -193,23 +144,23 @@ void TestCollectTab::export_failure_shows_a_box_and_keeps_earlier_exports()
         const QString name
             = QStringLiteral("emails_collectes_%1.txt")
                   .arg(now.addSecs(second).toString(QStringLiteral("yyyyMMdd_HHmmss")));
-        QVERIFY(QDir(window.exporter.export_dir()).mkpath(name));
+        QVERIFY(QDir(exporter.export_dir()).mkpath(name));
     }
-    BoxCloser boxes;
+    DialogCloser boxes;
 
-    button(&window, QStringLiteral("📄 Export emails"))->click();
+    button(window, QStringLiteral("📄 Export emails"))->click();
 
-    QCOMPARE(boxes.seen.size(), 1);
-    QVERIFY2(boxes.seen.first().startsWith(
+    QCOMPARE(boxes.seen().size(), 1);
+    QVERIFY2(boxes.seen().first().startsWith(
                  QStringLiteral("Export impossible|Export des emails impossible : ")),
-             qPrintable(boxes.seen.first()));
+             qPrintable(boxes.seen().first()));
     QVERIFY(earlier_file.open(QIODevice::ReadOnly));
     QCOMPARE(earlier_file.readAll(), earlier_content);
     // The window is still usable.
-    QTRY_VERIFY(window.email_box->toPlainText().contains(QStringLiteral("dpo@site.fr")));
+    QTRY_VERIFY(email_box->toPlainText().contains(QStringLiteral("dpo@site.fr")));
     window.generate_group();
-    QVERIFY(window.body->toPlainText().contains(QStringLiteral("dpo@site.fr")));
+    QVERIFY(body->toPlainText().contains(QStringLiteral("dpo@site.fr")));
 }
 
-QTEST_MAIN(TestCollectTab)
-#include "test_collect_tab.moc"
+QTEST_MAIN(TestMainWindowCollect)
+#include "test_main_window_collect.moc"

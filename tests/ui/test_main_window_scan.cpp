@@ -2,15 +2,17 @@
 // plays the search engines and the sites they list, and the window stores and shows what
 // was found. Only the transport is redirected to the server.
 
-#include "audio/audio_manager.h"
 #include "config.h"
 #include "contacts/curl_http_client.h"
+#include "intelligence/domain_memory.h"
+#include "support/desktop_opener.h"
 #include "support/http_fixture.h"
-#include "support/sqlite_query.h"
-#include "support/temp_workdir.h"
+#include "support/sqlite_inspection.h"
+#include "support/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/scan_console.h"
+#include "ui/scan_session.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -56,49 +58,25 @@ void serve_engines_and_sites(HttpFixture &server)
                  CannedResponse::html(SITE_B_LEGAL));
 }
 
-class SilentAudio : public AudioManager
-{
-public:
-    SilentAudio() { set_enabled(false); }
-};
-
-// Receives the URLs the window hands to the desktop.
-class DesktopOpener : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DesktopOpener(const QString &scheme) : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(scheme, this, "open");
-    }
-    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-
-    QList<QUrl> opened;
-
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-
-private:
-    QString m_scheme;
-};
-
 QStringList query_column(const QString &sql)
 {
-    return query_column(DB_PATH, sql);
+    return sqlite_inspection::column(DB_PATH, sql);
 }
 
 void search(MainWindow &window, const QString &term)
 {
-    window.query->setText(term);
-    QTest::keyClick(window.query, Qt::Key_Return);
+    auto *query = widget<QLineEdit>(window, "query");
+    query->setText(term);
+    QTest::keyClick(query, Qt::Key_Return);
 }
 
 // Shows every queued console line at once instead of one per 70 ms.
 QString drained_console(MainWindow &window)
 {
-    while (!window.pending.isEmpty())
+    auto *console = widget<ScanConsole>(window, "console");
+    while (!console->pending().isEmpty())
         window.flush();
-    return window.console->toPlainText();
+    return console->toPlainText();
 }
 
 int row_of(const QTableWidget *table, int column, const QString &text)
@@ -110,18 +88,9 @@ int row_of(const QTableWidget *table, int column, const QString &text)
     return -1;
 }
 
-QPushButton *button(QWidget *page, const QString &text)
-{
-    for (QPushButton *candidate : page->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
-
 } // namespace
 
-class TestWindowScan : public QObject
+class TestMainWindowScan : public QObject
 {
     Q_OBJECT
 
@@ -132,25 +101,43 @@ private Q_SLOTS:
     void closing_during_a_scan_waits_for_it_and_keeps_its_contacts();
 };
 
-void TestWindowScan::scan_collects_stores_and_refreshes()
+void TestMainWindowScan::scan_collects_stores_and_refreshes()
 {
-    TempWorkdir workdir;
     HttpFixture server;
     serve_engines_and_sites(server);
-    SilentAudio audio;
-    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *email_label = widget<QLabel>(window, "email_label");
+    auto *email_box = widget<QTextEdit>(window, "email_box");
+    auto *phone_label = widget<QLabel>(window, "phone_label");
+    auto *addr_box = widget<QTextEdit>(window, "addr_box");
+    auto *scan_state_label = widget<QLabel>(window, "scan_state_label");
+    auto *scan_progress_bar = widget<QProgressBar>(window, "scan_progress_bar");
+    auto *dashboard_summary = widget<QTextEdit>(window, "dashboard_summary");
+    auto *dashboard_ranked = widget<QTableWidget>(window, "dashboard_ranked");
+    auto *snapshots_box = widget<QTextEdit>(window, "snapshots_box");
+    auto *delta_box = widget<QTextEdit>(window, "delta_box");
+    auto *action_output = widget<QTextEdit>(window, "action_output");
+    auto *core_ai_output = widget<QTextEdit>(window, "core_ai_output");
+    auto *core_graph_output = widget<QTextEdit>(window, "core_graph_output");
+    auto *memory_table = widget<QTableWidget>(window, "memory_table");
+    auto *domain_cards_table = widget<QTableWidget>(window, "domain_cards_table");
+    auto *domain_card_detail = widget<QTextEdit>(window, "domain_card_detail");
+    auto *entity_memory_table = widget<QTableWidget>(window, "entity_memory_table");
 
     search(window, TERM);
-    QCOMPARE(window.tabs->currentIndex(), 1);
+    QCOMPARE(tabs->currentIndex(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
-    QTRY_VERIFY(!window.scan_thread);
+    QTRY_VERIFY(!window.scan_busy());
 
     // The contacts, filtered and normalised, in the window and in the database.
     const QSet<QString> expected_emails
         = {QStringLiteral("contact@site-a.example"), QStringLiteral("dpo@site-b.example")};
-    QCOMPARE(window.emails, expected_emails);
-    QCOMPARE(window.phones, QSet<QString> {QStringLiteral("01 42 68 53 00")});
-    QCOMPARE(window.addresses, QSet<QString> {QStringLiteral("12 rue des Lilas, 75011 Paris")});
+    const MainWindow::FoundContacts &found = window.found_contacts();
+    QCOMPARE(found.emails, expected_emails);
+    QCOMPARE(found.phones, QSet<QString> {QStringLiteral("01 42 68 53 00")});
+    QCOMPARE(found.addresses, QSet<QString> {QStringLiteral("12 rue des Lilas, 75011 Paris")});
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
              (QStringList {QStringLiteral("contact@site-a.example"),
                            QStringLiteral("dpo@site-b.example")}));
@@ -160,11 +147,11 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
              true);
     QCOMPARE(query_column(QStringLiteral("SELECT phone FROM collected_phones")),
              QStringList {QStringLiteral("01 42 68 53 00")});
-    QCOMPARE(window.email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));
-    QCOMPARE(window.email_box->toPlainText(),
+    QCOMPARE(email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));
+    QCOMPARE(email_box->toPlainText(),
              QStringLiteral("contact@site-a.example\ndpo@site-b.example"));
-    QCOMPARE(window.phone_label->text(), QStringLiteral("Téléphones collectés : 1"));
-    QCOMPARE(window.addr_box->toPlainText(), QStringLiteral("12 rue des Lilas, 75011 Paris"));
+    QCOMPARE(phone_label->text(), QStringLiteral("Téléphones collectés : 1"));
+    QCOMPARE(addr_box->toPlainText(), QStringLiteral("12 rue des Lilas, 75011 Paris"));
 
     const QString console = drained_console(window);
     QVERIFY(console.startsWith(QStringLiteral("▶ Recherche lancée : Jean Dupont\n")));
@@ -176,15 +163,15 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
     QVERIFY(!console.contains(QStringLiteral("⚠")));
 
     // The end of the scan refreshed every view and switched to the dashboard.
-    QCOMPARE(window.tabs->currentIndex(), 3);
-    QCOMPARE(window.scan_state_label->text(), QStringLiteral("Recherche terminée"));
-    QCOMPARE(window.scan_progress_bar->value(), 100);
-    const QString summary = window.dashboard_summary->toPlainText();
+    QCOMPARE(tabs->currentIndex(), 3);
+    QCOMPARE(scan_state_label->text(), QStringLiteral("Recherche terminée"));
+    QCOMPARE(scan_progress_bar->value(), 100);
+    const QString summary = dashboard_summary->toPlainText();
     QVERIFY(summary.endsWith(QStringLiteral(
         "\nRecherche : Jean Dupont\nURLs générées : 110\n\nConseil Ombrelis :\n"
         "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou Mentions légales.\n")));
-    QCOMPARE(window.dashboard_ranked->rowCount(), 50);
-    QCOMPARE(window.dashboard_ranked->item(0, 4)->foreground().color(), QColor(Qt::cyan));
+    QCOMPARE(dashboard_ranked->rowCount(), 50);
+    QCOMPARE(dashboard_ranked->item(0, 4)->foreground().color(), QColor(Qt::cyan));
 
     QCOMPARE(query_column(QStringLiteral("SELECT query || '|' || total_urls || '|' || total_emails "
                                          "|| '|' || total_phones || '|' || total_addresses "
@@ -192,33 +179,33 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
              QStringList {QStringLiteral("Jean Dupont|110|2|1|1")});
     QCOMPARE(query_column(QStringLiteral("SELECT summary FROM scan_snapshots")),
              QStringList {summary});
-    QVERIFY(window.snapshots_box->toPlainText().contains(
+    QVERIFY(snapshots_box->toPlainText().contains(
         QStringLiteral(" — Jean Dupont\nURLs: 110 | Importants: ")));
     QCOMPARE(
         query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
                                     "new_addresses || '|' || new_domains || '|' || "
                                     "delta_report FROM scan_deltas")),
         QStringList {QStringLiteral("2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
-    QVERIFY(window.delta_box->toPlainText().contains(
+    QVERIFY(delta_box->toPlainText().contains(
         QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
                        "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
 
-    QVERIFY(window.action_output->toPlainText().size() > 0);
-    QVERIFY(window.core_ai_output->toPlainText().size() > 0);
-    QVERIFY(window.core_graph_output->toPlainText().size() > 0);
+    QVERIFY(action_output->toPlainText().size() > 0);
+    QVERIFY(core_ai_output->toPlainText().size() > 0);
+    QVERIFY(core_graph_output->toPlainText().size() > 0);
 
     // Memories: contacts found through a result page belong to the engine's domain.
-    const int google_row = row_of(window.memory_table, 0, QStringLiteral("google.com"));
+    const int google_row = row_of(memory_table, 0, QStringLiteral("google.com"));
     QVERIFY(google_row >= 0);
-    QCOMPARE(window.memory_table->item(google_row, 3)->text(), QStringLiteral("2"));
-    QCOMPARE(window.memory_table->item(google_row, 4)->text(), QStringLiteral("0"));
-    QCOMPARE(window.memory_table->item(google_row, 5)->text(), QStringLiteral("1"));
-    QVERIFY(row_of(window.memory_table, 0, QStringLiteral("ecosia.org")) >= 0);
-    QCOMPARE(row_of(window.memory_table, 0, QStringLiteral("site-a.example")), -1);
-    const int card_row = row_of(window.domain_cards_table, 0, QStringLiteral("google.com"));
+    QCOMPARE(memory_table->item(google_row, 3)->text(), QStringLiteral("2"));
+    QCOMPARE(memory_table->item(google_row, 4)->text(), QStringLiteral("0"));
+    QCOMPARE(memory_table->item(google_row, 5)->text(), QStringLiteral("1"));
+    QVERIFY(row_of(memory_table, 0, QStringLiteral("ecosia.org")) >= 0);
+    QCOMPARE(row_of(memory_table, 0, QStringLiteral("site-a.example")), -1);
+    const int card_row = row_of(domain_cards_table, 0, QStringLiteral("google.com"));
     QVERIFY(card_row >= 0);
-    Q_EMIT window.domain_cards_table->cellClicked(card_row, 3);
-    const QString card = window.domain_card_detail->toPlainText();
+    Q_EMIT domain_cards_table->cellClicked(card_row, 3);
+    const QString card = domain_card_detail->toPlainText();
     QVERIFY(
         card.startsWith(QStringLiteral("FICHE DOMAINE — google.com\n\nIndice de confiance : ")));
     QVERIFY(card.contains(
@@ -228,12 +215,11 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
                        "https://www.google.com/")));
     QVERIFY(card.endsWith(QStringLiteral("\nNotes :\nAucune note.\n")));
 
-    QCOMPARE(window.entity_memory_table->rowCount(), 3);
-    const int entity_row
-        = row_of(window.entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
+    QCOMPARE(entity_memory_table->rowCount(), 3);
+    const int entity_row = row_of(entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
     QVERIFY(entity_row >= 0);
-    QCOMPARE(window.entity_memory_table->item(entity_row, 0)->text(), QStringLiteral("email"));
-    QCOMPARE(window.entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("google.com"));
+    QCOMPARE(entity_memory_table->item(entity_row, 0)->text(), QStringLiteral("email"));
+    QCOMPARE(entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("google.com"));
 
     // The user agent of every request.
     const QList<RecordedRequest> requests = server.requests();
@@ -242,22 +228,22 @@ void TestWindowScan::scan_collects_stores_and_refreshes()
              QStringLiteral("Ombrelis-Pro/2.0 (+%1)").arg(BRAND_SITE).toUtf8());
 }
 
-void TestWindowScan::group_message_goes_to_the_mail_client_in_bcc()
+void TestMainWindowScan::group_message_goes_to_the_mail_client_in_bcc()
 {
-    TempWorkdir workdir;
     HttpFixture server;
     serve_engines_and_sites(server);
-    SilentAudio audio;
-    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
-    DesktopOpener mail_client(QStringLiteral("mailto"));
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *body_box = widget<QTextEdit>(window, "body");
+    DesktopOpener mail_client({QStringLiteral("mailto")});
 
     search(window, TERM);
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
 
-    window.body->clear();
+    body_box->clear();
     window.open_group();
     QCOMPARE(mail_client.opened.size(), 1);
-    const QString body = window.body->toPlainText();
+    const QString body = body_box->toPlainText();
     QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe vous contacte au sujet des pages "
                                            "suivantes listées dans Ombrelis Pro :\n\n- https://")));
     QVERIFY2(body.contains(QStringLiteral("Emails fiables :\ncontact@site-a.example\n"
@@ -273,20 +259,28 @@ void TestWindowScan::group_message_goes_to_the_mail_client_in_bcc()
              body);
 }
 
-void TestWindowScan::corrupted_memory_list_is_reported_and_window_keeps_working()
+void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_working()
 {
-    TempWorkdir workdir;
     HttpFixture server;
     serve_engines_and_sites(server);
-    SilentAudio audio;
-    MainWindow window(&audio, CurlHttpClient::loopback(server.port()));
-    window.memory.upsert_domain(QStringLiteral("broken.example"),
-                                {QStringLiteral("https://broken.example/")});
-    query_column(QStringLiteral("UPDATE domain_profiles SET emails = '[\"unterminated' "
-                                "WHERE domain = 'broken.example'"));
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *dashboard_summary = widget<QTextEdit>(window, "dashboard_summary");
+    auto *core_ai_output = widget<QTextEdit>(window, "core_ai_output");
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *entity_memory_table = widget<QTableWidget>(window, "entity_memory_table");
+    auto *domain_cards_table = widget<QTableWidget>(window, "domain_cards_table");
+    auto *domain_card_detail = widget<QTextEdit>(window, "domain_card_detail");
+    DatabaseManager db(DB_PATH);
+    DomainMemory(db).upsert_domain(QStringLiteral("broken.example"),
+                                   {QStringLiteral("https://broken.example/")});
+    sqlite_inspection::execute(
+        DB_PATH,
+        QStringLiteral("UPDATE domain_profiles SET emails = '[\"unterminated' "
+                       "WHERE domain = 'broken.example'"));
 
     search(window, TERM);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_thread, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 60000);
     QTRY_VERIFY_WITH_TIMEOUT(window.statusBar()->currentMessage().startsWith(QStringLiteral("⚠ ")),
                              5000);
     const QString failure = window.statusBar()->currentMessage();
@@ -295,50 +289,52 @@ void TestWindowScan::corrupted_memory_list_is_reported_and_window_keeps_working(
     QVERIFY(drained_console(window).contains(QStringLiteral("▶ ") + failure));
     // The chain stopped at the memory table: the dashboard before it is filled, the
     // views after it are not, and the tab did not switch.
-    QVERIFY(!window.dashboard_summary->toPlainText().isEmpty());
-    QVERIFY(window.core_ai_output->toPlainText().isEmpty());
-    QCOMPARE(window.tabs->currentIndex(), 1);
+    QVERIFY(!dashboard_summary->toPlainText().isEmpty());
+    QVERIFY(core_ai_output->toPlainText().isEmpty());
+    QCOMPARE(tabs->currentIndex(), 1);
 
     // The refresh button reports the same failure; the views that do not read the broken
     // list still work.
-    QPushButton *refresh
-        = button(window.tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();
     QVERIFY(window.statusBar()->currentMessage().startsWith(
         QStringLiteral("⚠ Halcyr Core indisponible : ")));
     window.refresh_entity_memory();
-    QCOMPARE(window.entity_memory_table->rowCount(), 3);
+    QCOMPARE(entity_memory_table->rowCount(), 3);
     window.refresh_core_ai();
-    QVERIFY(!window.core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
+    QVERIFY(!core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
 
-    window.domain_cards_table->setRowCount(1);
-    window.domain_cards_table->setItem(0, 0,
-                                       new QTableWidgetItem(QStringLiteral("broken.example")));
-    Q_EMIT window.domain_cards_table->cellClicked(0, 0);
-    QVERIFY(window.domain_card_detail->toPlainText().startsWith(
-        QStringLiteral("Erreur fiche domaine : ")));
+    domain_cards_table->setRowCount(1);
+    domain_cards_table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("broken.example")));
+    Q_EMIT domain_cards_table->cellClicked(0, 0);
+    QVERIFY(
+        domain_card_detail->toPlainText().startsWith(QStringLiteral("Erreur fiche domaine : ")));
 }
 
-void TestWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contacts()
+void TestMainWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contacts()
 {
+    // The window is destroyed before the database is read: it is built here, not by a
+    // WindowFixture.
     TempWorkdir workdir;
     HttpFixture server;
     serve_engines_and_sites(server);
     // Every Bing result page hangs: the pool ends up waiting on them.
     server.route(QStringLiteral("www.bing.com"), QStringLiteral("/search"), CannedResponse::hang());
-    SilentAudio audio;
+    RecordingAudio audio(workdir.path());
     auto window = std::make_unique<MainWindow>(&audio, CurlHttpClient::loopback(server.port()));
+    auto *session = widget<ScanSession>(*window, "scan_session");
     window->show();
 
     search(*window, TERM);
-    QTRY_VERIFY_WITH_TIMEOUT(window->emails.contains(QStringLiteral("dpo@site-b.example")), 30000);
-    QVERIFY(window->scan_thread);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->found_contacts().emails.contains(QStringLiteral("dpo@site-b.example")), 30000);
+    QVERIFY(session->scanning());
 
     window->close();
     QVERIFY(window->isVisible()); // the close waits for the scan
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
-    QVERIFY(!window->scan_thread);
+    QVERIFY(!session->scanning());
     window.reset();
 
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
@@ -346,5 +342,5 @@ void TestWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contacts()
                            QStringLiteral("dpo@site-b.example")}));
 }
 
-QTEST_MAIN(TestWindowScan)
-#include "test_window_scan.moc"
+QTEST_MAIN(TestMainWindowScan)
+#include "test_main_window_scan.moc"

@@ -1,92 +1,31 @@
-#include "audio/audio_manager.h"
 #include "config.h"
-#include "support/offline_http_client.h"
-#include "support/temp_workdir.h"
+#include "database/database_manager.h"
+#include "fraud/fraud_detector.h"
+#include "support/desktop_opener.h"
+#include "support/dialog_closer.h"
+#include "support/sqlite_inspection.h"
+#include "support/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/scan_console.h"
 
-#include <QApplication>
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTextEdit>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
 
-// Silent, and remembers the sounds asked for.
-class RecordingAudio : public AudioManager
-{
-public:
-    RecordingAudio() { set_enabled(false); }
-    void play(const QString &name) override
-    {
-        played.append(name);
-        AudioManager::play(name);
-    }
-    QStringList played;
-};
-
-// Closes every message box the window opens, remembering "{title}|{text}".
-class BoxCloser : public QObject
-{
-public:
-    BoxCloser()
-    {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-                seen.append(box->windowTitle() + u'|' + box->text());
-                box->accept();
-            }
-        });
-        m_timer.start(5);
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
-// Stands in for the web browser: records the http(s) URLs handed to the desktop.
-class Browser : public QObject
-{
-    Q_OBJECT
-public:
-    Browser()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "open");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open");
-    }
-    ~Browser() override
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-    QStringList opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url.toString()); }
-};
-
-QPushButton *button(QWidget *root, const QString &text)
-{
-    for (QPushButton *candidate : root->findChildren<QPushButton *>()) {
-        if (candidate->text() == text)
-            return candidate;
-    }
-    return nullptr;
-}
-
+const QString SOURCE = QStringLiteral("https://www.google.com/search?q=x");
 const QString ANALYSE = QStringLiteral("🔎 Analyser les éléments collectés");
 const QString REPORT = QStringLiteral("🚩 Signaler la liste collée");
 const QString IMPORT = QStringLiteral("📥 Importer signalements");
 
-void click(QWidget *root, const QString &text)
+void click(QObject &root, const QString &text)
 {
     QPushButton *found = button(root, text);
     QVERIFY2(found, qPrintable(text));
@@ -126,6 +65,26 @@ QStringList fraud_rows(const QTableWidget *table)
     return rows;
 }
 
+// The reports stored in the window's database, newest first.
+QList<FraudReport> stored_reports(qint64 limit = 500)
+{
+    const DatabaseManager db(DB_PATH);
+    return FraudDetector(db).list_reports(limit);
+}
+
+// Makes the database refuse every new fraud report once `count` are stored, as a file that
+// has turned read-only would.
+void refuse_reports_from(int count)
+{
+    sqlite_inspection::execute(
+        DB_PATH,
+        QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
+                       " WHEN (SELECT COUNT(*) FROM fraud_reports) >= %1"
+                       " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly"
+                       " database'); END")
+            .arg(count));
+}
+
 // The report list with its timestamps replaced by "<t>".
 QString reports_text(const QTextEdit *box)
 {
@@ -136,7 +95,7 @@ QString reports_text(const QTextEdit *box)
 
 } // namespace
 
-class TestFraudTabs : public QObject
+class TestMainWindowFraud : public QObject
 {
     Q_OBJECT
 
@@ -159,77 +118,99 @@ private Q_SLOTS:
     void bloctel_buttons_open_the_service_pages();
 };
 
-void TestFraudTabs::tabs_are_laid_out()
+void TestMainWindowFraud::tabs_are_laid_out()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *rgpd_name = widget<QLineEdit>(window, "rgpd_name");
+    auto *rgpd_url = widget<QLineEdit>(window, "rgpd_url");
+    auto *rgpd_out = widget<QTextEdit>(window, "rgpd_out");
+    auto *b_out = widget<QTextEdit>(window, "b_out");
+    auto *b_notes = widget<QTextEdit>(window, "b_notes");
+    auto *track = widget<QTableWidget>(window, "track");
 
-    QCOMPARE(window.fraud_input->placeholderText(),
+    QCOMPARE(fraud_input->placeholderText(),
              QStringLiteral("Colle ici un numéro, un email, un domaine ou une liste à signaler / "
                             "analyser..."));
-    QCOMPARE(window.fraud_input->minimumHeight(), 110);
-    QVERIFY(!window.fraud_input->isReadOnly());
-    QVERIFY(window.fraud_reports_box->isReadOnly());
-    QCOMPARE(window.fraud_reports_box->minimumHeight(), 160);
-    QCOMPARE(window.fraud_table->rowCount(), 0);
+    QCOMPARE(fraud_input->minimumHeight(), 110);
+    QVERIFY(!fraud_input->isReadOnly());
+    QVERIFY(fraud_reports_box->isReadOnly());
+    QCOMPARE(fraud_reports_box->minimumHeight(), 160);
+    QCOMPARE(fraud_table->rowCount(), 0);
     QStringList headers;
-    for (int column = 0; column < window.fraud_table->columnCount(); ++column)
-        headers << window.fraud_table->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < fraud_table->columnCount(); ++column)
+        headers << fraud_table->horizontalHeaderItem(column)->text();
     QCOMPARE(headers, (QStringList {"Type", "Valeur", "Score", "Niveau", "Raisons"}));
-    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
-    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
-    QCOMPARE(window.fraud_table->horizontalHeader()->sectionResizeMode(2),
-             QHeaderView::Interactive);
-    QCOMPARE(window.fraud_table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(fraud_table->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    QCOMPARE(fraud_table->horizontalHeader()->sectionResizeMode(4), QHeaderView::Stretch);
+    QCOMPARE(fraud_table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
+    QCOMPARE(fraud_table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     for (const QString &text : {ANALYSE, REPORT, IMPORT})
-        QVERIFY2(button(window.tabs->widget(10), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(10), text), qPrintable(text));
 
-    QCOMPARE(window.rgpd_name->text(), DEFAULT_USER_FIRSTNAME);
-    QCOMPARE(window.rgpd_url->text(), QString());
-    QCOMPARE(window.rgpd_out->minimumHeight(), 300);
-    QCOMPARE(window.rgpd_out->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(window.b_out->minimumHeight(), 300);
-    QCOMPARE(window.b_notes->minimumHeight(), 80);
+    QCOMPARE(rgpd_name->text(), DEFAULT_USER_FIRSTNAME);
+    QCOMPARE(rgpd_url->text(), QString());
+    QCOMPARE(rgpd_out->minimumHeight(), 300);
+    QCOMPARE(rgpd_out->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(b_out->minimumHeight(), 300);
+    QCOMPARE(b_notes->minimumHeight(), 80);
     for (const QString &text :
          {QStringLiteral("📝 Générer rapport Bloctel"), QStringLiteral("🌐 Ouvrir Bloctel"),
           QStringLiteral("🚨 Signalement")})
-        QVERIFY2(button(window.tabs->widget(12), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(12), text), qPrintable(text));
 
-    QCOMPARE(window.track->rowCount(), 0);
+    QCOMPARE(track->rowCount(), 0);
     headers.clear();
-    for (int column = 0; column < window.track->columnCount(); ++column)
-        headers << window.track->horizontalHeaderItem(column)->text();
+    for (int column = 0; column < track->columnCount(); ++column)
+        headers << track->horizontalHeaderItem(column)->text();
     QCOMPARE(headers, (QStringList {"ID", "URL", "Email", "Données", "Statut", "Notes"}));
     for (int column : {1, 3, 5})
-        QCOMPARE(window.track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+        QCOMPARE(track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
 }
 
-void TestFraudTabs::empty_analysis_and_empty_base()
+void TestMainWindowFraud::empty_analysis_and_empty_base()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    DialogCloser boxes;
 
-    QCOMPARE(window.fraud_reports_box->toPlainText(), QString());
-    click(&window, ANALYSE);
-    QCOMPARE(window.fraud_table->rowCount(), 0);
-    QCOMPARE(window.fraud_reports_box->toPlainText(),
+    QCOMPARE(fraud_reports_box->toPlainText(), QString());
+    click(window, ANALYSE);
+    QCOMPARE(fraud_table->rowCount(), 0);
+    QCOMPARE(fraud_reports_box->toPlainText(),
              QStringLiteral("Aucun signalement local pour l'instant."));
-    QCOMPARE(boxes.seen, QStringList());
+    QCOMPARE(boxes.seen(), QStringList());
 }
 
-void TestFraudTabs::reporting_a_pasted_list()
+void TestMainWindowFraud::reporting_a_pasted_list()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
-    // Collected in this run and stored: one of each kind joins the analysis.
-    window.emails.insert(QStringLiteral("jean@faux-site.example"));
-    window.phones.insert(QStringLiteral("0899123456"));
-    window.db.add_collected_phone(QStringLiteral("0899123456"), QString(), QString());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    const RecordingAudio &audio = fixture.audio;
+    DialogCloser boxes;
+    // Found in this run only (the file refused its row), and found and stored: one of each
+    // kind joins the analysis.
+    sqlite_inspection::execute(DB_PATH,
+                               QStringLiteral("CREATE TRIGGER refuse_emails BEFORE INSERT"
+                                              " ON collected_emails BEGIN SELECT"
+                                              " RAISE(ABORT, 'refused'); END"));
+    window.on_email(QStringLiteral("jean@faux-site.example"), SOURCE, QString());
+    sqlite_inspection::execute(DB_PATH, QStringLiteral("DROP TRIGGER refuse_emails"));
+    window.on_phone(QStringLiteral("0899123456"), SOURCE, QString());
+    // The console's lines about these contacts play their own sound when shown.
+    auto *console = widget<ScanConsole>(window, "console");
+    while (!console->pending().isEmpty())
+        window.flush();
+    const qsizetype sounds_before = audio.played.size();
 
     const QString pasted = QStringLiteral("# liste du jour\n"
                                           "Escroc@Exemple.FR\n"
@@ -239,13 +220,13 @@ void TestFraudTabs::reporting_a_pasted_list()
                                           "https://Faux-Site.example/page\n"
                                           "écrivez à Contact@Arnaque.fr svp\n"
                                           "site2.example");
-    window.fraud_input->setPlainText(pasted);
-    click(&window, REPORT);
+    fraud_input->setPlainText(pasted);
+    click(window, REPORT);
 
-    QCOMPARE(boxes.seen,
+    QCOMPARE(boxes.seen(),
              QStringList {"Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."});
-    QCOMPARE(audio.played, QStringList {"success"});
-    QCOMPARE(window.fraud_input->toPlainText(), pasted);
+    QCOMPARE(audio.played.mid(sounds_before), QStringList {"success"});
+    QCOMPARE(fraud_input->toPlainText(), pasted);
     const QStringList expected_rows {
         "domain | arnaque-colis.xyz | 100 | RISQUE ÉLEVÉ | domaine déjà signalé (signalé), "
         "mots-clés sensibles dans le domaine, extension souvent à vérifier | red",
@@ -260,7 +241,7 @@ void TestFraudTabs::reporting_a_pasted_list()
         "email | écrivez à contact@arnaque.fr svp | 0 | RAS | aucun signalement local | -",
         // The analysis skips blank lines only: a comment is rated as a domain.
         "domain | # liste du jour | 0 | RAS | aucun signalement local | -"};
-    QCOMPARE(fraud_rows(window.fraud_table), expected_rows);
+    QCOMPARE(fraud_rows(fraud_table), expected_rows);
 
     const QString expected_reports
         = QStringLiteral("<t> — domain — site2.example — signalé — utilisateur\n"
@@ -275,19 +256,19 @@ void TestFraudTabs::reporting_a_pasted_list()
                          "  Import liste signalements\n"
                          "<t> — email — escroc@exemple.fr — signalé — utilisateur\n"
                          "  Import liste signalements");
-    QCOMPARE(reports_text(window.fraud_reports_box), expected_reports);
+    QCOMPARE(reports_text(fraud_reports_box), expected_reports);
 
     // The import button does the same: the same reports, written again.
-    click(&window, IMPORT);
-    QCOMPARE(boxes.seen.size(), 2);
-    QCOMPARE(boxes.seen.last(),
+    click(window, IMPORT);
+    QCOMPARE(boxes.seen().size(), 2);
+    QCOMPARE(boxes.seen().last(),
              QStringLiteral("Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."));
-    QCOMPARE(fraud_rows(window.fraud_table), expected_rows);
-    QCOMPARE(reports_text(window.fraud_reports_box), expected_reports);
-    QCOMPARE(window.fraud_detector.list_reports().size(), 6);
+    QCOMPARE(fraud_rows(fraud_table), expected_rows);
+    QCOMPARE(reports_text(fraud_reports_box), expected_reports);
+    QCOMPARE(stored_reports().size(), 6);
 }
 
-void TestFraudTabs::pasted_lines_are_routed_data()
+void TestMainWindowFraud::pasted_lines_are_routed_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("row");
@@ -329,27 +310,30 @@ void TestFraudTabs::pasted_lines_are_routed_data()
         << "phone | exemple\U0001D7D9.fr | 30 | À VÉRIFIER | séquence très répétitive | -";
 }
 
-void TestFraudTabs::pasted_lines_are_routed()
+void TestMainWindowFraud::pasted_lines_are_routed()
 {
     QFETCH(QString, line);
     QFETCH(QString, row);
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    DialogCloser boxes;
 
-    window.fraud_input->setPlainText(QStringLiteral("\n  ") + line + QStringLiteral("  \n\n"));
-    click(&window, ANALYSE);
-    QCOMPARE(fraud_rows(window.fraud_table), QStringList {row});
-    QCOMPARE(boxes.seen, QStringList());
+    fraud_input->setPlainText(QStringLiteral("\n  ") + line + QStringLiteral("  \n\n"));
+    click(window, ANALYSE);
+    QCOMPARE(fraud_rows(fraud_table), QStringList {row});
+    QCOMPARE(boxes.seen(), QStringList());
 }
 
-void TestFraudTabs::hostile_lines_are_stored_and_shown_as_typed()
+void TestMainWindowFraud::hostile_lines_are_stored_and_shown_as_typed()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    DialogCloser boxes;
 
     const QStringList lines {QStringLiteral("x'); drop table fraud_reports; --"),
                              QStringLiteral("\"double\" 'simple' `accent grave` \\"),
@@ -357,27 +341,27 @@ void TestFraudTabs::hostile_lines_are_stored_and_shown_as_typed()
                              QStringLiteral("nul") + QChar(0) + QStringLiteral("inside"),
                              QStringLiteral("😀 émoji 🛡️ ♦"),
                              QString(100000, u'x')};
-    window.fraud_input->setPlainText(lines.join(u'\n'));
-    click(&window, REPORT);
+    fraud_input->setPlainText(lines.join(u'\n'));
+    click(window, REPORT);
 
-    QCOMPARE(boxes.seen,
+    QCOMPARE(boxes.seen(),
              QStringList {"Signalements ajoutés|6 signalement(s) ajouté(s) à la base locale."});
     QStringList stored;
-    for (const FraudReport &report : window.fraud_detector.list_reports())
+    for (const FraudReport &report : stored_reports())
         stored << report.entity_value;
     QStringList expected = lines;
     std::reverse(expected.begin(), expected.end());
     QCOMPARE(stored, expected);
 
     QStringList shown;
-    for (int row = 0; row < window.fraud_table->rowCount(); ++row)
-        shown << window.fraud_table->item(row, 1)->text();
+    for (int row = 0; row < fraud_table->rowCount(); ++row)
+        shown << fraud_table->item(row, 1)->text();
     std::sort(shown.begin(), shown.end());
     std::sort(expected.begin(), expected.end());
     QCOMPARE(shown, expected);
     for (const QString &line : lines)
-        QVERIFY(window.fraud_reports_box->toPlainText().contains(
-            QStringLiteral(" — domain — ") + line + QStringLiteral(" — signalé — ")));
+        QVERIFY(fraud_reports_box->toPlainText().contains(QStringLiteral(" — domain — ") + line
+                                                          + QStringLiteral(" — signalé — ")));
 }
 
 namespace {
@@ -410,81 +394,82 @@ bool permissions_enforced(const TempWorkdir &workdir)
 
 } // namespace
 
-void TestFraudTabs::a_long_list_is_imported_whole()
+void TestMainWindowFraud::a_long_list_is_imported_whole()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    const RecordingAudio &audio = fixture.audio;
+    DialogCloser boxes;
     QStringList progress;
     connect(window.statusBar(), &QStatusBar::messageChanged, this,
             [&](const QString &message) { progress << message; });
 
-    window.fraud_input->setPlainText(long_domain_list(100000).join(u'\n') + u'\n');
-    click(&window, REPORT);
+    fraud_input->setPlainText(long_domain_list(100000).join(u'\n') + u'\n');
+    click(window, REPORT);
     // Imported between events: the list and the buttons are locked meanwhile.
-    QVERIFY(window.fraud_input->isReadOnly());
-    QVERIFY(!button(&window, IMPORT)->isEnabled());
-    click(&window, IMPORT);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 60000);
+    QVERIFY(fraud_input->isReadOnly());
+    QVERIFY(!button(window, IMPORT)->isEnabled());
+    click(window, IMPORT);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 60000);
 
-    QCOMPARE(boxes.seen,
+    QCOMPARE(boxes.seen(),
              QStringList {"Signalements ajoutés|100000 signalement(s) ajouté(s) à la "
                           "base locale."});
     QCOMPARE(audio.played, QStringList {"success"});
     QVERIFY(progress.contains(QStringLiteral("Import des signalements : 5000 / 100001 lignes…")));
     QVERIFY(progress.contains(QStringLiteral("Import des signalements : 100000 / 100001 lignes…")));
-    QVERIFY(!window.fraud_input->isReadOnly());
-    QVERIFY(button(&window, IMPORT)->isEnabled());
-    QCOMPARE(window.fraud_detector.list_reports(-1).size(), 100000);
-    QCOMPARE(window.fraud_table->rowCount(), 100000);
-    QCOMPARE(window.fraud_table->item(0, 1)->text(), QStringLiteral("site-aaaa.example"));
-    QCOMPARE(window.fraud_table->item(0, 4)->text(),
-             QStringLiteral("domaine déjà signalé (signalé)"));
-    QCOMPARE(window.fraud_reports_box->toPlainText().count(u'\n'), 2 * 500 - 1);
+    QVERIFY(!fraud_input->isReadOnly());
+    QVERIFY(button(window, IMPORT)->isEnabled());
+    QCOMPARE(stored_reports(-1).size(), 100000);
+    QCOMPARE(fraud_table->rowCount(), 100000);
+    QCOMPARE(fraud_table->item(0, 1)->text(), QStringLiteral("site-aaaa.example"));
+    QCOMPARE(fraud_table->item(0, 4)->text(), QStringLiteral("domaine déjà signalé (signalé)"));
+    QCOMPARE(fraud_reports_box->toPlainText().count(u'\n'), 2 * 500 - 1);
 }
 
-void TestFraudTabs::database_failure_during_a_long_import_data()
+void TestMainWindowFraud::database_failure_during_a_long_import_data()
 {
     QTest::addColumn<bool>("read_only_file");
     QTest::newRow("writes refused from the 7001st report") << false;
     QTest::newRow("file made read-only after the first slice") << true;
 }
 
-void TestFraudTabs::database_failure_during_a_long_import()
+void TestMainWindowFraud::database_failure_during_a_long_import()
 {
     QFETCH(bool, read_only_file);
-    TempWorkdir workdir;
-    if (read_only_file && !permissions_enforced(workdir))
+    WindowFixture fixture;
+    if (read_only_file && !permissions_enforced(fixture.workdir))
         QSKIP("file permissions are not enforced for this user");
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    const RecordingAudio &audio = fixture.audio;
+    DialogCloser boxes;
     QFile file(DB_PATH);
     const QFileDevice::Permissions writable = file.permissions();
     if (read_only_file) {
         connect(window.statusBar(), &QStatusBar::messageChanged, this,
                 [&] { file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup); });
     } else {
-        window.db.connect().exec(QStringLiteral(
-            "CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
-            " WHEN (SELECT COUNT(*) FROM fraud_reports) >= 7000"
-            " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+        refuse_reports_from(7000);
     }
 
-    window.fraud_input->setPlainText(long_domain_list(12000).join(u'\n'));
-    click(&window, REPORT);
-    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen.size(), 1, 60000);
+    fraud_input->setPlainText(long_domain_list(12000).join(u'\n'));
+    click(window, REPORT);
+    QTRY_COMPARE_WITH_TIMEOUT(boxes.seen().size(), 1, 60000);
     file.setPermissions(writable);
 
-    QCOMPARE(boxes.seen, QStringList {"Import signalements|attempt to write a readonly database"});
+    QCOMPARE(boxes.seen(),
+             QStringList {"Import signalements|attempt to write a readonly database"});
     QCOMPARE(audio.played, QStringList());
-    QCOMPARE(window.fraud_detector.list_reports(-1).size(), read_only_file ? 5000 : 7000);
-    QVERIFY(!window.fraud_input->isReadOnly());
-    QVERIFY(button(&window, REPORT)->isEnabled());
+    QCOMPARE(stored_reports(-1).size(), read_only_file ? 5000 : 7000);
+    QVERIFY(!fraud_input->isReadOnly());
+    QVERIFY(button(window, REPORT)->isEnabled());
 }
 
-void TestFraudTabs::too_large_a_list_is_refused_data()
+void TestMainWindowFraud::too_large_a_list_is_refused_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
@@ -501,87 +486,91 @@ void TestFraudTabs::too_large_a_list_is_refused_data()
         << QStringLiteral("La liste collée compte trop de lignes : 100\u202F000 lignes au plus.");
 }
 
-void TestFraudTabs::too_large_a_list_is_refused()
+void TestMainWindowFraud::too_large_a_list_is_refused()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    const RecordingAudio &audio = fixture.audio;
+    DialogCloser boxes;
 
-    window.fraud_input->setPlainText(text);
-    click(&window, REPORT);
-    click(&window, ANALYSE);
-    QCOMPARE(boxes.seen,
+    fraud_input->setPlainText(text);
+    click(window, REPORT);
+    click(window, ANALYSE);
+    QCOMPARE(boxes.seen(),
              (QStringList {QStringLiteral("Import signalements|") + message,
                            QStringLiteral("Analyse fraude|") + message}));
-    QCOMPARE(window.fraud_detector.list_reports().size(), 0);
+    QCOMPARE(stored_reports().size(), 0);
     QCOMPARE(audio.played, QStringList());
 }
 
-void TestFraudTabs::database_failure_during_import()
+void TestMainWindowFraud::database_failure_during_import()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
-    window.fraud_detector.add_report(QStringLiteral("email"), QStringLiteral("ancien@x.fr"));
-    // Refuses every write once three reports are stored, as a file that has become
-    // read-only during the import.
-    window.db.connect().exec(
-        QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
-                       " WHEN (SELECT COUNT(*) FROM fraud_reports) >= 3"
-                       " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly database'); END"));
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    const RecordingAudio &audio = fixture.audio;
+    DialogCloser boxes;
+    {
+        const DatabaseManager db(DB_PATH);
+        FraudDetector(db).add_report(QStringLiteral("email"), QStringLiteral("ancien@x.fr"));
+    }
+    refuse_reports_from(3);
 
-    window.fraud_input->setPlainText(
+    fraud_input->setPlainText(
         QStringLiteral("premier.example\nsecond.example\ntroisieme.example\n"));
-    click(&window, REPORT);
+    click(window, REPORT);
 
-    QCOMPARE(boxes.seen, QStringList {"Import signalements|attempt to write a readonly database"});
+    QCOMPARE(boxes.seen(),
+             QStringList {"Import signalements|attempt to write a readonly database"});
     QStringList stored;
-    for (const FraudReport &report : window.fraud_detector.list_reports())
+    for (const FraudReport &report : stored_reports())
         stored << report.entity_value;
     std::sort(stored.begin(), stored.end());
     QCOMPARE(stored, (QStringList {"ancien@x.fr", "premier.example", "second.example"}));
     QCOMPARE(audio.played, QStringList());
 
     // The window goes on: the analysis still reads the base.
-    click(&window, ANALYSE);
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(window.fraud_table->rowCount(), 3);
-    QCOMPARE(window.fraud_table->item(0, 4)->text(),
-             QStringLiteral("domaine déjà signalé (signalé)"));
+    click(window, ANALYSE);
+    QCOMPARE(boxes.seen().size(), 1);
+    QCOMPARE(fraud_table->rowCount(), 3);
+    QCOMPARE(fraud_table->item(0, 4)->text(), QStringLiteral("domaine déjà signalé (signalé)"));
 }
 
-void TestFraudTabs::database_failure_during_analysis()
+void TestMainWindowFraud::database_failure_during_analysis()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
-    window.fraud_input->setPlainText(QStringLiteral("a.example"));
-    click(&window, ANALYSE);
-    QCOMPARE(window.fraud_table->rowCount(), 1);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_input = widget<QTextEdit>(window, "fraud_input");
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    DialogCloser boxes;
+    fraud_input->setPlainText(QStringLiteral("a.example"));
+    click(window, ANALYSE);
+    QCOMPARE(fraud_table->rowCount(), 1);
 
-    window.db.connect().exec(QStringLiteral("DROP TABLE fraud_reports"));
-    window.fraud_input->setPlainText(QStringLiteral("b.example\nc.example"));
-    click(&window, ANALYSE);
-    QCOMPARE(boxes.seen, QStringList {"Analyse fraude|no such table: fraud_reports"});
-    QCOMPARE(window.fraud_table->rowCount(), 1);
-    QCOMPARE(window.fraud_table->item(0, 1)->text(), QStringLiteral("a.example"));
+    sqlite_inspection::execute(DB_PATH, QStringLiteral("DROP TABLE fraud_reports"));
+    fraud_input->setPlainText(QStringLiteral("b.example\nc.example"));
+    click(window, ANALYSE);
+    QCOMPARE(boxes.seen(), QStringList {"Analyse fraude|no such table: fraud_reports"});
+    QCOMPARE(fraud_table->rowCount(), 1);
+    QCOMPARE(fraud_table->item(0, 1)->text(), QStringLiteral("a.example"));
 }
 
-void TestFraudTabs::letters_before_any_search()
+void TestMainWindowFraud::letters_before_any_search()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *rgpd_name = widget<QLineEdit>(window, "rgpd_name");
+    auto *rgpd_out = widget<QTextEdit>(window, "rgpd_out");
+    auto *b_out = widget<QTextEdit>(window, "b_out");
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
-    window.rgpd_name->clear();
-    click(&window, QStringLiteral("📝 Générer demande RGPD"));
-    QCOMPARE(window.rgpd_out->toPlainText(),
+    rgpd_name->clear();
+    click(window, QStringLiteral("📝 Générer demande RGPD"));
+    QCOMPARE(rgpd_out->toPlainText(),
              QStringLiteral("Bonjour,\n\nJe vous contacte au sujet de la page suivante :\n\n"
                             "[URL concernée]\n\n"
                             "Cette page fait apparaître des données personnelles me concernant :\n"
@@ -594,8 +583,8 @@ void TestFraudTabs::letters_before_any_search()
                  + QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n'
                  + BRAND_SITE + u'\n');
 
-    click(&window, QStringLiteral("📝 Générer rapport Bloctel"));
-    const QString report = window.b_out->toPlainText();
+    click(window, QStringLiteral("📝 Générer rapport Bloctel"));
+    const QString report = b_out->toPlainText();
     QVERIFY(report.contains(
         QStringLiteral("Numéro personnel concerné :\n[Votre numéro concerné]\n\n")));
     QVERIFY(report.contains(QStringLiteral(
@@ -605,25 +594,35 @@ void TestFraudTabs::letters_before_any_search()
     QVERIFY(!report.contains(QStringLiteral("[URLs trouvées]")));
 }
 
-void TestFraudTabs::letters_and_analysis_after_a_search()
+void TestMainWindowFraud::letters_and_analysis_after_a_search()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    BoxCloser boxes;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *fraud_table = widget<QTableWidget>(window, "fraud_table");
+    auto *fraud_reports_box = widget<QTextEdit>(window, "fraud_reports_box");
+    auto *rgpd_name = widget<QLineEdit>(window, "rgpd_name");
+    auto *rgpd_url = widget<QLineEdit>(window, "rgpd_url");
+    auto *rgpd_out = widget<QTextEdit>(window, "rgpd_out");
+    auto *rgpd_data = widget<QTextEdit>(window, "rgpd_data");
+    auto *b_out = widget<QTextEdit>(window, "b_out");
+    auto *b_notes = widget<QTextEdit>(window, "b_notes");
+    auto *b_phone = widget<QLineEdit>(window, "b_phone");
+    auto *b_caller = widget<QLineEdit>(window, "b_caller");
+    auto *query = widget<QLineEdit>(window, "query");
+    DialogCloser boxes;
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 
-    window.query->setText(QStringLiteral("  jean.dupont@exemple.fr 06 12 34 56 78 "));
-    QTest::keyClick(window.query, Qt::Key_Return);
+    query->setText(QStringLiteral("  jean.dupont@exemple.fr 06 12 34 56 78 "));
+    QTest::keyClick(query, Qt::Key_Return);
     const QString term = QStringLiteral("jean.dupont@exemple.fr 06 12 34 56 78");
-    QCOMPARE(window.last_query, term);
-    QCOMPARE(window.b_phone->text(), term);
-    QCOMPARE(window.rgpd_data->toPlainText(),
+    QCOMPARE(window.last_query(), term);
+    QCOMPARE(b_phone->text(), term);
+    QCOMPARE(rgpd_data->toPlainText(),
              QStringLiteral("- Numéro de téléphone : 06 12 34 56 78\n"
                             "- Adresse email : jean.dupont@exemple.fr"));
 
     // The end of the scan ends its chain with the fraud analysis of the result domains.
-    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_thread, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 20000);
     const QStringList domains = window.domains_from_current_results();
     QVERIFY(!domains.isEmpty());
     QStringList sorted = domains;
@@ -631,20 +630,20 @@ void TestFraudTabs::letters_and_analysis_after_a_search()
     std::sort(sorted.begin(), sorted.end());
     QCOMPARE(domains, sorted);
     QStringList rated;
-    for (int row = 0; row < window.fraud_table->rowCount(); ++row) {
-        QCOMPARE(window.fraud_table->item(row, 0)->text(), QStringLiteral("domain"));
-        rated << window.fraud_table->item(row, 1)->text();
+    for (int row = 0; row < fraud_table->rowCount(); ++row) {
+        QCOMPARE(fraud_table->item(row, 0)->text(), QStringLiteral("domain"));
+        rated << fraud_table->item(row, 1)->text();
     }
     std::sort(rated.begin(), rated.end());
     QCOMPARE(rated, domains);
-    QCOMPARE(window.fraud_reports_box->toPlainText(),
+    QCOMPARE(fraud_reports_box->toPlainText(),
              QStringLiteral("Aucun signalement local pour l'instant."));
 
-    window.rgpd_url->setText(QStringLiteral("https://annuaire.example/fiche?id=7&x=<b>"));
-    window.rgpd_name->setText(QStringLiteral(" Jean "));
-    click(&window, QStringLiteral("📝 Générer demande RGPD"));
+    rgpd_url->setText(QStringLiteral("https://annuaire.example/fiche?id=7&x=<b>"));
+    rgpd_name->setText(QStringLiteral(" Jean "));
+    click(window, QStringLiteral("📝 Générer demande RGPD"));
     QCOMPARE(
-        window.rgpd_out->toPlainText(),
+        rgpd_out->toPlainText(),
         QStringLiteral("Bonjour,\n\nJe vous contacte au sujet de la page suivante :\n\n"
                        "https://annuaire.example/fiche?id=7&x=<b>\n\n"
                        "Recherche utilisée dans Ombrelis Pro :\n")
@@ -660,16 +659,16 @@ void TestFraudTabs::letters_and_analysis_after_a_search()
             + today + QStringLiteral("\n\nCordialement,\n\nJean\n\n---\n") + BRAND_NAME + u'\n'
             + BRAND_SLOGAN + u'\n' + BRAND_SITE + u'\n');
 
-    window.b_phone->clear();
-    window.b_caller->setText(QStringLiteral("09 70 00 00 00"));
-    window.b_notes->setPlainText(QStringLiteral("Appels répétés."));
-    click(&window, QStringLiteral("📝 Générer rapport Bloctel"));
+    b_phone->clear();
+    b_caller->setText(QStringLiteral("09 70 00 00 00"));
+    b_notes->setPlainText(QStringLiteral("Appels répétés."));
+    click(window, QStringLiteral("📝 Générer rapport Bloctel"));
     QStringList url_lines;
     const QStringList urls = window.urls();
     QVERIFY(urls.size() > 50);
     for (int i = 0; i < 50; ++i)
         url_lines << QStringLiteral("- ") + urls.at(i);
-    QCOMPARE(window.b_out->toPlainText(),
+    QCOMPARE(b_out->toPlainText(),
              QStringLiteral("Rapport préparatoire Bloctel\n\nPrénom : ") + DEFAULT_USER_FIRSTNAME
                  + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
                  + QStringLiteral("\n\nNuméro personnel concerné :\n") + term
@@ -685,20 +684,22 @@ void TestFraudTabs::letters_and_analysis_after_a_search()
                  + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL
                  + QStringLiteral("\n\n---\n") + BRAND_NAME + u'\n' + BRAND_SLOGAN + u'\n'
                  + BRAND_SITE + u'\n');
-    QCOMPARE(boxes.seen, QStringList());
+    QCOMPARE(boxes.seen(), QStringList());
 }
 
-void TestFraudTabs::bloctel_buttons_open_the_service_pages()
+void TestMainWindowFraud::bloctel_buttons_open_the_service_pages()
 {
-    TempWorkdir workdir;
-    RecordingAudio audio;
-    MainWindow window(&audio, OfflineHttpClient::make());
-    Browser browser;
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    DesktopOpener browser({QStringLiteral("https"), QStringLiteral("http")});
 
-    click(&window, QStringLiteral("🌐 Ouvrir Bloctel"));
-    click(&window, QStringLiteral("🚨 Signalement"));
-    QCOMPARE(browser.opened, (QStringList {BLOCTEL_HOME_URL, BLOCTEL_SIGNAL_URL}));
+    click(window, QStringLiteral("🌐 Ouvrir Bloctel"));
+    click(window, QStringLiteral("🚨 Signalement"));
+    QStringList opened;
+    for (const QUrl &url : std::as_const(browser.opened))
+        opened << url.toString();
+    QCOMPARE(opened, (QStringList {BLOCTEL_HOME_URL, BLOCTEL_SIGNAL_URL}));
 }
 
-QTEST_MAIN(TestFraudTabs)
-#include "test_fraud_tabs.moc"
+QTEST_MAIN(TestMainWindowFraud)
+#include "test_main_window_fraud.moc"

@@ -31,6 +31,16 @@ inline QList<QStringList> rows(const QString &db_path, const QString &sql,
     return result;
 }
 
+// The first column of every row of `sql`.
+inline QStringList column(const QString &db_path, const QString &sql,
+                          const QStringList &params = {})
+{
+    QStringList values;
+    for (const QStringList &row : rows(db_path, sql, params))
+        values.append(row.value(0));
+    return values;
+}
+
 // The single value of a one-row, one-column query.
 inline QString value(const QString &db_path, const QString &sql, const QStringList &params = {})
 {

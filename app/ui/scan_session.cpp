@@ -1,0 +1,224 @@
+#include "ui/scan_session.h"
+
+#include "contacts/contact_finder.h"
+#include "ui/workers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <exception>
+
+namespace {
+
+constexpr int MAX_URLS = 80;
+constexpr int POOL_THREADS = 3;
+
+QString failure_text(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
+} // namespace
+
+ScanSession::ScanSession(QObject *parent) : QObject(parent) { }
+
+ScanSession::~ScanSession()
+{
+    stop_and_wait(QDeadlineTimer(CLOSE_WAIT_MS));
+}
+
+bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder)
+{
+    if (busy())
+        return false;
+    auto *thread = new QThread;
+    m_thread = thread;
+    m_finder = std::move(finder);
+    m_worker = std::make_unique<EmailScanWorker>(urls, *m_finder, MAX_URLS, POOL_THREADS);
+    m_worker->moveToThread(thread);
+    connect(thread, &QThread::started, m_worker.get(), &EmailScanWorker::run);
+    connect_worker(m_worker.get());
+    connect(m_worker.get(), &EmailScanWorker::finished, thread, &QThread::quit,
+            Qt::QueuedConnection);
+    connect(
+        thread, &QThread::finished, this, [this] { enqueue([this] { thread_finished(); }); },
+        Qt::QueuedConnection);
+    thread->start();
+    return true;
+}
+
+// Every signal of the worker becomes one queued event; the queue keeps their order.
+void ScanSession::connect_worker(EmailScanWorker *worker)
+{
+    const auto queued = Qt::QueuedConnection;
+    connect(
+        worker, &EmailScanWorker::progress, this,
+        [this](const QString &line) { enqueue([=, this] { Q_EMIT progress(line); }); }, queued);
+    connect(
+        worker, &EmailScanWorker::eta, this,
+        [this](const QString &text) { enqueue([=, this] { Q_EMIT eta(text); }); }, queued);
+    connect(
+        worker, &EmailScanWorker::percent, this,
+        [this](int value) { enqueue([=, this] { Q_EMIT percent(value); }); }, queued);
+    connect(
+        worker, &EmailScanWorker::domain_summary, this,
+        [this](const QString &domain, int pages, int emails, int phones, int addresses) {
+            enqueue([=, this] { Q_EMIT domain_summary(domain, pages, emails, phones, addresses); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::email_found, this,
+        [this](const QString &e, const QString &u, const QString &d) {
+            enqueue([=, this] { Q_EMIT email_found(e, u, d); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::phone_found, this,
+        [this](const QString &p, const QString &u, const QString &d) {
+            enqueue([=, this] { Q_EMIT phone_found(p, u, d); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::address_found, this,
+        [this](const QString &a, const QString &u, const QString &d) {
+            enqueue([=, this] { Q_EMIT address_found(a, u, d); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::finished, this,
+        [this](int n) { enqueue([=, this] { Q_EMIT finished(n); }); }, queued);
+}
+
+void ScanSession::stop()
+{
+    if (m_worker)
+        m_worker->stop();
+}
+
+void ScanSession::stop_and_wait(QDeadlineTimer deadline)
+{
+    if (m_thread) {
+        m_worker->stop();
+        m_thread->quit();
+        if (m_thread->wait(deadline)) {
+            delete m_thread.data();
+            m_worker.reset();
+        } else {
+            // Destroying a running thread would abort the program.
+            (void)m_worker.release();
+        }
+        m_thread = nullptr;
+    }
+    // The worker's last signals are still posted to this object.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    drain();
+}
+
+void ScanSession::run_end_chain(QList<std::function<Step()>> steps)
+{
+    const bool already_running = m_end_running;
+    m_end_running = true;
+    for (std::function<Step()> &step : steps)
+        m_chain.push_back(std::move(step));
+    if (already_running)
+        return;
+    m_queue.push_front({[this] { run_chain_step(); }, true});
+    schedule();
+}
+
+void ScanSession::run_chain_step()
+{
+    Step next = Step::Failed;
+    try {
+        next = m_chain.front()();
+    } catch (...) {
+        Q_EMIT event_failed(failure_text(std::current_exception()));
+    }
+    if (next == Step::Done)
+        m_chain.pop_front();
+    if (next == Step::Failed)
+        m_chain.clear();
+    if (!m_chain.empty()) {
+        m_queue.push_front({[this] { run_chain_step(); }, true});
+        return;
+    }
+    m_end_running = false;
+    Q_EMIT over();
+}
+
+void ScanSession::request_refresh(std::function<void()> task)
+{
+    m_refresh = std::move(task);
+    schedule();
+}
+
+void ScanSession::enqueue(std::function<void()> event)
+{
+    m_queue.push_back({std::move(event), false});
+    schedule();
+}
+
+void ScanSession::schedule()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    QMetaObject::invokeMethod(this, &ScanSession::run_slice, Qt::QueuedConnection);
+}
+
+void ScanSession::run_slice()
+{
+    m_scheduled = false;
+    QElapsedTimer slice;
+    slice.start();
+    while (!m_queue.empty() && slice.elapsed() < SLICE_MS) {
+        const Task task = std::move(m_queue.front());
+        m_queue.pop_front();
+        run_task(task.run);
+        if (task.ends_turn)
+            break;
+    }
+    if (m_refresh)
+        run_task(std::exchange(m_refresh, {}));
+    if (!m_queue.empty())
+        schedule();
+}
+
+void ScanSession::run_task(const std::function<void()> &task)
+{
+    try {
+        task();
+    } catch (...) {
+        Q_EMIT event_failed(failure_text(std::current_exception()));
+    }
+}
+
+void ScanSession::drain()
+{
+    while (!m_queue.empty() || m_refresh) {
+        while (!m_queue.empty()) {
+            const Task task = std::move(m_queue.front());
+            m_queue.pop_front();
+            run_task(task.run);
+        }
+        if (m_refresh)
+            run_task(std::exchange(m_refresh, {}));
+    }
+}
+
+void ScanSession::thread_finished()
+{
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread.data();
+        m_worker.reset();
+    }
+    m_thread = nullptr;
+    Q_EMIT thread_ended();
+}

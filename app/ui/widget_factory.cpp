@@ -1,0 +1,77 @@
+#include "ui/widget_factory.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTableWidget>
+#include <QTextEdit>
+
+namespace widgets {
+
+QTableWidgetItem *read_only_item(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+void append_row(QTableWidget *table, const QStringList &cells)
+{
+    const int row = table->rowCount();
+    table->insertRow(row);
+    for (int column = 0; column < cells.size(); ++column)
+        table->setItem(row, column, read_only_item(cells.at(column)));
+}
+
+QLabel *section_title(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(QStringLiteral("SectionTitle"));
+    return label;
+}
+
+QTextEdit *text_box(int minimum_height, bool scroll_bar_always_on)
+{
+    auto *box = new QTextEdit;
+    box->setMinimumHeight(minimum_height);
+    box->setVerticalScrollBarPolicy(scroll_bar_always_on ? Qt::ScrollBarAlwaysOn
+                                                         : Qt::ScrollBarAsNeeded);
+    return box;
+}
+
+QTextEdit *report_view(int minimum_height)
+{
+    auto *view = new QTextEdit;
+    view->setReadOnly(true);
+    view->setMinimumHeight(minimum_height);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return view;
+}
+
+QTextEdit *output_box()
+{
+    auto *box = new QTextEdit;
+    box->setMinimumHeight(300);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return box;
+}
+
+QTextEdit *history_box(int minimum_height)
+{
+    auto *box = new QTextEdit;
+    box->setReadOnly(true);
+    box->setMinimumHeight(minimum_height);
+    return box;
+}
+
+QWidget *scrollable(QWidget *page)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(page);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+} // namespace widgets

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+// Closes every message box as soon as it shows, modal or not, and remembers what each one
+// said, in order.
+class DialogCloser : public QObject
+{
+public:
+    struct SeenBox
+    {
+        QString title;
+        QString text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+    };
+
+    DialogCloser()
+    {
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible() || m_handled.contains(box))
+                    continue;
+                m_handled.append(box);
+                boxes.append({box->windowTitle(), box->text(), box->icon()});
+                box->done(QMessageBox::Ok);
+            }
+        });
+        m_poll.start(5);
+    }
+
+    QList<SeenBox> boxes;
+
+    // Each box seen as "{title}|{text}".
+    QStringList seen() const
+    {
+        QStringList lines;
+        for (const SeenBox &box : boxes)
+            lines.append(box.title + QLatin1Char('|') + box.text);
+        return lines;
+    }
+
+private:
+    QTimer m_poll;
+    QList<QPointer<QMessageBox>> m_handled;
+};
