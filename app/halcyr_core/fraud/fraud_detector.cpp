@@ -2,6 +2,8 @@
 
 #include "database/json_string_list.h"
 #include "database/timestamp.h"
+#include "text/code_point_order.h"
+#include "text/contains_any.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -43,12 +45,6 @@ const QStringList MOBILE_PREFIXES = {QStringLiteral("06"), QStringLiteral("07")}
 const QStringList CHECKED_DOMAIN_ENDINGS
     = {QStringLiteral(".top"), QStringLiteral(".xyz"), QStringLiteral(".click"),
        QStringLiteral(".quest"), QStringLiteral(".rest")};
-
-bool contains_any(const QString &text, const QStringList &words)
-{
-    return std::any_of(words.cbegin(), words.cend(),
-                       [&text](const QString &word) { return text.contains(word); });
-}
 
 bool starts_with_any(const QString &text, const QStringList &prefixes)
 {

@@ -2,6 +2,7 @@
 
 #include "database/database_manager.h"
 #include "database/timestamp.h"
+#include "text/contains_any.h"
 
 #include <QHash>
 
@@ -40,9 +41,8 @@ struct Flags
 
 Flags flags_of(const QString &url_text)
 {
-    return {std::any_of(PRIVACY_WORDS.cbegin(), PRIVACY_WORDS.cend(),
-                        [&url_text](const QString &word) { return url_text.contains(word); }),
-            url_text.contains(DPO_WORD), url_text.contains(CONTACT_WORD)};
+    return {contains_any(url_text, PRIVACY_WORDS), url_text.contains(DPO_WORD),
+            url_text.contains(CONTACT_WORD)};
 }
 
 int score_of(bool emails, bool phones, bool addresses, const Flags &flags)
