@@ -63,6 +63,13 @@ const char *const CREATE_TABLES[] = {
     " notes TEXT DEFAULT '')",
 };
 
+const QString SELECT_EMAILS
+    = QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC");
+const QString SELECT_PHONES
+    = QStringLiteral("SELECT phone FROM collected_phones ORDER BY phone ASC");
+const QString SELECT_ADDRESSES
+    = QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC");
+
 } // namespace
 
 DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
@@ -174,18 +181,30 @@ QStringList DatabaseManager::list_values(const QString &select_sql) const
 
 QStringList DatabaseManager::list_collected_emails() const
 {
-    return list_values(QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC"));
+    return list_values(SELECT_EMAILS);
 }
 
 QStringList DatabaseManager::list_collected_phones() const
 {
-    return list_values(QStringLiteral("SELECT phone FROM collected_phones ORDER BY phone ASC"));
+    return list_values(SELECT_PHONES);
 }
 
 QStringList DatabaseManager::list_collected_addresses() const
 {
-    return list_values(
-        QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC"));
+    return list_values(SELECT_ADDRESSES);
+}
+
+CollectedContacts DatabaseManager::list_collected() const
+{
+    return sqlite_operation::run(connect(), [](SqliteConnection &connection) {
+        const auto values = [&connection](const QString &select_sql) {
+            return SqliteQuery(connection, select_sql).rows([](const SqliteStatement &row) {
+                return row.column_text(0);
+            });
+        };
+        return CollectedContacts {values(SELECT_EMAILS), values(SELECT_PHONES),
+                                  values(SELECT_ADDRESSES)};
+    });
 }
 
 void DatabaseManager::save_removal_request(const QString &url, const QString &email,

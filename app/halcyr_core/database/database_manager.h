@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "database/collected_contacts.h"
 #include "database/removal_request_row.h"
 #include "database/sqlite_connection.h"
 #include "database/stored_result.h"
@@ -53,6 +54,8 @@ public:
     QStringList list_collected_emails() const;
     QStringList list_collected_phones() const;
     QStringList list_collected_addresses() const;
+    // The three lists above, read in one operation.
+    CollectedContacts list_collected() const;
 
     // Stored with the status "préparée".
     void save_removal_request(const QString &url, const QString &email, const QString &site,
