@@ -72,9 +72,9 @@ const QString SELECT_ADDRESSES
 
 } // namespace
 
-DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
+DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 {
-    const QString folder = QFileInfo(db_path_).absolutePath();
+    const QString folder = QFileInfo(m_db_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseFolderError(
             QStringLiteral("Impossible de créer le dossier de la base de données : %1")
@@ -85,7 +85,7 @@ DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
 
 SqliteConnection DatabaseManager::connect() const
 {
-    return SqliteConnection(db_path_);
+    return SqliteConnection(m_db_path);
 }
 
 void DatabaseManager::init_db() const

@@ -30,7 +30,7 @@ public:
     // cannot be created), then runs init_db.
     explicit DatabaseManager(const QString &db_path = DB_PATH);
 
-    const QString &db_path() const { return db_path_; }
+    const QString &db_path() const { return m_db_path; }
     SqliteConnection connect() const;
 
     // Creates the six tables if they are missing; existing tables are left as they are.
@@ -73,5 +73,5 @@ private:
                        const QString &domain) const;
     QStringList list_values(const QString &select_sql) const;
 
-    QString db_path_;
+    QString m_db_path;
 };

@@ -314,14 +314,14 @@ void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch
 
 } // namespace
 
-FraudDetector::FraudDetector(const DatabaseManager &db) : db_(db)
+FraudDetector::FraudDetector(const DatabaseManager &db) : m_db(db)
 {
     ensure_tables();
 }
 
 void FraudDetector::ensure_tables() const
 {
-    sqlite_operation::run(db_.connect(), [](SqliteConnection &connection) {
+    sqlite_operation::run(m_db.connect(), [](SqliteConnection &connection) {
         connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
                                        " id INTEGER PRIMARY KEY AUTOINCREMENT,"
                                        " entity_type TEXT NOT NULL,"
@@ -407,7 +407,7 @@ void FraudDetector::add_report(const QString &entity_type, const QString &entity
         return;
     const QString now = current_timestamp();
 
-    sqlite_operation::execute(db_.connect(), INSERT_REPORT, entity_type, value, risk_level, source,
+    sqlite_operation::execute(m_db.connect(), INSERT_REPORT, entity_type, value, risk_level, source,
                               notes, now);
 }
 
@@ -415,7 +415,7 @@ QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
 {
     // Reports written in the same second: the latest write first.
     return sqlite_operation::rows(
-        db_.connect(),
+        m_db.connect(),
         QStringLiteral("SELECT entity_type, entity_value, risk_level, source, notes, created_at"
                        " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"),
         [](const SqliteStatement &row) {
@@ -428,28 +428,28 @@ QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
 std::optional<ReportedStatus> FraudDetector::is_reported(const QString &entity_type,
                                                          const QString &value) const
 {
-    return with_lookup(db_, [&](Lookup &lookup) { return lookup.find(entity_type, value); });
+    return with_lookup(m_db, [&](Lookup &lookup) { return lookup.find(entity_type, value); });
 }
 
 FraudVerdict FraudDetector::analyze_email(const QString &email) const
 {
-    return with_lookup(db_, [&](Lookup &lookup) { return rate_email(email, lookup); });
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_email(email, lookup); });
 }
 
 FraudVerdict FraudDetector::analyze_phone(const QString &phone) const
 {
-    return with_lookup(db_, [&](Lookup &lookup) { return rate_phone(phone, lookup); });
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_phone(phone, lookup); });
 }
 
 FraudVerdict FraudDetector::analyze_domain(const QString &domain) const
 {
-    return with_lookup(db_, [&](Lookup &lookup) { return rate_domain(domain, lookup); });
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_domain(domain, lookup); });
 }
 
 QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const QStringList &phones,
                                                const QStringList &domains) const
 {
-    return with_lookup(db_, [&](Lookup &lookup) {
+    return with_lookup(m_db, [&](Lookup &lookup) {
         QList<FraudVerdict> verdicts;
         for (const QString &email : unique_in_code_point_order(emails))
             verdicts.append(rate_email(email, lookup));
@@ -468,7 +468,7 @@ int FraudDetector::import_lines(const QStringList &lines, const QString &entity_
                                 const QString &source) const
 {
     // One import is one operation on one connection, written in batches of reports.
-    SqliteConnection connection = db_.connect();
+    SqliteConnection connection = m_db.connect();
     int count = 0;
     QList<PendingReport> batch;
     batch.reserve(IMPORT_BATCH_SIZE);

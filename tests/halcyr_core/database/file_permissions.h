@@ -17,18 +17,18 @@ public:
     FilePermissionsEnforced()
     {
 #ifdef Q_OS_LINUX
-        if (syscall(SYS_capget, &header_, saved_) != 0)
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
             return;
-        __user_cap_data_struct reduced[2] = {saved_[0], saved_[1]};
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
         reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        changed_ = syscall(SYS_capset, &header_, reduced) == 0;
+        m_changed = syscall(SYS_capset, &m_header, reduced) == 0;
 #endif
     }
     ~FilePermissionsEnforced()
     {
 #ifdef Q_OS_LINUX
-        if (changed_)
-            syscall(SYS_capset, &header_, saved_);
+        if (m_changed)
+            syscall(SYS_capset, &m_header, m_saved);
 #endif
     }
     FilePermissionsEnforced(const FilePermissionsEnforced &) = delete;
@@ -47,9 +47,9 @@ public:
 
 private:
 #ifdef Q_OS_LINUX
-    __user_cap_header_struct header_ = {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2] = {};
-    bool changed_ = false;
+    __user_cap_header_struct m_header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2] = {};
+    bool m_changed = false;
 #endif
 };
 
@@ -58,16 +58,16 @@ private:
 class ReadOnlyFile
 {
 public:
-    explicit ReadOnlyFile(const QString &path) : file_(path), saved_(file_.permissions())
+    explicit ReadOnlyFile(const QString &path) : m_file(path), m_saved(m_file.permissions())
     {
-        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther);
+        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                              | QFileDevice::ReadOther);
     }
-    ~ReadOnlyFile() { file_.setPermissions(saved_); }
+    ~ReadOnlyFile() { m_file.setPermissions(m_saved); }
     ReadOnlyFile(const ReadOnlyFile &) = delete;
     ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
 
 private:
-    QFile file_;
-    QFileDevice::Permissions saved_;
+    QFile m_file;
+    QFileDevice::Permissions m_saved;
 };

@@ -17,49 +17,49 @@ class LockHolder
 public:
     LockHolder(const QString &path, int hold_ms)
     {
-        thread_ = std::thread([this, path, hold_ms] {
+        m_thread = std::thread([this, path, hold_ms] {
             try {
                 SqliteConnection connection(path);
                 SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
                 connection.exec(
                     QStringLiteral("INSERT INTO collected_phones (phone, created_at)"
                                    " VALUES ('01 02 03 04 05', '2026-01-01T00:00:00')"));
-                std::unique_lock lock(mutex_);
-                holding_ = true;
-                started_ = true;
-                changed_.notify_all();
-                changed_.wait_for(lock, std::chrono::milliseconds(hold_ms),
-                                  [this] { return released_; });
+                std::unique_lock lock(m_mutex);
+                m_holding = true;
+                m_started = true;
+                m_changed.notify_all();
+                m_changed.wait_for(lock, std::chrono::milliseconds(hold_ms),
+                                   [this] { return m_released; });
                 lock.unlock();
                 transaction.commit();
             } catch (const SqliteError &) {
-                const std::lock_guard lock(mutex_);
-                started_ = true;
-                changed_.notify_all();
+                const std::lock_guard lock(m_mutex);
+                m_started = true;
+                m_changed.notify_all();
             }
         });
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return started_; });
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_started; });
     }
 
     // False when the lock could not be taken.
-    bool holding() const { return holding_; }
+    bool holding() const { return m_holding; }
 
     ~LockHolder()
     {
         {
-            const std::lock_guard lock(mutex_);
-            released_ = true;
+            const std::lock_guard lock(m_mutex);
+            m_released = true;
         }
-        changed_.notify_all();
-        thread_.join();
+        m_changed.notify_all();
+        m_thread.join();
     }
 
 private:
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool started_ = false;
-    bool holding_ = false;
-    bool released_ = false;
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_started = false;
+    bool m_holding = false;
+    bool m_released = false;
 };

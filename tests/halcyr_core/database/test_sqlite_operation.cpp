@@ -24,7 +24,7 @@ private Q_SLOTS:
 
 private:
     static inline const QString PATH = QStringLiteral("test.sqlite3");
-    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<TempWorkdir> m_workdir;
     static QStringList stored();
     // True when a second connection can write right now (no wait for the lock).
     static bool other_connection_can_write();
@@ -32,13 +32,13 @@ private:
 
 void TestSqliteOperation::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
+    m_workdir = std::make_unique<TempWorkdir>();
     SqliteConnection(PATH).exec(QStringLiteral("CREATE TABLE t (v TEXT UNIQUE)"));
 }
 
 void TestSqliteOperation::cleanup()
 {
-    workdir.reset();
+    m_workdir.reset();
 }
 
 QStringList TestSqliteOperation::stored()

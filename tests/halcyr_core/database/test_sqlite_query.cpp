@@ -21,21 +21,21 @@ private Q_SLOTS:
     void reset_after_a_failed_run_makes_it_runnable();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<SqliteConnection> connection;
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<SqliteConnection> m_connection;
 };
 
 void TestSqliteQuery::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
-    connection = std::make_unique<SqliteConnection>(QStringLiteral("test.sqlite3"));
-    connection->exec(QStringLiteral("CREATE TABLE t (v TEXT UNIQUE, n INTEGER)"));
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_connection = std::make_unique<SqliteConnection>(QStringLiteral("test.sqlite3"));
+    m_connection->exec(QStringLiteral("CREATE TABLE t (v TEXT UNIQUE, n INTEGER)"));
 }
 
 void TestSqliteQuery::cleanup()
 {
-    connection.reset();
-    workdir.reset();
+    m_connection.reset();
+    m_workdir.reset();
 }
 
 namespace {
@@ -48,7 +48,7 @@ const auto TYPE_AND_TEXT = [](const SqliteStatement &row) {
 
 void TestSqliteQuery::binds_pack_in_order_with_its_types()
 {
-    SqliteQuery select(*connection,
+    SqliteQuery select(*m_connection,
                        QStringLiteral("SELECT typeof(?1) || ':' || ?1, typeof(?2) || ':' || ?2,"
                                       " typeof(?3) || ':' || ?3, typeof(?4) || ':' || ?4,"
                                       " typeof(?5) || ':' || ?5, typeof(?6) || ':' || ?6"),
@@ -67,8 +67,8 @@ void TestSqliteQuery::binds_pack_in_order_with_its_types()
 
 void TestSqliteQuery::rows_reads_every_row_in_order_and_can_run_again()
 {
-    connection->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1), ('b', 2), ('c', 3)"));
-    SqliteQuery select(*connection, QStringLiteral("SELECT v, n FROM t WHERE n >= ? ORDER BY n"),
+    m_connection->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1), ('b', 2), ('c', 3)"));
+    SqliteQuery select(*m_connection, QStringLiteral("SELECT v, n FROM t WHERE n >= ? ORDER BY n"),
                        2);
     const auto read = [](const SqliteStatement &row) {
         return row.column_text(0) + QString::number(row.column_int(1));
@@ -80,34 +80,34 @@ void TestSqliteQuery::rows_reads_every_row_in_order_and_can_run_again()
 
 void TestSqliteQuery::first_row_resets_so_the_next_read_starts_over()
 {
-    connection->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1), ('b', 2)"));
-    SqliteQuery select(*connection, QStringLiteral("SELECT typeof(v), v FROM t ORDER BY n"));
+    m_connection->exec(QStringLiteral("INSERT INTO t VALUES ('a', 1), ('b', 2)"));
+    SqliteQuery select(*m_connection, QStringLiteral("SELECT typeof(v), v FROM t ORDER BY n"));
     QCOMPARE(select.first_row(TYPE_AND_TEXT), std::optional<QString>("text|a"));
     QCOMPARE(select.first_row(TYPE_AND_TEXT), std::optional<QString>("text|a"));
 }
 
 void TestSqliteQuery::first_row_of_no_row_is_empty()
 {
-    SqliteQuery select(*connection, QStringLiteral("SELECT v FROM t WHERE v = ?"),
+    SqliteQuery select(*m_connection, QStringLiteral("SELECT v FROM t WHERE v = ?"),
                        QStringLiteral("absent"));
     QCOMPARE(select.first_row(TYPE_AND_TEXT), std::nullopt);
 }
 
 void TestSqliteQuery::execute_runs_again_with_new_values()
 {
-    SqliteQuery insert(*connection, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
+    SqliteQuery insert(*m_connection, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
                        QStringLiteral("a"), 1);
     insert.execute();
     insert.bind(QStringLiteral("b"), 2).execute();
-    QCOMPARE(connection->changes(), 1);
-    QCOMPARE(SqliteQuery(*connection, QStringLiteral("SELECT group_concat(v || n, ',') FROM t"))
+    QCOMPARE(m_connection->changes(), 1);
+    QCOMPARE(SqliteQuery(*m_connection, QStringLiteral("SELECT group_concat(v || n, ',') FROM t"))
                  .first_row([](const SqliteStatement &row) { return row.column_text(0); }),
              std::optional<QString>("a1,b2"));
 }
 
 void TestSqliteQuery::reset_after_a_failed_run_makes_it_runnable()
 {
-    SqliteQuery insert(*connection, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
+    SqliteQuery insert(*m_connection, QStringLiteral("INSERT INTO t VALUES (?, ?)"),
                        QStringLiteral("a"), 1);
     insert.execute();
     try {
@@ -119,7 +119,7 @@ void TestSqliteQuery::reset_after_a_failed_run_makes_it_runnable()
     }
     insert.reset();
     insert.bind(QStringLiteral("b"), 3).execute();
-    QCOMPARE(connection->changes(), 1);
+    QCOMPARE(m_connection->changes(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteQuery)
