@@ -1,5 +1,6 @@
 #include "database/database_manager.h"
 
+#include "database/sqlite_operation.h"
 #include "database/timestamp.h"
 
 #include <QDir>
@@ -62,11 +63,18 @@ const char *const CREATE_TABLES[] = {
     " notes TEXT DEFAULT '')",
 };
 
+const QString SELECT_EMAILS
+    = QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC");
+const QString SELECT_PHONES
+    = QStringLiteral("SELECT phone FROM collected_phones ORDER BY phone ASC");
+const QString SELECT_ADDRESSES
+    = QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC");
+
 } // namespace
 
-DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
+DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 {
-    const QString folder = QFileInfo(db_path_).absolutePath();
+    const QString folder = QFileInfo(m_db_path).absolutePath();
     if (!QDir().mkpath(folder))
         throw DatabaseFolderError(
             QStringLiteral("Impossible de créer le dossier de la base de données : %1")
@@ -77,7 +85,7 @@ DatabaseManager::DatabaseManager(const QString &db_path) : db_path_(db_path)
 
 SqliteConnection DatabaseManager::connect() const
 {
-    return SqliteConnection(db_path_);
+    return SqliteConnection(m_db_path);
 }
 
 void DatabaseManager::init_db() const
@@ -86,25 +94,22 @@ void DatabaseManager::init_db() const
     // Creating tables that already exist writes nothing, so a write-protected file would
     // otherwise pass the start and fail at the first search.
     connection.require_writable();
-    SqliteTransaction transaction(connection);
-    for (const char *sql : CREATE_TABLES)
-        connection.exec(QString::fromUtf8(sql));
-    transaction.commit();
+    sqlite_operation::run(connection, [](SqliteConnection &open) {
+        for (const char *sql : CREATE_TABLES)
+            open.exec(QString::fromUtf8(sql));
+    });
 }
 
 qint64 DatabaseManager::create_search(const QString &query) const
 {
     const QString now = current_timestamp();
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(
-        QStringLiteral("INSERT INTO searches (query, created_at) VALUES (?, ?)"));
-    insert.bind_text(1, query);
-    insert.bind_text(2, now);
-    insert.step();
-    const qint64 id = connection.last_insert_rowid();
-    transaction.commit();
-    return id;
+    return sqlite_operation::run(connect(), [&](SqliteConnection &connection) {
+        SqliteQuery(connection,
+                    QStringLiteral("INSERT INTO searches (query, created_at) VALUES (?, ?)"), query,
+                    now)
+            .execute();
+        return connection.last_insert_rowid();
+    });
 }
 
 void DatabaseManager::add_result(qint64 search_id, const QString &title, const QString &url,
@@ -112,54 +117,33 @@ void DatabaseManager::add_result(qint64 search_id, const QString &title, const Q
                                  qint64 score) const
 {
     const QString now = current_timestamp();
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(
+    sqlite_operation::execute(
+        connect(),
         QStringLiteral("INSERT OR IGNORE INTO results"
                        " (search_id, title, url, snippet, source_type, score, created_at)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    insert.bind_int(1, search_id);
-    insert.bind_text(2, title);
-    insert.bind_text(3, url);
-    insert.bind_text(4, snippet);
-    insert.bind_text(5, source_type);
-    insert.bind_int(6, score);
-    insert.bind_text(7, now);
-    insert.step();
-    transaction.commit();
+                       " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        search_id, title, url, snippet, source_type, score, now);
 }
 
 QList<StoredResult> DatabaseManager::list_results(qint64 limit) const
 {
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(QStringLiteral(
-        "SELECT title, url, snippet, source_type, score, deletion_status, link_status,"
-        " created_at FROM results ORDER BY id DESC LIMIT ?"));
-    select.bind_int(1, limit);
-    QList<StoredResult> rows;
-    while (select.step()) {
-        rows.append({select.column_text(0), select.column_text(1), select.column_text(2),
-                     select.column_text(3), select.column_int(4), select.column_text(5),
-                     select.column_text(6), select.column_text(7)});
-    }
-    transaction.commit();
-    return rows;
+    return sqlite_operation::rows(
+        connect(),
+        QStringLiteral("SELECT title, url, snippet, source_type, score, deletion_status,"
+                       " link_status, created_at FROM results ORDER BY id DESC LIMIT ?"),
+        [](const SqliteStatement &row) {
+            return StoredResult {row.column_text(0), row.column_text(1), row.column_text(2),
+                                 row.column_text(3), row.column_int(4),  row.column_text(5),
+                                 row.column_text(6), row.column_text(7)};
+        },
+        limit);
 }
 
 void DatabaseManager::add_collected(const QString &insert_sql, const QString &value,
                                     const QString &url, const QString &domain) const
 {
     const QString now = current_timestamp();
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(insert_sql);
-    insert.bind_text(1, value);
-    insert.bind_text(2, url);
-    insert.bind_text(3, domain);
-    insert.bind_text(4, now);
-    insert.step();
-    transaction.commit();
+    sqlite_operation::execute(connect(), insert_sql, value, url, domain, now);
 }
 
 void DatabaseManager::add_collected_email(const QString &email, const QString &url,
@@ -191,30 +175,36 @@ void DatabaseManager::add_collected_address(const QString &address, const QStrin
 
 QStringList DatabaseManager::list_values(const QString &select_sql) const
 {
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(select_sql);
-    QStringList values;
-    while (select.step())
-        values.append(select.column_text(0));
-    transaction.commit();
-    return values;
+    return sqlite_operation::rows(connect(), select_sql,
+                                  [](const SqliteStatement &row) { return row.column_text(0); });
 }
 
 QStringList DatabaseManager::list_collected_emails() const
 {
-    return list_values(QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC"));
+    return list_values(SELECT_EMAILS);
 }
 
 QStringList DatabaseManager::list_collected_phones() const
 {
-    return list_values(QStringLiteral("SELECT phone FROM collected_phones ORDER BY phone ASC"));
+    return list_values(SELECT_PHONES);
 }
 
 QStringList DatabaseManager::list_collected_addresses() const
 {
-    return list_values(
-        QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC"));
+    return list_values(SELECT_ADDRESSES);
+}
+
+CollectedContacts DatabaseManager::list_collected() const
+{
+    return sqlite_operation::run(connect(), [](SqliteConnection &connection) {
+        const auto values = [&connection](const QString &select_sql) {
+            return SqliteQuery(connection, select_sql).rows([](const SqliteStatement &row) {
+                return row.column_text(0);
+            });
+        };
+        return CollectedContacts {values(SELECT_EMAILS), values(SELECT_PHONES),
+                                  values(SELECT_ADDRESSES)};
+    });
 }
 
 void DatabaseManager::save_removal_request(const QString &url, const QString &email,
@@ -222,51 +212,38 @@ void DatabaseManager::save_removal_request(const QString &url, const QString &em
                                            const QString &subject, const QString &text) const
 {
     const QString now = current_timestamp();
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(QStringLiteral(
-        "INSERT INTO removal_requests (url, contact_email, site_name, personal_data,"
-        " subject, request_text, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    insert.bind_text(1, url);
-    insert.bind_text(2, email);
-    insert.bind_text(3, site);
-    insert.bind_text(4, data);
-    insert.bind_text(5, subject);
-    insert.bind_text(6, text);
-    insert.bind_text(7, QStringLiteral("préparée"));
-    insert.bind_text(8, now);
-    insert.step();
-    transaction.commit();
+    sqlite_operation::execute(
+        connect(),
+        QStringLiteral(
+            "INSERT INTO removal_requests (url, contact_email, site_name, personal_data,"
+            " subject, request_text, status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        url, email, site, data, subject, text, QStringLiteral("préparée"), now);
 }
 
 QList<RemovalRequestRow> DatabaseManager::list_removal_requests(qint64 limit) const
 {
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(
+    return sqlite_operation::rows(
+        connect(),
         QStringLiteral("SELECT id, url, contact_email, site_name, personal_data, subject, status,"
                        " created_at, sent_at, last_followup_at, resolved_at, notes"
-                       " FROM removal_requests ORDER BY id DESC LIMIT ?"));
-    select.bind_int(1, limit);
-    QList<RemovalRequestRow> rows;
-    while (select.step()) {
-        RemovalRequestRow row;
-        row.id = select.column_int(0);
-        row.url = select.column_text(1);
-        row.contact_email = select.column_text(2);
-        row.site_name = select.column_text(3);
-        row.personal_data = select.column_text(4);
-        row.subject = select.column_text(5);
-        row.status = select.column_text(6);
-        row.created_at = select.column_text(7);
-        row.sent_at = select.column_text(8);
-        row.last_followup_at = select.column_text(9);
-        row.resolved_at = select.column_text(10);
-        row.notes = select.column_text(11);
-        rows.append(row);
-    }
-    transaction.commit();
-    return rows;
+                       " FROM removal_requests ORDER BY id DESC LIMIT ?"),
+        [](const SqliteStatement &select) {
+            RemovalRequestRow row;
+            row.id = select.column_int(0);
+            row.url = select.column_text(1);
+            row.contact_email = select.column_text(2);
+            row.site_name = select.column_text(3);
+            row.personal_data = select.column_text(4);
+            row.subject = select.column_text(5);
+            row.status = select.column_text(6);
+            row.created_at = select.column_text(7);
+            row.sent_at = select.column_text(8);
+            row.last_followup_at = select.column_text(9);
+            row.resolved_at = select.column_text(10);
+            row.notes = select.column_text(11);
+            return row;
+        },
+        limit);
 }
 
 void DatabaseManager::update_removal_status(qint64 request_id, const QString &status) const
@@ -282,25 +259,12 @@ void DatabaseManager::update_removal_status(qint64 request_id, const QString &st
     else if (status == QStringLiteral("supprimée"))
         sql = QStringLiteral(
             "UPDATE removal_requests SET status = ?1, resolved_at = ?2 WHERE id = ?3");
-
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement update = connection.prepare(sql);
-    update.bind_text(1, status);
-    update.bind_text(2, now);
-    update.bind_int(3, request_id);
-    update.step();
-    transaction.commit();
+    sqlite_operation::execute(connect(), sql, status, now, request_id);
 }
 
 void DatabaseManager::update_removal_notes(qint64 request_id, const QString &notes) const
 {
-    SqliteConnection connection = connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement update
-        = connection.prepare(QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"));
-    update.bind_text(1, notes);
-    update.bind_int(2, request_id);
-    update.step();
-    transaction.commit();
+    sqlite_operation::execute(connect(),
+                              QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"),
+                              notes, request_id);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "database/collected_contacts.h"
 #include "database/removal_request_row.h"
 #include "database/sqlite_connection.h"
 #include "database/stored_result.h"
@@ -29,7 +30,7 @@ public:
     // cannot be created), then runs init_db.
     explicit DatabaseManager(const QString &db_path = DB_PATH);
 
-    const QString &db_path() const { return db_path_; }
+    const QString &db_path() const { return m_db_path; }
     SqliteConnection connect() const;
 
     // Creates the six tables if they are missing; existing tables are left as they are.
@@ -53,6 +54,8 @@ public:
     QStringList list_collected_emails() const;
     QStringList list_collected_phones() const;
     QStringList list_collected_addresses() const;
+    // The three lists above, read in one operation.
+    CollectedContacts list_collected() const;
 
     // Stored with the status "préparée".
     void save_removal_request(const QString &url, const QString &email, const QString &site,
@@ -70,5 +73,5 @@ private:
                        const QString &domain) const;
     QStringList list_values(const QString &select_sql) const;
 
-    QString db_path_;
+    QString m_db_path;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "search/code_point_order.h"
+#include "text/code_point_order.h"
 
 #include <QString>
 #include <QStringList>

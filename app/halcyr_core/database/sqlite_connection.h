@@ -14,12 +14,12 @@ class SqliteError : public std::runtime_error
 public:
     SqliteError(int code, const QString &message);
 
-    int code() const noexcept { return code_; }
-    int primary_code() const noexcept { return code_ & 0xff; }
+    int code() const noexcept { return m_code; }
+    int primary_code() const noexcept { return m_code & 0xff; }
     QString message() const { return QString::fromUtf8(what()); }
 
 private:
-    int code_;
+    int m_code;
 };
 
 // One prepared statement. Parameters are numbered from 1, result columns from 0.
@@ -55,8 +55,8 @@ private:
     SqliteStatement(sqlite3 *db, sqlite3_stmt *stmt);
     void check_bind(int result) const;
 
-    sqlite3 *db_ = nullptr;
-    sqlite3_stmt *stmt_ = nullptr;
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
 };
 
 // One open connection to a database file, closed when destroyed. Opened for reading and
@@ -112,7 +112,7 @@ public:
 private:
     void close() noexcept;
 
-    sqlite3 *db_ = nullptr;
+    sqlite3 *m_db = nullptr;
 };
 
 // BEGIN on construction; the changes stay only if commit() is called. A transaction that
@@ -132,6 +132,6 @@ public:
     void commit();
 
 private:
-    SqliteConnection &connection_;
-    bool committed_ = false;
+    SqliteConnection &m_connection;
+    bool m_committed = false;
 };

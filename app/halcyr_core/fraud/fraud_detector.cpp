@@ -1,7 +1,10 @@
 #include "fraud/fraud_detector.h"
 
 #include "database/json_string_list.h"
+#include "database/sqlite_operation.h"
 #include "database/timestamp.h"
+#include "text/code_point_order.h"
+#include "text/contains_any.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -43,12 +46,6 @@ const QStringList MOBILE_PREFIXES = {QStringLiteral("06"), QStringLiteral("07")}
 const QStringList CHECKED_DOMAIN_ENDINGS
     = {QStringLiteral(".top"), QStringLiteral(".xyz"), QStringLiteral(".click"),
        QStringLiteral(".quest"), QStringLiteral(".rest")};
-
-bool contains_any(const QString &text, const QStringList &words)
-{
-    return std::any_of(words.cbegin(), words.cend(),
-                       [&text](const QString &word) { return text.contains(word); });
-}
 
 bool starts_with_any(const QString &text, const QStringList &prefixes)
 {
@@ -126,59 +123,50 @@ struct PendingReport
 // replay, and a long import commits as it goes.
 constexpr qsizetype IMPORT_BATCH_SIZE = 500;
 
-SqliteStatement prepare_insert(SqliteConnection &connection)
-{
-    return connection.prepare(
-        QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
-                       " (entity_type, entity_value, risk_level, source, notes, created_at)"
-                       " VALUES (?, ?, ?, ?, ?, ?)"));
-}
+const QString INSERT_REPORT
+    = QStringLiteral("INSERT OR REPLACE INTO fraud_reports"
+                     " (entity_type, entity_value, risk_level, source, notes, created_at)"
+                     " VALUES (?, ?, ?, ?, ?, ?)");
 
-void insert_report(SqliteStatement &insert, const PendingReport &report, const QString &risk_level,
+void insert_report(SqliteQuery &insert, const PendingReport &report, const QString &risk_level,
                    const QString &source, const QString &notes, const QString &timestamp)
 {
-    insert.bind_text(1, report.entity_type);
-    insert.bind_text(2, report.value);
-    insert.bind_text(3, risk_level);
-    insert.bind_text(4, source);
-    insert.bind_text(5, notes);
-    insert.bind_text(6, timestamp);
-    insert.step();
-    insert.reset();
+    insert.bind(report.entity_type, report.value, risk_level, source, notes, timestamp).execute();
 }
 
-// Look-ups of the report base on one connection and one read transaction, with the
-// statement prepared once.
+// Look-ups of the report base within one operation, with the statement prepared once.
 class Lookup
 {
 public:
-    explicit Lookup(const DatabaseManager &db)
-        : connection_(db.connect()),
-          transaction_(connection_),
-          select_(connection_.prepare(
-              QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
-                             " WHERE entity_type = ? AND entity_value = ?")))
+    explicit Lookup(SqliteConnection &connection)
+        : m_select(connection,
+                   QStringLiteral("SELECT risk_level, source, notes FROM fraud_reports"
+                                  " WHERE entity_type = ? AND entity_value = ?"))
     {
     }
 
     // `value` is looked up in its stored form.
     std::optional<ReportedStatus> find(const QString &entity_type, const QString &value)
     {
-        select_.bind_text(1, entity_type);
-        select_.bind_text(2, FraudDetector::normalize_value(entity_type, value));
-        std::optional<ReportedStatus> status;
-        if (select_.step())
-            status = ReportedStatus {select_.column_text(0), select_.column_text(1),
-                                     select_.column_text(2)};
-        select_.reset();
-        return status;
+        return m_select.bind(entity_type, FraudDetector::normalize_value(entity_type, value))
+            .first_row([](const SqliteStatement &row) {
+                return ReportedStatus {row.column_text(0), row.column_text(1), row.column_text(2)};
+            });
     }
 
 private:
-    SqliteConnection connection_;
-    SqliteTransaction transaction_;
-    SqliteStatement select_;
+    SqliteQuery m_select;
 };
+
+// Runs rate(lookup) as one read operation: every look-up shares one connection.
+template<typename Rate>
+auto with_lookup(const DatabaseManager &db, Rate rate)
+{
+    return sqlite_operation::run(db.connect(), [&](SqliteConnection &connection) {
+        Lookup lookup(connection);
+        return rate(lookup);
+    });
+}
 
 FraudVerdict rate_email(const QString &email, Lookup &lookup)
 {
@@ -288,7 +276,7 @@ void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch
     std::exception_ptr failure;
     {
         SqliteTransaction transaction(connection);
-        SqliteStatement insert = prepare_insert(connection);
+        SqliteQuery insert(connection, INSERT_REPORT);
         try {
             for (; written < batch.size(); ++written)
                 insert_report(insert, batch[written], RISK, source, NOTES, now);
@@ -313,11 +301,11 @@ void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch
     // by one, as separate imports of one line would have been; the first that fails ends it.
     if (!kept) {
         const qsizetype before = committing ? batch.size() : written;
-        SqliteStatement insert = prepare_insert(connection);
+        SqliteQuery insert(connection, INSERT_REPORT);
         for (qsizetype i = 0; i < before; ++i) {
-            SqliteTransaction transaction(connection);
-            insert_report(insert, batch[i], RISK, source, NOTES, now);
-            transaction.commit();
+            sqlite_operation::run(connection, [&](SqliteConnection &) {
+                insert_report(insert, batch[i], RISK, source, NOTES, now);
+            });
         }
     }
     if (!committing)
@@ -326,25 +314,24 @@ void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch
 
 } // namespace
 
-FraudDetector::FraudDetector(const DatabaseManager &db) : db_(db)
+FraudDetector::FraudDetector(const DatabaseManager &db) : m_db(db)
 {
     ensure_tables();
 }
 
 void FraudDetector::ensure_tables() const
 {
-    SqliteConnection connection = db_.connect();
-    SqliteTransaction transaction(connection);
-    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
-                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                   " entity_type TEXT NOT NULL,"
-                                   " entity_value TEXT NOT NULL,"
-                                   " risk_level TEXT DEFAULT 'signalé',"
-                                   " source TEXT DEFAULT 'utilisateur',"
-                                   " notes TEXT DEFAULT '',"
-                                   " created_at TEXT NOT NULL,"
-                                   " UNIQUE(entity_type, entity_value))"));
-    transaction.commit();
+    sqlite_operation::run(m_db.connect(), [](SqliteConnection &connection) {
+        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
+                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                       " entity_type TEXT NOT NULL,"
+                                       " entity_value TEXT NOT NULL,"
+                                       " risk_level TEXT DEFAULT 'signalé',"
+                                       " source TEXT DEFAULT 'utilisateur',"
+                                       " notes TEXT DEFAULT '',"
+                                       " created_at TEXT NOT NULL,"
+                                       " UNIQUE(entity_type, entity_value))"));
+    });
 }
 
 QString FraudDetector::normalize_phone(const QString &value)
@@ -420,80 +407,68 @@ void FraudDetector::add_report(const QString &entity_type, const QString &entity
         return;
     const QString now = current_timestamp();
 
-    SqliteConnection connection = db_.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = prepare_insert(connection);
-    insert_report(insert, PendingReport {entity_type, value}, risk_level, source, notes, now);
-    transaction.commit();
+    sqlite_operation::execute(m_db.connect(), INSERT_REPORT, entity_type, value, risk_level, source,
+                              notes, now);
 }
 
 QList<FraudReport> FraudDetector::list_reports(qint64 limit) const
 {
-    SqliteConnection connection = db_.connect();
-    SqliteTransaction transaction(connection);
     // Reports written in the same second: the latest write first.
-    SqliteStatement select = connection.prepare(
+    return sqlite_operation::rows(
+        m_db.connect(),
         QStringLiteral("SELECT entity_type, entity_value, risk_level, source, notes, created_at"
-                       " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"));
-    select.bind_int(1, limit);
-    QList<FraudReport> reports;
-    while (select.step()) {
-        reports.append(FraudReport {select.column_text(0), select.column_text(1),
-                                    select.column_text(2), select.column_text(3),
-                                    select.column_text(4), select.column_text(5)});
-    }
-    transaction.commit();
-    return reports;
+                       " FROM fraud_reports ORDER BY created_at DESC, id DESC LIMIT ?"),
+        [](const SqliteStatement &row) {
+            return FraudReport {row.column_text(0), row.column_text(1), row.column_text(2),
+                                row.column_text(3), row.column_text(4), row.column_text(5)};
+        },
+        limit);
 }
 
 std::optional<ReportedStatus> FraudDetector::is_reported(const QString &entity_type,
                                                          const QString &value) const
 {
-    Lookup lookup(db_);
-    return lookup.find(entity_type, value);
+    return with_lookup(m_db, [&](Lookup &lookup) { return lookup.find(entity_type, value); });
 }
 
 FraudVerdict FraudDetector::analyze_email(const QString &email) const
 {
-    Lookup lookup(db_);
-    return rate_email(email, lookup);
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_email(email, lookup); });
 }
 
 FraudVerdict FraudDetector::analyze_phone(const QString &phone) const
 {
-    Lookup lookup(db_);
-    return rate_phone(phone, lookup);
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_phone(phone, lookup); });
 }
 
 FraudVerdict FraudDetector::analyze_domain(const QString &domain) const
 {
-    Lookup lookup(db_);
-    return rate_domain(domain, lookup);
+    return with_lookup(m_db, [&](Lookup &lookup) { return rate_domain(domain, lookup); });
 }
 
 QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const QStringList &phones,
                                                const QStringList &domains) const
 {
-    // One read operation: every look-up of the analysis shares one connection.
-    Lookup lookup(db_);
-    QList<FraudVerdict> verdicts;
-    for (const QString &email : unique_in_code_point_order(emails))
-        verdicts.append(rate_email(email, lookup));
-    for (const QString &phone : unique_in_code_point_order(phones))
-        verdicts.append(rate_phone(phone, lookup));
-    for (const QString &domain : unique_in_code_point_order(domains))
-        verdicts.append(rate_domain(domain, lookup));
-    std::stable_sort(
-        verdicts.begin(), verdicts.end(),
-        [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
-    return verdicts;
+    return with_lookup(m_db, [&](Lookup &lookup) {
+        QList<FraudVerdict> verdicts;
+        for (const QString &email : unique_in_code_point_order(emails))
+            verdicts.append(rate_email(email, lookup));
+        for (const QString &phone : unique_in_code_point_order(phones))
+            verdicts.append(rate_phone(phone, lookup));
+        for (const QString &domain : unique_in_code_point_order(domains))
+            verdicts.append(rate_domain(domain, lookup));
+        std::stable_sort(
+            verdicts.begin(), verdicts.end(),
+            [](const FraudVerdict &a, const FraudVerdict &b) { return a.score > b.score; });
+        return verdicts;
+    });
 }
 
 int FraudDetector::import_lines(const QStringList &lines, const QString &entity_type,
                                 const QString &source) const
 {
     // One import is one operation on one connection, written in batches of reports.
-    SqliteConnection connection = db_.connect();
+    SqliteConnection connection = m_db.connect();
     int count = 0;
     QList<PendingReport> batch;
     batch.reserve(IMPORT_BATCH_SIZE);

@@ -60,5 +60,5 @@ public:
                      const QString &source = QStringLiteral("import")) const;
 
 private:
-    const DatabaseManager &db_;
+    const DatabaseManager &m_db;
 };

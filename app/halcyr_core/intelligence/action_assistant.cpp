@@ -1,6 +1,7 @@
 #include "intelligence/action_assistant.h"
 
 #include "intelligence/lead_keywords.h"
+#include "text/contains_any.h"
 
 #include <QStringList>
 
@@ -32,11 +33,11 @@ QString ActionAssistant::build_recommendations(const QString &query,
         const QString leads = lead_keywords::lead_text(result);
         if (result.score >= PRIORITY_SCORE)
             priority << result;
-        if (lead_keywords::contains_any(leads, lead_keywords::gdpr_contact()))
+        if (contains_any(leads, lead_keywords::gdpr_contact()))
             gdpr << result;
-        if (lead_keywords::contains_any(result.url.toLower(), lead_keywords::social_networks()))
+        if (contains_any(result.url.toLower(), lead_keywords::social_networks()))
             ++social;
-        if (lead_keywords::contains_any(leads, lead_keywords::directories()))
+        if (contains_any(leads, lead_keywords::directories()))
             directory << result;
     }
 

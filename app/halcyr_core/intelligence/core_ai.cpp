@@ -1,6 +1,7 @@
 #include "intelligence/core_ai.h"
 
 #include "intelligence/lead_keywords.h"
+#include "text/contains_any.h"
 
 #include <QStringList>
 
@@ -22,8 +23,7 @@ QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &ex
         return r.score >= VERY_IMPORTANT_SCORE;
     });
     const auto actionable = std::count_if(ranked.cbegin(), ranked.cend(), [](const auto &r) {
-        return lead_keywords::contains_any(lead_keywords::lead_text(r),
-                                           lead_keywords::gdpr_contact());
+        return contains_any(lead_keywords::lead_text(r), lead_keywords::gdpr_contact());
     });
 
     QStringList lines {

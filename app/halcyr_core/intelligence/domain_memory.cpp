@@ -1,7 +1,9 @@
 #include "intelligence/domain_memory.h"
 
 #include "database/database_manager.h"
+#include "database/sqlite_operation.h"
 #include "database/timestamp.h"
+#include "text/contains_any.h"
 
 #include <QHash>
 
@@ -40,9 +42,8 @@ struct Flags
 
 Flags flags_of(const QString &url_text)
 {
-    return {std::any_of(PRIVACY_WORDS.cbegin(), PRIVACY_WORDS.cend(),
-                        [&url_text](const QString &word) { return url_text.contains(word); }),
-            url_text.contains(DPO_WORD), url_text.contains(CONTACT_WORD)};
+    return {contains_any(url_text, PRIVACY_WORDS), url_text.contains(DPO_WORD),
+            url_text.contains(CONTACT_WORD)};
 }
 
 int score_of(bool emails, bool phones, bool addresses, const Flags &flags)
@@ -93,50 +94,49 @@ struct PendingProfile
 void write_profile(SqliteConnection &connection, const QString &domain,
                    const PendingProfile &pending, const QString &now)
 {
-    SqliteStatement select
-        = connection.prepare(QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
-                                            " FROM domain_profiles WHERE domain = ?"));
-    select.bind_text(1, domain);
-    const bool exists = select.step();
-    PendingProfile merged;
-    qint64 scan_count = 0;
-    if (exists) {
-        merged.emails = MemoryStore::_loads(select.column_text(0));
-        merged.phones = MemoryStore::_loads(select.column_text(1));
-        merged.addresses = MemoryStore::_loads(select.column_text(2));
-        merged.urls = MemoryStore::_loads(select.column_text(3));
-        scan_count = select.column_int(4);
-    }
-    select.reset();
+    struct Stored
+    {
+        PendingProfile lists;
+        qint64 scan_count = 0;
+    };
+    std::optional<Stored> stored
+        = SqliteQuery(connection,
+                      QStringLiteral("SELECT emails, phones, addresses, urls, scan_count"
+                                     " FROM domain_profiles WHERE domain = ?"),
+                      domain)
+              .first_row([](const SqliteStatement &row) {
+                  Stored found;
+                  found.lists.emails = MemoryStore::_loads(row.column_text(0));
+                  found.lists.phones = MemoryStore::_loads(row.column_text(1));
+                  found.lists.addresses = MemoryStore::_loads(row.column_text(2));
+                  found.lists.urls = MemoryStore::_loads(row.column_text(3));
+                  found.scan_count = row.column_int(4);
+                  return found;
+              });
+    PendingProfile merged = stored ? std::move(stored->lists) : PendingProfile();
     merged.emails += pending.emails;
     merged.phones += pending.phones;
     merged.addresses += pending.addresses;
     merged.urls += pending.urls;
 
-    SqliteStatement write = connection.prepare(
-        exists ? QStringLiteral("UPDATE domain_profiles SET last_seen = ?2, scan_count = ?3,"
-                                " emails = ?4, phones = ?5, addresses = ?6, urls = ?7,"
-                                " rgpd_found = ?8, dpo_found = ?9, contact_found = ?10,"
-                                " confidence = ?11 WHERE domain = ?1")
-               : QStringLiteral("INSERT INTO domain_profiles (domain, first_seen, last_seen,"
-                                " scan_count, emails, phones, addresses, urls, rgpd_found,"
-                                " dpo_found, contact_found, confidence)"
-                                " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"));
     const Flags flags = flags_of(url_text(merged.urls));
-    write.bind_text(1, domain);
-    write.bind_text(2, now);
-    write.bind_int(3, scan_count + pending.upserts);
-    write.bind_text(4, MemoryStore::_dumps(merged.emails));
-    write.bind_text(5, MemoryStore::_dumps(merged.phones));
-    write.bind_text(6, MemoryStore::_dumps(merged.addresses));
-    write.bind_text(7, MemoryStore::_dumps(merged.urls));
-    write.bind_int(8, flags.rgpd ? 1 : 0);
-    write.bind_int(9, flags.dpo ? 1 : 0);
-    write.bind_int(10, flags.contact ? 1 : 0);
-    write.bind_int(11,
-                   score_of(has_value(merged.emails), has_value(merged.phones),
-                            has_value(merged.addresses), flags));
-    write.step();
+    SqliteQuery(connection,
+                stored
+                    ? QStringLiteral("UPDATE domain_profiles SET last_seen = ?2, scan_count = ?3,"
+                                     " emails = ?4, phones = ?5, addresses = ?6, urls = ?7,"
+                                     " rgpd_found = ?8, dpo_found = ?9, contact_found = ?10,"
+                                     " confidence = ?11 WHERE domain = ?1")
+                    : QStringLiteral("INSERT INTO domain_profiles (domain, first_seen, last_seen,"
+                                     " scan_count, emails, phones, addresses, urls, rgpd_found,"
+                                     " dpo_found, contact_found, confidence)"
+                                     " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
+                domain, now, (stored ? stored->scan_count : 0) + pending.upserts,
+                MemoryStore::_dumps(merged.emails), MemoryStore::_dumps(merged.phones),
+                MemoryStore::_dumps(merged.addresses), MemoryStore::_dumps(merged.urls), flags.rgpd,
+                flags.dpo, flags.contact,
+                score_of(has_value(merged.emails), has_value(merged.phones),
+                         has_value(merged.addresses), flags))
+        .execute();
 }
 
 } // namespace
@@ -148,33 +148,32 @@ DomainMemory::DomainMemory(DatabaseManager &database) : MemoryStore(database)
 
 void DomainMemory::ensure_tables() const
 {
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection);
-    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS domain_profiles ("
-                                   " domain TEXT PRIMARY KEY,"
-                                   " first_seen TEXT,"
-                                   " last_seen TEXT,"
-                                   " scan_count INTEGER DEFAULT 0,"
-                                   " emails TEXT DEFAULT '[]',"
-                                   " phones TEXT DEFAULT '[]',"
-                                   " addresses TEXT DEFAULT '[]',"
-                                   " urls TEXT DEFAULT '[]',"
-                                   " rgpd_found INTEGER DEFAULT 0,"
-                                   " dpo_found INTEGER DEFAULT 0,"
-                                   " contact_found INTEGER DEFAULT 0,"
-                                   " confidence INTEGER DEFAULT 0,"
-                                   " notes TEXT DEFAULT '')"));
-    connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scan_snapshots ("
-                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                   " query TEXT,"
-                                   " created_at TEXT,"
-                                   " total_urls INTEGER DEFAULT 0,"
-                                   " total_emails INTEGER DEFAULT 0,"
-                                   " total_phones INTEGER DEFAULT 0,"
-                                   " total_addresses INTEGER DEFAULT 0,"
-                                   " high_priority INTEGER DEFAULT 0,"
-                                   " summary TEXT)"));
-    transaction.commit();
+    sqlite_operation::run(db.connect(), [](SqliteConnection &connection) {
+        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS domain_profiles ("
+                                       " domain TEXT PRIMARY KEY,"
+                                       " first_seen TEXT,"
+                                       " last_seen TEXT,"
+                                       " scan_count INTEGER DEFAULT 0,"
+                                       " emails TEXT DEFAULT '[]',"
+                                       " phones TEXT DEFAULT '[]',"
+                                       " addresses TEXT DEFAULT '[]',"
+                                       " urls TEXT DEFAULT '[]',"
+                                       " rgpd_found INTEGER DEFAULT 0,"
+                                       " dpo_found INTEGER DEFAULT 0,"
+                                       " contact_found INTEGER DEFAULT 0,"
+                                       " confidence INTEGER DEFAULT 0,"
+                                       " notes TEXT DEFAULT '')"));
+        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scan_snapshots ("
+                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                       " query TEXT,"
+                                       " created_at TEXT,"
+                                       " total_urls INTEGER DEFAULT 0,"
+                                       " total_emails INTEGER DEFAULT 0,"
+                                       " total_phones INTEGER DEFAULT 0,"
+                                       " total_addresses INTEGER DEFAULT 0,"
+                                       " high_priority INTEGER DEFAULT 0,"
+                                       " summary TEXT)"));
+    });
 }
 
 int DomainMemory::profile_score(const QString &, const QStringList &emails,
@@ -214,45 +213,37 @@ void DomainMemory::upsert_domains(const QList<Upsert> &upserts) const
     if (domains.isEmpty())
         return;
 
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection, SqliteTransaction::Mode::Immediate);
-    for (const QString &domain : std::as_const(domains))
-        write_profile(connection, domain, pending.value(domain), now);
-    transaction.commit();
+    sqlite_operation::run(db.connect(), sqlite_operation::Mode::Immediate,
+                          [&](SqliteConnection &connection) {
+                              for (const QString &domain : std::as_const(domains))
+                                  write_profile(connection, domain, pending.value(domain), now);
+                          });
 }
 
 QList<DomainProfile> DomainMemory::list_profiles(qint64 limit) const
 {
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(QStringLiteral(
-        "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
-        " dpo_found, contact_found, last_seen, urls FROM domain_profiles"
-        " ORDER BY confidence DESC, last_seen DESC LIMIT ?"));
-    select.bind_int(1, limit);
-    QList<DomainProfile> profiles;
-    while (select.step())
-        profiles.append(profile_from(select));
-    transaction.commit();
-    return profiles;
+    return sqlite_operation::rows(
+        db.connect(),
+        QStringLiteral(
+            "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
+            " dpo_found, contact_found, last_seen, urls FROM domain_profiles"
+            " ORDER BY confidence DESC, last_seen DESC LIMIT ?"),
+        profile_from, limit);
 }
 
 std::optional<FullDomainProfile> DomainMemory::get_profile(const QString &domain) const
 {
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(QStringLiteral(
-        "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
-        " dpo_found, contact_found, last_seen, urls, notes FROM domain_profiles"
-        " WHERE domain = ?"));
-    select.bind_text(1, domain);
-    std::optional<FullDomainProfile> profile;
-    if (select.step()) {
-        profile = FullDomainProfile {profile_from(select), select.column_text(11)};
-        select.reset();
-    }
-    transaction.commit();
-    return profile;
+    return sqlite_operation::run(db.connect(), [&](SqliteConnection &connection) {
+        return SqliteQuery(connection,
+                           QStringLiteral("SELECT domain, confidence, scan_count, emails, phones,"
+                                          " addresses, rgpd_found, dpo_found, contact_found,"
+                                          " last_seen, urls, notes FROM domain_profiles"
+                                          " WHERE domain = ?"),
+                           domain)
+            .first_row([](const SqliteStatement &row) {
+                return FullDomainProfile {profile_from(row), row.column_text(11)};
+            });
+    });
 }
 
 void DomainMemory::save_snapshot(const QString &query, qint64 total_urls, qint64 total_emails,
@@ -260,39 +251,26 @@ void DomainMemory::save_snapshot(const QString &query, qint64 total_urls, qint64
                                  const QString &summary) const
 {
     const QString now = current_timestamp();
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement insert = connection.prepare(
+    sqlite_operation::execute(
+        db.connect(),
         QStringLiteral("INSERT INTO scan_snapshots (query, created_at, total_urls, total_emails,"
                        " total_phones, total_addresses, high_priority, summary)"
-                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-    insert.bind_text(1, query);
-    insert.bind_text(2, now);
-    insert.bind_int(3, total_urls);
-    insert.bind_int(4, total_emails);
-    insert.bind_int(5, total_phones);
-    insert.bind_int(6, total_addresses);
-    insert.bind_int(7, high_priority);
-    insert.bind_text(8, summary);
-    insert.step();
-    transaction.commit();
+                       " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        query, now, total_urls, total_emails, total_phones, total_addresses, high_priority,
+        summary);
 }
 
 QList<ScanSnapshot> DomainMemory::list_snapshots(qint64 limit) const
 {
-    SqliteConnection connection = db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(
+    return sqlite_operation::rows(
+        db.connect(),
         QStringLiteral("SELECT created_at, query, total_urls, total_emails, total_phones,"
                        " total_addresses, high_priority, summary FROM scan_snapshots"
-                       " ORDER BY id DESC LIMIT ?"));
-    select.bind_int(1, limit);
-    QList<ScanSnapshot> snapshots;
-    while (select.step()) {
-        snapshots.append({select.column_text(0), select.column_text(1), select.column_int(2),
-                          select.column_int(3), select.column_int(4), select.column_int(5),
-                          select.column_int(6), select.column_text(7)});
-    }
-    transaction.commit();
-    return snapshots;
+                       " ORDER BY id DESC LIMIT ?"),
+        [](const SqliteStatement &row) {
+            return ScanSnapshot {row.column_text(0), row.column_text(1), row.column_int(2),
+                                 row.column_int(3),  row.column_int(4),  row.column_int(5),
+                                 row.column_int(6),  row.column_text(7)};
+        },
+        limit);
 }

@@ -2,6 +2,7 @@
 
 #include "intelligence/lead_keywords.h"
 #include "intelligence/star_rating.h"
+#include "text/contains_any.h"
 
 #include <QStringList>
 
@@ -45,9 +46,9 @@ ExposureSummary ExposureEngine::compute(const QList<RankedResult> &ranked, int e
         if (mentions_social_network(result))
             ++summary.social;
         const QString leads = lead_keywords::lead_text(result);
-        if (lead_keywords::contains_any(leads, lead_keywords::gdpr_contact()))
+        if (contains_any(leads, lead_keywords::gdpr_contact()))
             ++summary.rgpd;
-        if (lead_keywords::contains_any(leads, lead_keywords::risk()))
+        if (contains_any(leads, lead_keywords::risk()))
             ++summary.risk;
     }
 

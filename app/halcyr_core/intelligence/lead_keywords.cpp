@@ -33,15 +33,6 @@ const QStringList &risk()
     return keywords;
 }
 
-bool contains_any(const QString &lower_text, const QStringList &keywords)
-{
-    for (const QString &keyword : keywords) {
-        if (lower_text.contains(keyword))
-            return true;
-    }
-    return false;
-}
-
 QString lead_text(const RankedResult &result)
 {
     return result.reasons.toLower() + result.url.toLower();

@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Keyword sets shared by the scoring engine and the reports. Every test is a substring
-// test on lower-cased text.
+// Keyword sets shared by the scoring engine and the reports, tested with contains_any
+// on lower-cased text.
 namespace lead_keywords {
 
 // "rgpd", "privacy", "dpo", "contact", "mentions".
@@ -17,8 +17,6 @@ const QStringList &social_networks();
 const QStringList &directories();
 // The directory set and "arnaque".
 const QStringList &risk();
-
-bool contains_any(const QString &lower_text, const QStringList &keywords);
 
 // The record's reasons lower-cased, immediately followed by its URL lower-cased.
 QString lead_text(const RankedResult &result);

@@ -3,6 +3,7 @@
 #include "intelligence/lead_keywords.h"
 #include "intelligence/star_rating.h"
 #include "search/network_location.h"
+#include "text/contains_any.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -119,7 +120,7 @@ RankedResult ScoringEngine::explain(const QStringList &tokens, const SearchResul
         }
     }
     for (const Check &check : checks()) {
-        if (lead_keywords::contains_any(text, check.keywords)) {
+        if (contains_any(text, check.keywords)) {
             score += check.points;
             reasons << check.reason;
         }

@@ -3,11 +3,11 @@
 #include <QDir>
 #include <QSaveFile>
 
-TextExporter::TextExporter(const QString &export_dir) : export_dir_(export_dir)
+TextExporter::TextExporter(const QString &export_dir) : m_export_dir(export_dir)
 {
-    if (!QDir().mkpath(export_dir_))
+    if (!QDir().mkpath(m_export_dir))
         throw ExportError(QStringLiteral("Impossible de créer le dossier d'export : %1")
-                              .arg(QDir::toNativeSeparators(export_dir_))
+                              .arg(QDir::toNativeSeparators(m_export_dir))
                               .toStdString());
 }
 
@@ -89,7 +89,7 @@ QString TextExporter::escape_html(const QString &text)
 QString TextExporter::file_path(const QString &prefix, const QDateTime &moment,
                                 const QString &extension) const
 {
-    return QDir(export_dir_)
+    return QDir(m_export_dir)
         .filePath(prefix + u'_' + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension);
 }
 

@@ -34,7 +34,7 @@ public:
 
     const QString &export_dir() const
     {
-        return export_dir_;
+        return m_export_dir;
     }
     QString footer() const;
 
@@ -57,5 +57,5 @@ private:
                       const QString &extension) const;
     static void write_file(const QString &path, const QByteArray &content);
 
-    QString export_dir_;
+    QString m_export_dir;
 };

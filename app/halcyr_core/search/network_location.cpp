@@ -1,6 +1,7 @@
 #include "search/network_location.h"
 
-#include <QRegularExpression>
+#include "text/url_head.h"
+
 #include <QUrl>
 
 std::optional<QString> halcyr_search::network_location(const QString &url)
@@ -9,12 +10,8 @@ std::optional<QString> halcyr_search::network_location(const QString &url)
         return QString();
     if (!QUrl(url).isValid())
         return std::nullopt;
-
-    // QUrl lower-cases the host it gives back, so the authority is read from the text.
-    static const QRegularExpression authority_re(
-        QStringLiteral("^(?:[A-Za-z][A-Za-z0-9+.\\-]*:)?//([^/?#]*)"));
-    const QRegularExpressionMatch match = authority_re.match(url);
-    return match.hasMatch() ? match.captured(1) : QString();
+    // QUrl lower-cases the host it gives back, so the network location is read from the text.
+    return split_url_head(url).netloc;
 }
 
 QString halcyr_search::domain_from_url(const QString &url)

@@ -1,7 +1,7 @@
 #include "search/query_builder.h"
 
 #include "config.h"
-#include "search/code_point_order.h"
+#include "text/code_point_order.h"
 
 #include <QSet>
 

@@ -51,14 +51,14 @@ class Tree
 public:
     Tree()
     {
-        QVERIFY(root_.isValid());
-        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("cwd")));
-        QVERIFY(QDir(root_.path()).mkpath(QStringLiteral("bin")));
+        QVERIFY(m_root.isValid());
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("cwd")));
+        QVERIFY(QDir(m_root.path()).mkpath(QStringLiteral("bin")));
     }
 
     QString path(const QString &relative) const
     {
-        return relative.isEmpty() ? QString() : root_.filePath(relative);
+        return relative.isEmpty() ? QString() : m_root.filePath(relative);
     }
 
     void add_file(const QString &relative, const QByteArray &content = tiny_wav()) const
@@ -88,7 +88,7 @@ public:
     }
 
 private:
-    QTemporaryDir root_;
+    QTemporaryDir m_root;
 };
 
 QStringList read_lines(const QString &path)

@@ -69,21 +69,21 @@ private Q_SLOTS:
     void removal_notes_are_updated();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<DatabaseManager> db;
-    QString path() const { return db->db_path(); }
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    QString path() const { return m_db->db_path(); }
 };
 
 void TestDatabaseManager::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
-    db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
 }
 
 void TestDatabaseManager::cleanup()
 {
-    db.reset();
-    workdir.reset();
+    m_db.reset();
+    m_workdir.reset();
 }
 
 void TestDatabaseManager::schema_data()
@@ -174,10 +174,10 @@ void TestDatabaseManager::tables_created_in_order()
 
 void TestDatabaseManager::ids_are_never_reused()
 {
-    QCOMPARE(db->create_search("a"), qint64(1));
-    QCOMPARE(db->create_search("b"), qint64(2));
+    QCOMPARE(m_db->create_search("a"), qint64(1));
+    QCOMPARE(m_db->create_search("b"), qint64(2));
     sq::execute(path(), "DELETE FROM searches WHERE id = 2");
-    QCOMPARE(db->create_search("c"), qint64(3));
+    QCOMPARE(m_db->create_search("c"), qint64(3));
 }
 
 void TestDatabaseManager::creates_missing_folders()
@@ -192,7 +192,7 @@ void TestDatabaseManager::default_path_is_under_the_working_directory()
 {
     DatabaseManager standard;
     QCOMPARE(standard.db_path(), QStringLiteral("data/ombrelis_pro.sqlite3"));
-    QVERIFY(QFileInfo::exists(workdir->file(QStringLiteral("data/ombrelis_pro.sqlite3"))));
+    QVERIFY(QFileInfo::exists(m_workdir->file(QStringLiteral("data/ombrelis_pro.sqlite3"))));
 }
 
 void TestDatabaseManager::folder_that_cannot_be_created_throws_naming_it()
@@ -272,9 +272,9 @@ void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched(
 
 void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()
 {
-    db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
-    db->save_removal_request("https://exemple.fr", "dpo@exemple.fr", "Exemple", "nom", "Objet",
-                             "Texte");
+    m_db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
+    m_db->save_removal_request("https://exemple.fr", "dpo@exemple.fr", "Exemple", "nom", "Objet",
+                               "Texte");
     {
         // The file becomes read-only while the manager is in use.
         ReadOnlyFile read_only(path());
@@ -283,17 +283,17 @@ void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()
             QSKIP("file permissions cannot be enforced for this user");
 
         try {
-            db->add_collected_email("nouveau@exemple.fr", "https://exemple.fr", "exemple.fr");
+            m_db->add_collected_email("nouveau@exemple.fr", "https://exemple.fr", "exemple.fr");
             QFAIL("a write-protected file was written");
         } catch (const SqliteError &error) {
             QCOMPARE(error.primary_code(), SQLITE_READONLY);
             QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
         }
-        QVERIFY_THROWS_EXCEPTION(SqliteError, db->update_removal_status(1, "envoyée"));
-        QCOMPARE(db->list_collected_emails(), QStringList {"garde@exemple.fr"});
+        QVERIFY_THROWS_EXCEPTION(SqliteError, m_db->update_removal_status(1, "envoyée"));
+        QCOMPARE(m_db->list_collected_emails(), QStringList {"garde@exemple.fr"});
     }
-    QCOMPARE(db->list_collected_emails(), QStringList {"garde@exemple.fr"});
-    const QList<RemovalRequestRow> requests = db->list_removal_requests();
+    QCOMPARE(m_db->list_collected_emails(), QStringList {"garde@exemple.fr"});
+    const QList<RemovalRequestRow> requests = m_db->list_removal_requests();
     QCOMPARE(requests.size(), 1);
     QCOMPARE(requests[0].status, QStringLiteral("préparée"));
     QCOMPARE(requests[0].sent_at, QString());
@@ -301,7 +301,7 @@ void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()
 
 void TestDatabaseManager::read_only_file_is_refused_at_start()
 {
-    db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
+    m_db->add_collected_email("garde@exemple.fr", "https://exemple.fr", "exemple.fr");
     QFile file(path());
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray before = file.readAll();
@@ -346,7 +346,7 @@ void TestDatabaseManager::timestamp_form()
 void TestDatabaseManager::create_search_stores_term_and_time()
 {
     const QString before = current_timestamp();
-    const qint64 id = db->create_search(QStringLiteral("Camille Martin"));
+    const qint64 id = m_db->create_search(QStringLiteral("Camille Martin"));
     const QString after = current_timestamp();
 
     const QList<QStringList> rows = sq::rows(path(), "SELECT id, query, created_at FROM searches");
@@ -359,8 +359,8 @@ void TestDatabaseManager::create_search_stores_term_and_time()
 
 void TestDatabaseManager::add_result_stores_defaults()
 {
-    db->add_result(1, "Titre", "https://www.google.com/search?q=x");
-    const QList<StoredResult> results = db->list_results();
+    m_db->add_result(1, "Titre", "https://www.google.com/search?q=x");
+    const QList<StoredResult> results = m_db->list_results();
     QCOMPARE(results.size(), 1);
     const StoredResult &row = results[0];
     QCOMPARE(row.title, QStringLiteral("Titre"));
@@ -376,12 +376,12 @@ void TestDatabaseManager::add_result_stores_defaults()
 
 void TestDatabaseManager::add_result_keeps_the_first_row_of_a_url()
 {
-    const qint64 first = db->create_search("terme");
-    const qint64 second = db->create_search("terme");
+    const qint64 first = m_db->create_search("terme");
+    const qint64 second = m_db->create_search("terme");
     QCOMPARE(second, first + 1);
-    db->add_result(first, "Premier", "https://u.fr/x", "extrait 1", "profil", 40);
+    m_db->add_result(first, "Premier", "https://u.fr/x", "extrait 1", "profil", 40);
     sq::execute(path(), "UPDATE results SET created_at = '2020-01-01T00:00:00'");
-    db->add_result(second, "Second", "https://u.fr/x", "extrait 2", "email", 90);
+    m_db->add_result(second, "Second", "https://u.fr/x", "extrait 2", "email", 90);
 
     QCOMPARE(sq::rows(path(),
                       "SELECT search_id, title, snippet, source_type, score, created_at"
@@ -394,12 +394,12 @@ void TestDatabaseManager::add_result_keeps_the_first_row_of_a_url()
 void TestDatabaseManager::list_results_newest_first_with_limit()
 {
     for (int i = 1; i <= 5; ++i)
-        db->add_result(1, QStringLiteral("t%1").arg(i), QStringLiteral("https://u.fr/%1").arg(i));
+        m_db->add_result(1, QStringLiteral("t%1").arg(i), QStringLiteral("https://u.fr/%1").arg(i));
     QStringList titles;
-    for (const StoredResult &row : db->list_results(3))
+    for (const StoredResult &row : m_db->list_results(3))
         titles.append(row.title);
     QCOMPARE(titles, (QStringList {"t5", "t4", "t3"}));
-    QCOMPARE(db->list_results().size(), 5);
+    QCOMPARE(m_db->list_results().size(), 5);
 }
 
 void TestDatabaseManager::collected_values_keep_their_first_source_data()
@@ -421,11 +421,11 @@ void TestDatabaseManager::collected_values_keep_their_first_source()
     QFETCH(QString, column);
     const auto add = [&](const QString &value, const QString &url, const QString &domain) {
         if (column == "email")
-            db->add_collected_email(value, url, domain);
+            m_db->add_collected_email(value, url, domain);
         else if (column == "phone")
-            db->add_collected_phone(value, url, domain);
+            m_db->add_collected_phone(value, url, domain);
         else
-            db->add_collected_address(value, url, domain);
+            m_db->add_collected_address(value, url, domain);
     };
     add("valeur", "https://premier.fr/contact", "premier.fr");
     add("valeur", "https://second.fr/contact", "second.fr");
@@ -446,20 +446,20 @@ void TestDatabaseManager::collected_values_listed_in_code_point_order()
     const QStringList values {"zoé@x.fr",   "Zed@x.fr", "émile@x.fr",
                               "alice@x.fr", "😀@x.fr",   QStringLiteral("\uFFFD@x.fr")};
     for (const QString &value : values)
-        db->add_collected_email(value, "", "");
-    QCOMPARE(db->list_collected_emails(),
+        m_db->add_collected_email(value, "", "");
+    QCOMPARE(m_db->list_collected_emails(),
              (QStringList {"Zed@x.fr", "alice@x.fr", "zoé@x.fr", "émile@x.fr",
                            QStringLiteral("\uFFFD@x.fr"), "😀@x.fr"}));
-    db->add_collected_address("2 rue B", "", "");
-    db->add_collected_address("1 rue A", "", "");
-    QCOMPARE(db->list_collected_addresses(), (QStringList {"1 rue A", "2 rue B"}));
+    m_db->add_collected_address("2 rue B", "", "");
+    m_db->add_collected_address("1 rue A", "", "");
+    QCOMPARE(m_db->list_collected_addresses(), (QStringList {"1 rue A", "2 rue B"}));
 }
 
 void TestDatabaseManager::empty_collected_table_lists_nothing()
 {
-    QCOMPARE(db->list_collected_phones(), QStringList {});
-    QCOMPARE(db->list_collected_emails(), QStringList {});
-    QCOMPARE(db->list_collected_addresses(), QStringList {});
+    QCOMPARE(m_db->list_collected_phones(), QStringList {});
+    QCOMPARE(m_db->list_collected_emails(), QStringList {});
+    QCOMPARE(m_db->list_collected_addresses(), QStringList {});
 }
 
 void TestDatabaseManager::values_stored_as_given_data()
@@ -480,24 +480,24 @@ void TestDatabaseManager::values_stored_as_given_data()
 void TestDatabaseManager::values_stored_as_given()
 {
     QFETCH(QString, value);
-    db->add_collected_email(value, value, value);
-    db->add_collected_phone(value, value, value);
-    db->add_collected_address(value, value, value);
-    db->create_search(value);
-    db->add_result(1, value, value, value, value, 7);
-    db->save_removal_request(value, value, value, value, value, value);
-    db->update_removal_notes(1, value);
+    m_db->add_collected_email(value, value, value);
+    m_db->add_collected_phone(value, value, value);
+    m_db->add_collected_address(value, value, value);
+    m_db->create_search(value);
+    m_db->add_result(1, value, value, value, value, 7);
+    m_db->save_removal_request(value, value, value, value, value, value);
+    m_db->update_removal_notes(1, value);
 
-    QCOMPARE(db->list_collected_emails(), QStringList {value});
-    QCOMPARE(db->list_collected_phones(), QStringList {value});
-    QCOMPARE(db->list_collected_addresses(), QStringList {value});
+    QCOMPARE(m_db->list_collected_emails(), QStringList {value});
+    QCOMPARE(m_db->list_collected_phones(), QStringList {value});
+    QCOMPARE(m_db->list_collected_addresses(), QStringList {value});
     QCOMPARE(sq::value(path(), "SELECT query FROM searches"), value);
     QCOMPARE(sq::value(path(), "SELECT source_url FROM collected_emails"), value);
-    const StoredResult result = db->list_results().value(0);
+    const StoredResult result = m_db->list_results().value(0);
     QCOMPARE(result.title, value);
     QCOMPARE(result.url, value);
     QCOMPARE(result.snippet, value);
-    const RemovalRequestRow request = db->list_removal_requests().value(0);
+    const RemovalRequestRow request = m_db->list_removal_requests().value(0);
     QCOMPARE(request.url, value);
     QCOMPARE(request.subject, value);
     QCOMPARE(request.notes, value);
@@ -507,9 +507,9 @@ void TestDatabaseManager::values_stored_as_given()
 
 void TestDatabaseManager::removal_request_round_trip()
 {
-    db->save_removal_request("https://site.fr/page", "dpo@site.fr", "Site", "Camille, 06 12",
-                             "Demande de suppression", "Madame, Monsieur, ...");
-    const QList<RemovalRequestRow> rows = db->list_removal_requests();
+    m_db->save_removal_request("https://site.fr/page", "dpo@site.fr", "Site", "Camille, 06 12",
+                               "Demande de suppression", "Madame, Monsieur, ...");
+    const QList<RemovalRequestRow> rows = m_db->list_removal_requests();
     QCOMPARE(rows.size(), 1);
     const RemovalRequestRow &row = rows[0];
     QCOMPARE(row.id, qint64(1));
@@ -531,9 +531,9 @@ void TestDatabaseManager::removal_request_round_trip()
 void TestDatabaseManager::removal_requests_newest_first_with_limit()
 {
     for (int i = 1; i <= 4; ++i)
-        db->save_removal_request(QStringLiteral("https://s%1.fr").arg(i), "", "", "", "", "t");
+        m_db->save_removal_request(QStringLiteral("https://s%1.fr").arg(i), "", "", "", "", "t");
     QList<qint64> ids;
-    for (const RemovalRequestRow &row : db->list_removal_requests(3))
+    for (const RemovalRequestRow &row : m_db->list_removal_requests(3))
         ids.append(row.id);
     QCOMPARE(ids, (QList<qint64> {4, 3, 2}));
 }
@@ -563,11 +563,11 @@ void TestDatabaseManager::status_stamping()
 {
     QFETCH(QString, status);
     QFETCH(QString, stamped);
-    db->save_removal_request("https://a.fr", "", "", "", "", "t");
-    db->save_removal_request("https://b.fr", "", "", "", "", "t");
-    db->update_removal_status(1, status);
+    m_db->save_removal_request("https://a.fr", "", "", "", "", "t");
+    m_db->save_removal_request("https://b.fr", "", "", "", "", "t");
+    m_db->update_removal_status(1, status);
 
-    const QList<RemovalRequestRow> rows = db->list_removal_requests();
+    const QList<RemovalRequestRow> rows = m_db->list_removal_requests();
     const RemovalRequestRow &changed = rows[1];
     QCOMPARE(changed.id, qint64(1));
     QCOMPARE(changed.status, status);
@@ -587,37 +587,37 @@ void TestDatabaseManager::status_stamping()
 
 void TestDatabaseManager::stamps_are_overwritten_never_cleared()
 {
-    db->save_removal_request("https://a.fr", "", "", "", "", "t");
-    db->update_removal_status(1, "envoyée");
+    m_db->save_removal_request("https://a.fr", "", "", "", "", "t");
+    m_db->update_removal_status(1, "envoyée");
     sq::execute(path(), "UPDATE removal_requests SET sent_at = '2020-01-01T00:00:00'");
-    db->update_removal_status(1, "relancée");
-    db->update_removal_status(1, "autre");
-    RemovalRequestRow row = db->list_removal_requests().value(0);
+    m_db->update_removal_status(1, "relancée");
+    m_db->update_removal_status(1, "autre");
+    RemovalRequestRow row = m_db->list_removal_requests().value(0);
     QCOMPARE(row.status, QStringLiteral("autre"));
     QCOMPARE(row.sent_at, QStringLiteral("2020-01-01T00:00:00"));
     QVERIFY(TIMESTAMP_RE.match(row.last_followup_at).hasMatch());
 
-    db->update_removal_status(1, "envoyée");
-    row = db->list_removal_requests().value(0);
+    m_db->update_removal_status(1, "envoyée");
+    row = m_db->list_removal_requests().value(0);
     QVERIFY(row.sent_at > QStringLiteral("2020-01-01T00:00:00"));
     QVERIFY(TIMESTAMP_RE.match(row.sent_at).hasMatch());
 }
 
 void TestDatabaseManager::unknown_request_id_changes_nothing()
 {
-    db->save_removal_request("https://a.fr", "", "", "", "", "t");
+    m_db->save_removal_request("https://a.fr", "", "", "", "", "t");
     const QList<QStringList> before = sq::rows(path(), "SELECT * FROM removal_requests");
-    db->update_removal_status(42, "envoyée");
-    db->update_removal_notes(42, "note");
+    m_db->update_removal_status(42, "envoyée");
+    m_db->update_removal_notes(42, "note");
     QCOMPARE(sq::rows(path(), "SELECT * FROM removal_requests"), before);
 }
 
 void TestDatabaseManager::removal_notes_are_updated()
 {
-    db->save_removal_request("https://a.fr", "", "", "", "", "t");
-    db->save_removal_request("https://b.fr", "", "", "", "", "t");
-    db->update_removal_notes(2, "Relancer en juin");
-    const QList<RemovalRequestRow> rows = db->list_removal_requests();
+    m_db->save_removal_request("https://a.fr", "", "", "", "", "t");
+    m_db->save_removal_request("https://b.fr", "", "", "", "", "t");
+    m_db->update_removal_notes(2, "Relancer en juin");
+    const QList<RemovalRequestRow> rows = m_db->list_removal_requests();
     QCOMPARE(rows[0].notes, QStringLiteral("Relancer en juin"));
     QCOMPARE(rows[1].notes, QString());
     QCOMPARE(rows[0].status, QStringLiteral("préparée"));

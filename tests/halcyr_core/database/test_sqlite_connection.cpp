@@ -30,19 +30,19 @@ private Q_SLOTS:
     void moved_connection_stays_usable();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
+    std::unique_ptr<TempWorkdir> m_workdir;
     SqliteConnection open_table();
     static qint64 count(SqliteConnection &connection);
 };
 
 void TestSqliteConnection::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
+    m_workdir = std::make_unique<TempWorkdir>();
 }
 
 void TestSqliteConnection::cleanup()
 {
-    workdir.reset();
+    m_workdir.reset();
 }
 
 SqliteConnection TestSqliteConnection::open_table()

@@ -62,9 +62,9 @@ private Q_SLOTS:
     void damaged_file_at_start_is_refused_and_left_as_it_is();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<DatabaseManager> db;
-    QString path() const { return db->db_path(); }
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    QString path() const { return m_db->db_path(); }
 };
 
 void TestStorageFaults::initTestCase()
@@ -74,20 +74,20 @@ void TestStorageFaults::initTestCase()
 
 void TestStorageFaults::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
-    db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
 }
 
 void TestStorageFaults::cleanup()
 {
     page_limit = 0;
-    db.reset();
-    workdir.reset();
+    m_db.reset();
+    m_workdir.reset();
 }
 
 void TestStorageFaults::new_connection_settings()
 {
-    SqliteConnection connection = db->connect();
+    SqliteConnection connection = m_db->connect();
     const auto pragma = [&](const char *name) {
         SqliteStatement statement = connection.prepare(QStringLiteral("PRAGMA %1").arg(name));
         statement.step();
@@ -102,8 +102,9 @@ void TestStorageFaults::new_connection_settings()
 void TestStorageFaults::full_database_rolls_back_and_stays_sound()
 {
     for (int i = 0; i < 20; ++i)
-        db->add_collected_email(QStringLiteral("c%1@site.fr").arg(i), "https://site.fr", "site.fr");
-    db->add_result(1, "Premier", "https://site.fr/1", QString(2000, QLatin1Char('a')));
+        m_db->add_collected_email(QStringLiteral("c%1@site.fr").arg(i), "https://site.fr",
+                                  "site.fr");
+    m_db->add_result(1, "Premier", "https://site.fr/1", QString(2000, QLatin1Char('a')));
     const QList<QStringList> emails_before = sq::rows(path(), "SELECT * FROM collected_emails");
     const QList<QStringList> results_before = sq::rows(path(), "SELECT * FROM results");
     const int pages = sq::value(path(), "PRAGMA page_count").toInt();
@@ -112,7 +113,7 @@ void TestStorageFaults::full_database_rolls_back_and_stays_sound()
     page_limit = pages;
     const QString large(20000, QLatin1Char('b'));
     try {
-        db->add_result(1, "Trop grand", "https://site.fr/2", large);
+        m_db->add_result(1, "Trop grand", "https://site.fr/2", large);
         QFAIL("a row was stored beyond the page limit");
     } catch (const SqliteError &error) {
         QCOMPARE(error.primary_code(), SQLITE_FULL);
@@ -126,15 +127,15 @@ void TestStorageFaults::full_database_rolls_back_and_stays_sound()
 
     // Once there is room again, the same operation goes through.
     page_limit = 0;
-    db->add_result(1, "Trop grand", "https://site.fr/2", large);
+    m_db->add_result(1, "Trop grand", "https://site.fr/2", large);
     QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM results"), QStringLiteral("2"));
     QCOMPARE(sq::value(path(), "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 void TestStorageFaults::full_database_rolls_back_the_whole_transaction()
 {
-    db->add_collected_address("1 rue A 75001 Paris", "", "");
-    SqliteConnection connection = db->connect();
+    m_db->add_collected_address("1 rue A 75001 Paris", "", "");
+    SqliteConnection connection = m_db->connect();
     SqliteStatement count_pages = connection.prepare(QStringLiteral("PRAGMA page_count"));
     count_pages.step();
     connection.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(count_pages.column_int(0)));
@@ -152,20 +153,20 @@ void TestStorageFaults::full_database_rolls_back_the_whole_transaction()
         QCOMPARE(error.primary_code(), SQLITE_FULL);
     }
     QVERIFY(!connection.in_transaction());
-    QCOMPARE(db->list_collected_addresses(), QStringList {"1 rue A 75001 Paris"});
+    QCOMPARE(m_db->list_collected_addresses(), QStringList {"1 rue A 75001 Paris"});
     QCOMPARE(sq::value(path(), "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 void TestStorageFaults::write_lock_held_elsewhere_is_reported_after_the_busy_timeout()
 {
-    db->add_collected_email("garde@site.fr", "https://site.fr", "site.fr");
+    m_db->add_collected_email("garde@site.fr", "https://site.fr", "site.fr");
     LockHolder holder(path(), 60000);
     QVERIFY(holder.holding());
 
     QElapsedTimer clock;
     clock.start();
     try {
-        db->add_collected_email("nouveau@site.fr", "https://site.fr", "site.fr");
+        m_db->add_collected_email("nouveau@site.fr", "https://site.fr", "site.fr");
         QFAIL("a locked file was written");
     } catch (const SqliteError &error) {
         QCOMPARE(error.primary_code(), SQLITE_BUSY);
@@ -176,7 +177,7 @@ void TestStorageFaults::write_lock_held_elsewhere_is_reported_after_the_busy_tim
     QVERIFY2(waited < SqliteConnection::BUSY_TIMEOUT_MS + 1500,
              qPrintable(QString::number(waited)));
     // Reading still works while the other connection only holds its reserved lock.
-    QCOMPARE(db->list_collected_emails(), QStringList {"garde@site.fr"});
+    QCOMPARE(m_db->list_collected_emails(), QStringList {"garde@site.fr"});
 }
 
 void TestStorageFaults::write_lock_released_in_time_lets_the_operation_through()
@@ -186,11 +187,11 @@ void TestStorageFaults::write_lock_released_in_time_lets_the_operation_through()
     {
         LockHolder holder(path(), 300);
         QVERIFY(holder.holding());
-        db->add_collected_email("patient@site.fr", "https://site.fr", "site.fr");
+        m_db->add_collected_email("patient@site.fr", "https://site.fr", "site.fr");
         QVERIFY(clock.elapsed() >= 250);
     }
-    QCOMPARE(db->list_collected_emails(), QStringList {"patient@site.fr"});
-    QCOMPARE(db->list_collected_phones(), QStringList {"01 02 03 04 05"});
+    QCOMPARE(m_db->list_collected_emails(), QStringList {"patient@site.fr"});
+    QCOMPARE(m_db->list_collected_phones(), QStringList {"01 02 03 04 05"});
 }
 
 void TestStorageFaults::damaged_file_at_start_is_refused_and_left_as_it_is_data()
@@ -216,7 +217,7 @@ void TestStorageFaults::damaged_file_at_start_is_refused_and_left_as_it_is()
     QFETCH(QString, message);
 
     for (int i = 0; i < 300; ++i)
-        db->add_result(1, "t", QStringLiteral("https://site.fr/%1").arg(i), QString(200, 'x'));
+        m_db->add_result(1, "t", QStringLiteral("https://site.fr/%1").arg(i), QString(200, 'x'));
     const QByteArray sound = read_file(path());
     QByteArray damaged;
     if (damage == "text") {

@@ -59,28 +59,28 @@ private:
     QStringList stored() const;
     void execute(const QString &sql) const;
 
-    std::unique_ptr<TempWorkdir> workdir_;
-    std::unique_ptr<DatabaseManager> db_;
-    std::unique_ptr<FraudDetector> detector_;
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    std::unique_ptr<FraudDetector> m_detector;
 };
 
 void TestFraudDetector::init()
 {
-    workdir_ = std::make_unique<TempWorkdir>();
-    db_ = std::make_unique<DatabaseManager>();
-    detector_ = std::make_unique<FraudDetector>(*db_);
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>();
+    m_detector = std::make_unique<FraudDetector>(*m_db);
 }
 
 void TestFraudDetector::cleanup()
 {
-    detector_.reset();
-    db_.reset();
-    workdir_.reset();
+    m_detector.reset();
+    m_db.reset();
+    m_workdir.reset();
 }
 
 QStringList TestFraudDetector::stored() const
 {
-    SqliteConnection connection = db_->connect();
+    SqliteConnection connection = m_db->connect();
     SqliteStatement select = connection.prepare(QStringLiteral(
         "SELECT entity_type, entity_value, risk_level, source, notes FROM fraud_reports"
         " ORDER BY id"));
@@ -96,12 +96,12 @@ QStringList TestFraudDetector::stored() const
 
 void TestFraudDetector::execute(const QString &sql) const
 {
-    db_->connect().exec(sql);
+    m_db->connect().exec(sql);
 }
 
 void TestFraudDetector::creates_the_table_as_declared()
 {
-    SqliteConnection connection = db_->connect();
+    SqliteConnection connection = m_db->connect();
     SqliteStatement columns = connection.prepare(
         QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk"
                        " FROM pragma_table_info('fraud_reports') ORDER BY cid"));
@@ -127,7 +127,7 @@ void TestFraudDetector::creates_the_table_as_declared()
 
 void TestFraudDetector::leaves_an_existing_table_unchanged()
 {
-    const QString path = workdir_->file(QStringLiteral("other.sqlite3"));
+    const QString path = m_workdir->file(QStringLiteral("other.sqlite3"));
     {
         SqliteConnection connection(path);
         connection.exec(QStringLiteral("CREATE TABLE fraud_reports (x TEXT);"
@@ -200,12 +200,12 @@ void TestFraudDetector::level_for_score()
 
 void TestFraudDetector::one_number_written_three_ways_is_one_report()
 {
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("06.12.34.56.78"));
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"),
-                          QStringLiteral("arnaque"));
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("0033612345678"),
-                          QStringLiteral("démarchage"), QStringLiteral("liste"),
-                          QStringLiteral("3 appels"));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("06.12.34.56.78"));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"),
+                           QStringLiteral("arnaque"));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("0033612345678"),
+                           QStringLiteral("démarchage"), QStringLiteral("liste"),
+                           QStringLiteral("3 appels"));
     QCOMPARE(stored(), QStringList {"phone | 06 12 34 56 78 | démarchage | liste | 3 appels"});
 }
 
@@ -218,12 +218,12 @@ void TestFraudDetector::report_replaces_the_earlier_one_completely()
                            " ('email', 'b@x.fr', 'signalé', 'utilisateur', '',"
                            " '2002-01-01T00:00:00')"));
 
-    detector_->add_report(QStringLiteral("email"), QStringLiteral(" A@X.FR "));
+    m_detector->add_report(QStringLiteral("email"), QStringLiteral(" A@X.FR "));
 
     QCOMPARE(stored(),
              (QStringList {"email | b@x.fr | signalé | utilisateur | ",
                            "email | a@x.fr | signalé | utilisateur | "}));
-    const QList<FraudReport> reports = detector_->list_reports();
+    const QList<FraudReport> reports = m_detector->list_reports();
     QCOMPARE(reports.size(), 2);
     QCOMPARE(reports[0].entity_value, QStringLiteral("a@x.fr"));
     QVERIFY(reports[0].created_at > QStringLiteral("2024-01-01T00:00:00"));
@@ -233,22 +233,22 @@ void TestFraudDetector::report_replaces_the_earlier_one_completely()
 
 void TestFraudDetector::domain_reports_are_stored_without_www()
 {
-    detector_->add_report(QStringLiteral("domain"), QStringLiteral("  WWW.Arnaque.XYZ "));
+    m_detector->add_report(QStringLiteral("domain"), QStringLiteral("  WWW.Arnaque.XYZ "));
     QCOMPARE(stored(), QStringList {"domain | arnaque.xyz | signalé | utilisateur | "});
 
-    const FraudVerdict verdict = detector_->analyze_domain(QStringLiteral("www.arnaque.xyz"));
+    const FraudVerdict verdict = m_detector->analyze_domain(QStringLiteral("www.arnaque.xyz"));
     QCOMPARE(verdict.value, QStringLiteral("arnaque.xyz"));
     QCOMPARE(verdict.score, 97);
     QCOMPARE(verdict.reasons,
              QStringLiteral("domaine déjà signalé (signalé), extension souvent à vérifier"));
-    QVERIFY(detector_->is_reported(QStringLiteral("domain"), QStringLiteral("www.arnaque.xyz")));
+    QVERIFY(m_detector->is_reported(QStringLiteral("domain"), QStringLiteral("www.arnaque.xyz")));
 }
 
 void TestFraudDetector::empty_values_are_not_stored()
 {
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("  \t "));
-    detector_->add_report(QStringLiteral("email"), QString());
-    detector_->add_report(QStringLiteral("domain"), QStringLiteral(" www. "));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("  \t "));
+    m_detector->add_report(QStringLiteral("email"), QString());
+    m_detector->add_report(QStringLiteral("domain"), QStringLiteral(" www. "));
     QCOMPARE(stored(), QStringList());
 }
 
@@ -261,11 +261,11 @@ void TestFraudDetector::list_reports_newest_first_with_limit()
                        " ('domain', 'a.fr', '2020-05-01T10:00:00'),"
                        " ('email', 'z@z.fr', '2019-12-31T23:59:59')"));
     QStringList values;
-    for (const FraudReport &report : detector_->list_reports())
+    for (const FraudReport &report : m_detector->list_reports())
         values << report.entity_value;
     QCOMPARE(values, (QStringList {"c.fr", "a.fr", "b.fr", "z@z.fr"}));
 
-    const QList<FraudReport> two = detector_->list_reports(2);
+    const QList<FraudReport> two = m_detector->list_reports(2);
     QCOMPARE(two.size(), 2);
     QCOMPARE(two[0].entity_type, QStringLiteral("domain"));
     QCOMPARE(two[0].entity_value, QStringLiteral("c.fr"));
@@ -277,19 +277,20 @@ void TestFraudDetector::list_reports_newest_first_with_limit()
 
 void TestFraudDetector::is_reported_normalises_the_lookup()
 {
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("0612345678"),
-                          QStringLiteral("arnaque"), QStringLiteral("moi"), QStringLiteral("note"));
-    detector_->add_report(QStringLiteral("email"), QStringLiteral("x@y.fr"));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("0612345678"),
+                           QStringLiteral("arnaque"), QStringLiteral("moi"),
+                           QStringLiteral("note"));
+    m_detector->add_report(QStringLiteral("email"), QStringLiteral("x@y.fr"));
 
     const auto phone
-        = detector_->is_reported(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"));
+        = m_detector->is_reported(QStringLiteral("phone"), QStringLiteral("+33 6 12 34 56 78"));
     QVERIFY(phone.has_value());
     QCOMPARE(phone->risk_level, QStringLiteral("arnaque"));
     QCOMPARE(phone->source, QStringLiteral("moi"));
     QCOMPARE(phone->notes, QStringLiteral("note"));
-    QVERIFY(detector_->is_reported(QStringLiteral("email"), QStringLiteral(" X@Y.FR ")));
-    QVERIFY(!detector_->is_reported(QStringLiteral("domain"), QStringLiteral("x@y.fr")));
-    QVERIFY(!detector_->is_reported(QStringLiteral("email"), QStringLiteral("%")));
+    QVERIFY(m_detector->is_reported(QStringLiteral("email"), QStringLiteral(" X@Y.FR ")));
+    QVERIFY(!m_detector->is_reported(QStringLiteral("domain"), QStringLiteral("x@y.fr")));
+    QVERIFY(!m_detector->is_reported(QStringLiteral("email"), QStringLiteral("%")));
 }
 
 namespace {
@@ -366,11 +367,11 @@ void TestFraudDetector::analyze_email()
     QFETCH(int, score);
     QFETCH(QString, level);
     QFETCH(QString, reasons);
-    detector_->add_report(QStringLiteral("email"), QStringLiteral("arnaque@scam.example"));
-    detector_->add_report(QStringLiteral("domain"), QStringLiteral("scam.example"),
-                          QStringLiteral("frauduleux"));
+    m_detector->add_report(QStringLiteral("email"), QStringLiteral("arnaque@scam.example"));
+    m_detector->add_report(QStringLiteral("domain"), QStringLiteral("scam.example"),
+                           QStringLiteral("frauduleux"));
 
-    const FraudVerdict verdict = detector_->analyze_email(input);
+    const FraudVerdict verdict = m_detector->analyze_email(input);
     QCOMPARE(verdict.type, QStringLiteral("email"));
     QCOMPARE(verdict.value, value);
     QCOMPARE(verdict.score, score);
@@ -419,10 +420,10 @@ void TestFraudDetector::analyze_phone()
     QFETCH(int, score);
     QFETCH(QString, level);
     QFETCH(QString, reasons);
-    detector_->add_report(QStringLiteral("phone"), QStringLiteral("0611223344"),
-                          QStringLiteral("démarchage"));
+    m_detector->add_report(QStringLiteral("phone"), QStringLiteral("0611223344"),
+                           QStringLiteral("démarchage"));
 
-    const FraudVerdict verdict = detector_->analyze_phone(input);
+    const FraudVerdict verdict = m_detector->analyze_phone(input);
     QCOMPARE(verdict.type, QStringLiteral("phone"));
     QCOMPARE(verdict.value, value);
     QCOMPARE(verdict.score, score);
@@ -477,9 +478,9 @@ void TestFraudDetector::analyze_domain()
     QFETCH(int, score);
     QFETCH(QString, level);
     QFETCH(QString, reasons);
-    detector_->add_report(QStringLiteral("domain"), QStringLiteral("www.colis-suivi.top"));
+    m_detector->add_report(QStringLiteral("domain"), QStringLiteral("www.colis-suivi.top"));
 
-    const FraudVerdict verdict = detector_->analyze_domain(input);
+    const FraudVerdict verdict = m_detector->analyze_domain(input);
     QCOMPARE(verdict.type, QStringLiteral("domain"));
     QCOMPARE(verdict.value, value);
     QCOMPARE(verdict.score, score);
@@ -490,7 +491,7 @@ void TestFraudDetector::analyze_domain()
 void TestFraudDetector::analyze_all_sorts_stably_by_score()
 {
     // U+FF41 sorts before U+1F600 by code point, after it by UTF-16 unit.
-    const QList<FraudVerdict> verdicts = detector_->analyze_all(
+    const QList<FraudVerdict> verdicts = m_detector->analyze_all(
         {QStringLiteral("b@x.fr"), QStringLiteral("a@yopmail.com"), QStringLiteral("a@x.fr"),
          QStringLiteral("b@x.fr")},
         {QStringLiteral("0612345678"), QStringLiteral("0123456789"), QStringLiteral("0899123456")},
@@ -508,12 +509,12 @@ void TestFraudDetector::analyze_all_sorts_stably_by_score()
 
 void TestFraudDetector::analyze_all_keeps_two_spellings_of_one_number()
 {
-    const QList<FraudVerdict> verdicts = detector_->analyze_all(
+    const QList<FraudVerdict> verdicts = m_detector->analyze_all(
         {}, {QStringLiteral("06.12.34.56.78"), QStringLiteral("+33 6 12 34 56 78")});
     QCOMPARE(verdicts.size(), 2);
     QCOMPARE(verdicts[0].value, QStringLiteral("06 12 34 56 78"));
     QCOMPARE(verdicts[1].value, QStringLiteral("06 12 34 56 78"));
-    QCOMPARE(detector_->analyze_all().size(), 0);
+    QCOMPARE(m_detector->analyze_all().size(), 0);
 }
 
 void TestFraudDetector::analyze_all_fails_as_a_whole()
@@ -521,7 +522,7 @@ void TestFraudDetector::analyze_all_fails_as_a_whole()
     execute(QStringLiteral("DROP TABLE fraud_reports"));
     QVERIFY_THROWS_EXCEPTION(
         SqliteError,
-        detector_->analyze_all({QStringLiteral("a@x.fr")}, {QStringLiteral("0612345678")}));
+        m_detector->analyze_all({QStringLiteral("a@x.fr")}, {QStringLiteral("0612345678")}));
 }
 
 void TestFraudDetector::import_typing_data()
@@ -566,15 +567,15 @@ void TestFraudDetector::import_typing()
 {
     QFETCH(QString, line);
     QFETCH(QStringList, rows);
-    detector_->import_lines({line});
+    m_detector->import_lines({line});
     QCOMPARE(stored(), rows);
-    for (const FraudReport &report : detector_->list_reports())
-        QVERIFY(detector_->is_reported(report.entity_type, report.entity_value));
+    for (const FraudReport &report : m_detector->list_reports())
+        QVERIFY(m_detector->is_reported(report.entity_type, report.entity_value));
 }
 
 void TestFraudDetector::import_counts_processed_lines()
 {
-    const int count = detector_->import_lines(
+    const int count = m_detector->import_lines(
         {QStringLiteral("# liste du jour"), QStringLiteral(""),
          QStringLiteral("  Escroc@Exemple.FR"), QStringLiteral("06.12.34.56.78"),
          QStringLiteral("https://Faux-Site.example/page"), QStringLiteral("https://")},
@@ -590,11 +591,12 @@ void TestFraudDetector::import_counts_processed_lines()
 
 void TestFraudDetector::import_with_an_explicit_type()
 {
-    QCOMPARE(detector_->import_lines({QStringLiteral(" +33 6 12 34 56 78 "), QStringLiteral("# x")},
-                                     QStringLiteral("phone"), QStringLiteral("liste")),
-             1);
-    QCOMPARE(detector_->import_lines({QStringLiteral("https://WWW.Site.fr/x")},
-                                     QStringLiteral("domain"), QStringLiteral("liste")),
+    QCOMPARE(
+        m_detector->import_lines({QStringLiteral(" +33 6 12 34 56 78 "), QStringLiteral("# x")},
+                                 QStringLiteral("phone"), QStringLiteral("liste")),
+        1);
+    QCOMPARE(m_detector->import_lines({QStringLiteral("https://WWW.Site.fr/x")},
+                                      QStringLiteral("domain"), QStringLiteral("liste")),
              1);
     QCOMPARE(
         stored(),
@@ -616,22 +618,22 @@ void TestFraudDetector::hostile_values_are_stored_as_typed_data()
 void TestFraudDetector::hostile_values_are_stored_as_typed()
 {
     QFETCH(QString, value);
-    detector_->add_report(QStringLiteral("email"), value, value, value, value);
-    QCOMPARE(detector_->import_lines({value}, QStringLiteral("domain"), value), 1);
+    m_detector->add_report(QStringLiteral("email"), value, value, value, value);
+    QCOMPARE(m_detector->import_lines({value}, QStringLiteral("domain"), value), 1);
 
-    const QList<FraudReport> reports = detector_->list_reports();
+    const QList<FraudReport> reports = m_detector->list_reports();
     QCOMPARE(reports.size(), 2);
     for (const FraudReport &report : reports) {
         QCOMPARE(report.entity_value, value);
         QCOMPARE(report.source, value);
     }
-    const auto email = detector_->is_reported(QStringLiteral("email"), value);
+    const auto email = m_detector->is_reported(QStringLiteral("email"), value);
     QVERIFY(email.has_value());
     QCOMPARE(email->risk_level, value);
     QCOMPARE(email->notes, value);
-    QVERIFY(detector_->is_reported(QStringLiteral("domain"), value));
-    QVERIFY(!detector_->is_reported(QStringLiteral("phone"), value));
-    QCOMPARE(detector_->analyze_email(value).value, value);
+    QVERIFY(m_detector->is_reported(QStringLiteral("domain"), value));
+    QVERIFY(!m_detector->is_reported(QStringLiteral("phone"), value));
+    QCOMPARE(m_detector->analyze_email(value).value, value);
 }
 
 void TestFraudDetector::import_of_very_long_lines()
@@ -640,7 +642,7 @@ void TestFraudDetector::import_of_very_long_lines()
     QString address = QString(99990, u'a') + QStringLiteral("@b.fr");
     QString digits(100000, u'7');
     digits[0] = u'0';
-    QCOMPARE(detector_->import_lines({domain, address, digits, QString(100000, u'@')}), 4);
+    QCOMPARE(m_detector->import_lines({domain, address, digits, QString(100000, u'@')}), 4);
     QCOMPARE(stored(),
              (QStringList {"domain | " + domain + " | signalé | import | Import liste signalements",
                            "email | " + address + " | signalé | import | Import liste signalements",
@@ -655,9 +657,10 @@ void TestFraudDetector::import_of_many_lines()
     lines.reserve(100000);
     for (int i = 0; i < 100000; ++i)
         lines << QStringLiteral("site-%1.example").arg(i);
-    QCOMPARE(detector_->import_lines(lines), 100000);
-    QCOMPARE(detector_->list_reports(-1).size(), 100000);
-    QVERIFY(detector_->is_reported(QStringLiteral("domain"), QStringLiteral("site-99999.example")));
+    QCOMPARE(m_detector->import_lines(lines), 100000);
+    QCOMPARE(m_detector->list_reports(-1).size(), 100000);
+    QVERIFY(
+        m_detector->is_reported(QStringLiteral("domain"), QStringLiteral("site-99999.example")));
 }
 
 void TestFraudDetector::failure_mid_import_keeps_earlier_lines_data()
@@ -689,7 +692,7 @@ void TestFraudDetector::failure_mid_import_keeps_earlier_lines()
     for (int i = 2; i < kept + 3; ++i)
         lines << QStringLiteral("site-%1.example").arg(i);
     try {
-        detector_->import_lines(lines);
+        m_detector->import_lines(lines);
         QFAIL("the import went on after a write failed");
     } catch (const SqliteError &error) {
         QCOMPARE(error.message(), QStringLiteral("attempt to write a readonly database"));
@@ -711,18 +714,18 @@ void TestFraudDetector::failure_mid_import_keeps_earlier_lines()
 
 void TestFraudDetector::import_into_a_read_only_file_throws()
 {
-    detector_->add_report(QStringLiteral("email"), QStringLiteral("garde@x.fr"));
-    QFile file(db_->db_path());
+    m_detector->add_report(QStringLiteral("email"), QStringLiteral("garde@x.fr"));
+    QFile file(m_db->db_path());
     const QFileDevice::Permissions writable = file.permissions();
     QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup
                                 | QFileDevice::ReadOther));
-    QFile probe(db_->db_path());
+    QFile probe(m_db->db_path());
     if (probe.open(QIODevice::ReadWrite)) {
         probe.close();
         QVERIFY(file.setPermissions(writable));
         QSKIP("file permissions are not enforced for this user");
     }
-    QVERIFY_THROWS_EXCEPTION(SqliteError, detector_->import_lines({QStringLiteral("b@x.fr")}));
+    QVERIFY_THROWS_EXCEPTION(SqliteError, m_detector->import_lines({QStringLiteral("b@x.fr")}));
     QVERIFY(file.setPermissions(writable));
     QCOMPARE(stored(), QStringList {"email | garde@x.fr | signalé | utilisateur | "});
 }

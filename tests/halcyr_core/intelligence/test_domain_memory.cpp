@@ -53,25 +53,25 @@ private Q_SLOTS:
     void snapshots_newest_first_with_limit();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<DatabaseManager> db;
-    std::unique_ptr<DomainMemory> memory;
-    QString path() const { return db->db_path(); }
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    std::unique_ptr<DomainMemory> m_memory;
+    QString path() const { return m_db->db_path(); }
     QStringList profile_row(const QString &domain) const;
 };
 
 void TestDomainMemory::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
-    db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
-    memory = std::make_unique<DomainMemory>(*db);
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
+    m_memory = std::make_unique<DomainMemory>(*m_db);
 }
 
 void TestDomainMemory::cleanup()
 {
-    memory.reset();
-    db.reset();
-    workdir.reset();
+    m_memory.reset();
+    m_db.reset();
+    m_workdir.reset();
 }
 
 // scan_count, emails, phones, addresses, urls, rgpd, dpo, contact, confidence.
@@ -129,7 +129,7 @@ void TestDomainMemory::tables_follow_the_database_tables()
     QCOMPARE(names.mid(6), (QStringList {"domain_profiles", "scan_snapshots"}));
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'scan_snapshots'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
-    DomainMemory again(*db);
+    DomainMemory again(*m_db);
     QCOMPARE(sq::table_names(path()), names);
 }
 
@@ -224,13 +224,13 @@ void TestDomainMemory::profile_score()
 
 void TestDomainMemory::empty_domain_writes_nothing()
 {
-    memory->upsert_domain("", {"https://x.fr/contact"}, {"a@x.fr"});
+    m_memory->upsert_domain("", {"https://x.fr/contact"}, {"a@x.fr"});
     QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM domain_profiles"), QStringLiteral("0"));
 }
 
 void TestDomainMemory::first_upsert_creates_the_profile()
 {
-    memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
+    m_memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
 
     QCOMPARE(profile_row("example.fr"),
              (QStringList {"1", "[\"info@example.fr\"]", "[]", "[]",
@@ -244,9 +244,9 @@ void TestDomainMemory::first_upsert_creates_the_profile()
 
 void TestDomainMemory::same_upsert_again_counts_without_changing_lists()
 {
-    memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
+    m_memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
     sq::execute(path(), "UPDATE domain_profiles SET first_seen = ?, last_seen = ?", {OLD, OLD});
-    memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
+    m_memory->upsert_domain("example.fr", {"https://example.fr/contact"}, {"info@example.fr"});
 
     QCOMPARE(profile_row("example.fr"),
              (QStringList {"2", "[\"info@example.fr\"]", "[]", "[]",
@@ -260,10 +260,10 @@ void TestDomainMemory::same_upsert_again_counts_without_changing_lists()
 
 void TestDomainMemory::upsert_merges_lists_and_raises_flags()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/contact"}, {"b@x.fr"});
-    memory->upsert_domain("x.fr", {"https://x.fr/mentions-rgpd", "https://x.fr/contact"},
-                          {"a@x.fr", "b@x.fr"}, {}, {"2 rue B"});
-    memory->upsert_domain("x.fr", {}, {}, {}, {"1 rue A"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/contact"}, {"b@x.fr"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/mentions-rgpd", "https://x.fr/contact"},
+                            {"a@x.fr", "b@x.fr"}, {}, {"2 rue B"});
+    m_memory->upsert_domain("x.fr", {}, {}, {}, {"1 rue A"});
 
     QCOMPARE(profile_row("x.fr"),
              (QStringList {"3", "[\"a@x.fr\", \"b@x.fr\"]", "[]", "[\"1 rue A\", \"2 rue B\"]",
@@ -273,9 +273,9 @@ void TestDomainMemory::upsert_merges_lists_and_raises_flags()
 
 void TestDomainMemory::flags_and_confidence_never_go_down()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/dpo"}, {}, {"01"});
-    memory->upsert_domain("x.fr", {"https://x.fr/accueil"});
-    memory->upsert_domain("x.fr");
+    m_memory->upsert_domain("x.fr", {"https://x.fr/dpo"}, {}, {"01"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/accueil"});
+    m_memory->upsert_domain("x.fr");
     QCOMPARE(
         profile_row("x.fr"),
         (QStringList {"3", "[]", "[\"01\"]", "[]",
@@ -284,40 +284,40 @@ void TestDomainMemory::flags_and_confidence_never_go_down()
 
 void TestDomainMemory::all_conditions_cap_confidence_at_100()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/rgpd-dpo-contact"}, {"a@x.fr"}, {"01"},
-                          {"1 rue A"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/rgpd-dpo-contact"}, {"a@x.fr"}, {"01"},
+                            {"1 rue A"});
     QCOMPARE(profile_row("x.fr").value(8), QStringLiteral("100"));
-    memory->upsert_domain("x.fr", {"https://x.fr/privacy"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/privacy"});
     QCOMPARE(profile_row("x.fr").mid(5), (QStringList {"1", "1", "1", "100"}));
 }
 
 void TestDomainMemory::empty_values_are_not_stored_nor_scored()
 {
-    memory->upsert_domain("x.fr", {""}, {""}, {""}, {""});
+    m_memory->upsert_domain("x.fr", {""}, {""}, {""}, {""});
     QCOMPARE(profile_row("x.fr"), (QStringList {"1", "[]", "[]", "[]", "[]", "0", "0", "0", "0"}));
-    memory->upsert_domain("x.fr", {}, {""});
+    m_memory->upsert_domain("x.fr", {}, {""});
     QCOMPARE(profile_row("x.fr").value(8), QStringLiteral("0"));
 }
 
 void TestDomainMemory::domain_keys_are_case_sensitive()
 {
-    memory->upsert_domain("Example.fr", {}, {"a@example.fr"});
-    memory->upsert_domain("example.fr", {}, {"b@example.fr"});
+    m_memory->upsert_domain("Example.fr", {}, {"a@example.fr"});
+    m_memory->upsert_domain("example.fr", {}, {"b@example.fr"});
     QCOMPARE(sq::rows(path(),
                       "SELECT domain, scan_count, emails FROM domain_profiles"
                       " ORDER BY domain"),
              (QList<QStringList> {{"Example.fr", "1", "[\"a@example.fr\"]"},
                                   {"example.fr", "1", "[\"b@example.fr\"]"}}));
-    QVERIFY(!memory->get_profile("EXAMPLE.FR").has_value());
+    QVERIFY(!m_memory->get_profile("EXAMPLE.FR").has_value());
 }
 
 void TestDomainMemory::unreadable_stored_list_is_replaced_by_new_values()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/contact"}, {"old@x.fr"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/contact"}, {"old@x.fr"});
     sq::execute(path(),
                 "UPDATE domain_profiles SET emails = 'old@x.fr, other@x.fr',"
                 " urls = '[\"https://x.fr/contact\"'");
-    memory->upsert_domain("x.fr", {}, {"new@x.fr"});
+    m_memory->upsert_domain("x.fr", {}, {"new@x.fr"});
     // The broken URL list reads as empty, so the contact flag and its points are lost.
     QCOMPARE(profile_row("x.fr"),
              (QStringList {"2", "[\"new@x.fr\"]", "[]", "[]", "[]", "0", "0", "0", "30"}));
@@ -325,9 +325,9 @@ void TestDomainMemory::unreadable_stored_list_is_replaced_by_new_values()
 
 void TestDomainMemory::null_columns_count_as_empty()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/"}, {"a@x.fr"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/"}, {"a@x.fr"});
     sq::execute(path(), "UPDATE domain_profiles SET emails = NULL, phones = '', scan_count = NULL");
-    memory->upsert_domain("x.fr", {}, {}, {"01"});
+    m_memory->upsert_domain("x.fr", {}, {}, {"01"});
     QCOMPARE(
         profile_row("x.fr"),
         (QStringList {"1", "[]", "[\"01\"]", "[]", "[\"https://x.fr/\"]", "0", "0", "0", "20"}));
@@ -357,10 +357,10 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
                          " rgpd_found, dpo_found, contact_found, confidence FROM domain_profiles"
                          " ORDER BY domain");
 
-    seed(*memory, path());
+    seed(*m_memory, path());
     for (const DomainMemory::Upsert &upsert : upserts)
-        memory->upsert_domain(upsert.domain, upsert.urls, upsert.emails, upsert.phones,
-                              upsert.addresses);
+        m_memory->upsert_domain(upsert.domain, upsert.urls, upsert.emails, upsert.phones,
+                                upsert.addresses);
     const QList<QStringList> one_by_one = sq::rows(path(), columns);
 
     DatabaseManager other_db(QStringLiteral("data/batch.sqlite3"));
@@ -384,7 +384,7 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
 
 void TestDomainMemory::failing_batch_writes_nothing()
 {
-    memory->upsert_domain("x.fr", {"https://x.fr/"});
+    m_memory->upsert_domain("x.fr", {"https://x.fr/"});
     sq::execute(path(),
                 "CREATE TRIGGER refuse BEFORE INSERT ON domain_profiles"
                 " WHEN NEW.domain = 'refused.fr' BEGIN SELECT RAISE(ABORT, 'refusé'); END");
@@ -393,14 +393,14 @@ void TestDomainMemory::failing_batch_writes_nothing()
     const QList<DomainMemory::Upsert> upserts {{"x.fr", {"https://x.fr/contact"}, {}, {}, {}},
                                                {"a.fr", {"https://a.fr/"}, {}, {}, {}},
                                                {"refused.fr", {}, {}, {}, {}}};
-    QVERIFY_THROWS_EXCEPTION(SqliteError, memory->upsert_domains(upserts));
+    QVERIFY_THROWS_EXCEPTION(SqliteError, m_memory->upsert_domains(upserts));
     QCOMPARE(sq::rows(path(), "SELECT * FROM domain_profiles"), before);
 }
 
 void TestDomainMemory::list_profiles_order_and_limit()
 {
     for (const char *domain : {"a.fr", "b.fr", "c.fr", "d.fr"})
-        memory->upsert_domain(domain);
+        m_memory->upsert_domain(domain);
     sq::execute(path(),
                 "UPDATE domain_profiles SET confidence = 40, last_seen ="
                 " '2025-01-01T10:00:00' WHERE domain = 'a.fr'");
@@ -420,13 +420,13 @@ void TestDomainMemory::list_profiles_order_and_limit()
             names.append(profile.domain);
         return names;
     };
-    QCOMPARE(domains(memory->list_profiles()), (QStringList {"c.fr", "b.fr", "a.fr", "d.fr"}));
-    QCOMPARE(domains(memory->list_profiles(2)), (QStringList {"c.fr", "b.fr"}));
+    QCOMPARE(domains(m_memory->list_profiles()), (QStringList {"c.fr", "b.fr", "a.fr", "d.fr"}));
+    QCOMPARE(domains(m_memory->list_profiles(2)), (QStringList {"c.fr", "b.fr"}));
 
-    memory->upsert_domain("e.fr", {"https://e.fr/rgpd"}, {"x@e.fr"});
-    const DomainProfile top = memory->list_profiles(1).value(0);
+    m_memory->upsert_domain("e.fr", {"https://e.fr/rgpd"}, {"x@e.fr"});
+    const DomainProfile top = m_memory->list_profiles(1).value(0);
     QCOMPARE(top.domain, QStringLiteral("c.fr"));
-    const DomainProfile e = memory->list_profiles().value(1);
+    const DomainProfile e = m_memory->list_profiles().value(1);
     QCOMPARE(e.domain, QStringLiteral("e.fr"));
     QCOMPARE(e.confidence, 45);
     QCOMPARE(e.scan_count, qint64(1));
@@ -440,9 +440,9 @@ void TestDomainMemory::list_profiles_order_and_limit()
 
 void TestDomainMemory::get_profile_returns_notes_or_nothing()
 {
-    QVERIFY(!memory->get_profile("x.fr").has_value());
-    memory->upsert_domain("x.fr", {"https://x.fr/contact"});
-    std::optional<FullDomainProfile> profile = memory->get_profile("x.fr");
+    QVERIFY(!m_memory->get_profile("x.fr").has_value());
+    m_memory->upsert_domain("x.fr", {"https://x.fr/contact"});
+    std::optional<FullDomainProfile> profile = m_memory->get_profile("x.fr");
     QVERIFY(profile.has_value());
     QCOMPARE(profile->domain, QStringLiteral("x.fr"));
     QCOMPARE(profile->confidence, 10);
@@ -450,15 +450,15 @@ void TestDomainMemory::get_profile_returns_notes_or_nothing()
     QCOMPARE(profile->notes, QString());
 
     sq::execute(path(), "UPDATE domain_profiles SET notes = 'à vérifier'");
-    QCOMPARE(memory->get_profile("x.fr")->notes, QStringLiteral("à vérifier"));
+    QCOMPARE(m_memory->get_profile("x.fr")->notes, QStringLiteral("à vérifier"));
 }
 
 void TestDomainMemory::snapshots_newest_first_with_limit()
 {
     for (int i = 1; i <= 60; ++i)
-        memory->save_snapshot(QStringLiteral("scan %1").arg(i), i, 2 * i, 3, 4, 5,
-                              QStringLiteral("résumé %1").arg(i));
-    const QList<ScanSnapshot> snapshots = memory->list_snapshots();
+        m_memory->save_snapshot(QStringLiteral("scan %1").arg(i), i, 2 * i, 3, 4, 5,
+                                QStringLiteral("résumé %1").arg(i));
+    const QList<ScanSnapshot> snapshots = m_memory->list_snapshots();
     QCOMPARE(snapshots.size(), 50);
     QCOMPARE(snapshots.first().query, QStringLiteral("scan 60"));
     QCOMPARE(snapshots.last().query, QStringLiteral("scan 11"));
@@ -470,7 +470,7 @@ void TestDomainMemory::snapshots_newest_first_with_limit()
     QCOMPARE(newest.total_addresses, qint64(4));
     QCOMPARE(newest.high_priority, qint64(5));
     QCOMPARE(newest.summary, QStringLiteral("résumé 60"));
-    QCOMPARE(memory->list_snapshots(3).last().query, QStringLiteral("scan 58"));
+    QCOMPARE(m_memory->list_snapshots(3).last().query, QStringLiteral("scan 58"));
 }
 
 QTEST_GUILESS_MAIN(TestDomainMemory)

@@ -44,26 +44,26 @@ private Q_SLOTS:
     void deltas_newest_first_with_limit();
 
 private:
-    std::unique_ptr<TempWorkdir> workdir;
-    std::unique_ptr<DatabaseManager> db;
-    std::unique_ptr<EntityMemory> memory;
-    QString path() const { return db->db_path(); }
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    std::unique_ptr<EntityMemory> m_memory;
+    QString path() const { return m_db->db_path(); }
     // entity_type, entity_value, seen_count, domains, urls of every row, by id.
     QList<QStringList> entity_rows() const;
 };
 
 void TestEntityMemory::init()
 {
-    workdir = std::make_unique<TempWorkdir>();
-    db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
-    memory = std::make_unique<EntityMemory>(*db);
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
+    m_memory = std::make_unique<EntityMemory>(*m_db);
 }
 
 void TestEntityMemory::cleanup()
 {
-    memory.reset();
-    db.reset();
-    workdir.reset();
+    m_memory.reset();
+    m_db.reset();
+    m_workdir.reset();
 }
 
 QList<QStringList> TestEntityMemory::entity_rows() const
@@ -120,13 +120,13 @@ void TestEntityMemory::blank_value_writes_nothing_data()
 void TestEntityMemory::blank_value_writes_nothing()
 {
     QFETCH(QString, value);
-    QCOMPARE(memory->remember("email", value, "https://x.fr", "x.fr"), false);
+    QCOMPARE(m_memory->remember("email", value, "https://x.fr", "x.fr"), false);
     QCOMPARE(entity_rows(), QList<QStringList> {});
 }
 
 void TestEntityMemory::first_sighting_takes_the_domain_from_the_url()
 {
-    QCOMPARE(memory->remember("email", "  camille@shop.fr \n", "https://www.Shop.FR/contact"),
+    QCOMPARE(m_memory->remember("email", "  camille@shop.fr \n", "https://www.Shop.FR/contact"),
              true);
     QCOMPARE(entity_rows(),
              (QList<QStringList> {{"email", "camille@shop.fr", "1", "[\"shop.fr\"]",
@@ -139,10 +139,10 @@ void TestEntityMemory::first_sighting_takes_the_domain_from_the_url()
 
 void TestEntityMemory::later_sightings_merge_domains_and_urls()
 {
-    memory->remember("email", "a@b.fr", "https://z.fr/contact", "z.fr");
+    m_memory->remember("email", "a@b.fr", "https://z.fr/contact", "z.fr");
     sq::execute(path(), "UPDATE entity_memory SET first_seen = ?, last_seen = ?", {OLD, OLD});
 
-    QCOMPARE(memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
+    QCOMPARE(m_memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
     QCOMPARE(entity_rows(),
              (QList<QStringList> {{"email", "a@b.fr", "2", "[\"b.fr\", \"z.fr\"]",
                                    "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
@@ -151,7 +151,7 @@ void TestEntityMemory::later_sightings_merge_domains_and_urls()
     QCOMPARE(times[0][0], OLD);
     QVERIFY(times[0][1] > OLD);
 
-    QCOMPARE(memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
+    QCOMPARE(m_memory->remember("email", "a@b.fr", "https://b.fr/mentions", "b.fr"), false);
     QCOMPARE(entity_rows(),
              (QList<QStringList> {{"email", "a@b.fr", "3", "[\"b.fr\", \"z.fr\"]",
                                    "[\"https://b.fr/mentions\", \"https://z.fr/contact\"]"}}));
@@ -159,55 +159,55 @@ void TestEntityMemory::later_sightings_merge_domains_and_urls()
 
 void TestEntityMemory::given_domain_is_used_as_is()
 {
-    memory->remember("address", "1 rue A", "https://www.site.fr/", "Worker.Domain.FR");
+    m_memory->remember("address", "1 rue A", "https://www.site.fr/", "Worker.Domain.FR");
     QCOMPARE(entity_rows().value(0).value(3), QStringLiteral("[\"Worker.Domain.FR\"]"));
 }
 
 void TestEntityMemory::kind_and_value_case_make_distinct_entities()
 {
-    QVERIFY(memory->remember("email", "a@b.fr"));
-    QVERIFY(memory->remember("address", "a@b.fr"));
-    QVERIFY(memory->remember("email", "A@b.fr"));
-    QVERIFY(memory->remember("Email", "a@b.fr"));
-    QVERIFY(!memory->remember("email", " a@b.fr"));
+    QVERIFY(m_memory->remember("email", "a@b.fr"));
+    QVERIFY(m_memory->remember("address", "a@b.fr"));
+    QVERIFY(m_memory->remember("email", "A@b.fr"));
+    QVERIFY(m_memory->remember("Email", "a@b.fr"));
+    QVERIFY(!m_memory->remember("email", " a@b.fr"));
     QCOMPARE(entity_rows().size(), 4);
     QCOMPARE(entity_rows().value(0).value(2), QStringLiteral("2"));
 }
 
 void TestEntityMemory::sighting_without_url_or_domain()
 {
-    memory->remember("email", "a@b.fr");
+    m_memory->remember("email", "a@b.fr");
     QCOMPARE(entity_rows(), (QList<QStringList> {{"email", "a@b.fr", "1", "[]", "[]"}}));
-    memory->remember("email", "a@b.fr", "https://x.fr/p", "");
-    memory->remember("email", "a@b.fr");
+    m_memory->remember("email", "a@b.fr", "https://x.fr/p", "");
+    m_memory->remember("email", "a@b.fr");
     QCOMPARE(entity_rows(),
              (QList<QStringList> {{"email", "a@b.fr", "3", "[\"x.fr\"]", "[\"https://x.fr/p\"]"}}));
     // A URL without a network location gives no domain.
-    memory->remember("email", "c@d.fr", "contact-page", "");
+    m_memory->remember("email", "c@d.fr", "contact-page", "");
     QCOMPARE(entity_rows().value(1),
              (QStringList {"email", "c@d.fr", "1", "[]", "[\"contact-page\"]"}));
 }
 
 void TestEntityMemory::unreadable_stored_list_keeps_only_the_new_item()
 {
-    memory->remember("email", "a@b.fr", "https://x.fr/p", "x.fr");
+    m_memory->remember("email", "a@b.fr", "https://x.fr/p", "x.fr");
     sq::execute(path(),
                 "UPDATE entity_memory SET domains = 'x.fr; y.fr', urls = NULL,"
                 " seen_count = NULL");
-    QCOMPARE(memory->remember("email", "a@b.fr", "https://y.fr/q", "y.fr"), false);
+    QCOMPARE(m_memory->remember("email", "a@b.fr", "https://y.fr/q", "y.fr"), false);
     QCOMPARE(entity_rows(),
              (QList<QStringList> {{"email", "a@b.fr", "1", "[\"y.fr\"]", "[\"https://y.fr/q\"]"}}));
 }
 
 void TestEntityMemory::snapshot_counts()
 {
-    QCOMPARE(memory->snapshot_counts().size(), 0);
+    QCOMPARE(m_memory->snapshot_counts().size(), 0);
     for (const char *email : {"a@x.fr", "b@x.fr", "c@x.fr"})
-        memory->remember("email", email);
-    memory->remember("address", "1 rue A");
-    memory->remember("email", "a@x.fr");
+        m_memory->remember("email", email);
+    m_memory->remember("address", "1 rue A");
+    m_memory->remember("email", "a@x.fr");
 
-    const QList<EntityTypeCount> counts = memory->snapshot_counts();
+    const QList<EntityTypeCount> counts = m_memory->snapshot_counts();
     QCOMPARE(counts.size(), 2);
     QCOMPARE(counts[0].entity_type, QStringLiteral("address"));
     QCOMPARE(counts[0].count, qint64(1));
@@ -218,7 +218,7 @@ void TestEntityMemory::snapshot_counts()
 void TestEntityMemory::list_entities_order_and_limit()
 {
     for (const char *value : {"a", "b", "c", "d"})
-        memory->remember("email", value);
+        m_memory->remember("email", value);
     const auto set = [this](const char *value, const char *last_seen, const char *count) {
         sq::execute(path(),
                     "UPDATE entity_memory SET last_seen = ?, seen_count = ?"
@@ -236,11 +236,11 @@ void TestEntityMemory::list_entities_order_and_limit()
             names.append(entity.entity_value);
         return names;
     };
-    QCOMPARE(values(memory->list_entities()), (QStringList {"c", "b", "a", "d"}));
-    QCOMPARE(values(memory->list_entities(2)), (QStringList {"c", "b"}));
+    QCOMPARE(values(m_memory->list_entities()), (QStringList {"c", "b", "a", "d"}));
+    QCOMPARE(values(m_memory->list_entities(2)), (QStringList {"c", "b"}));
 
-    memory->remember("address", " 3 rue C ", "https://www.ville.fr/plan", "");
-    const EntityRecord newest = memory->list_entities(1).value(0);
+    m_memory->remember("address", " 3 rue C ", "https://www.ville.fr/plan", "");
+    const EntityRecord newest = m_memory->list_entities(1).value(0);
     QCOMPARE(newest.entity_type, QStringLiteral("address"));
     QCOMPARE(newest.entity_value, QStringLiteral("3 rue C"));
     QVERIFY(TIMESTAMP_RE.match(newest.first_seen).hasMatch());
@@ -253,9 +253,9 @@ void TestEntityMemory::list_entities_order_and_limit()
 void TestEntityMemory::deltas_newest_first_with_limit()
 {
     for (int i = 1; i <= 55; ++i)
-        memory->save_delta(QStringLiteral("terme %1").arg(i), i, 2, 3, 10,
-                           QStringLiteral("Snapshot Memory 2.0 : {'email': %1}").arg(i));
-    const QList<ScanDelta> deltas = memory->list_deltas();
+        m_memory->save_delta(QStringLiteral("terme %1").arg(i), i, 2, 3, 10,
+                             QStringLiteral("Snapshot Memory 2.0 : {'email': %1}").arg(i));
+    const QList<ScanDelta> deltas = m_memory->list_deltas();
     QCOMPARE(deltas.size(), 50);
     QCOMPARE(deltas.first().query, QStringLiteral("terme 55"));
     QCOMPARE(deltas.last().query, QStringLiteral("terme 6"));
@@ -266,7 +266,7 @@ void TestEntityMemory::deltas_newest_first_with_limit()
     QCOMPARE(newest.new_addresses, qint64(3));
     QCOMPARE(newest.new_domains, qint64(10));
     QCOMPARE(newest.delta_report, QStringLiteral("Snapshot Memory 2.0 : {'email': 55}"));
-    QCOMPARE(memory->list_deltas(2).last().query, QStringLiteral("terme 54"));
+    QCOMPARE(m_memory->list_deltas(2).last().query, QStringLiteral("terme 54"));
 }
 
 QTEST_GUILESS_MAIN(TestEntityMemory)

@@ -35,7 +35,7 @@ private Q_SLOTS:
     void long_body_is_handed_over_whole();
 
 private:
-    MailtoCatcher catcher_;
+    MailtoCatcher m_catcher;
 };
 
 namespace {
@@ -65,7 +65,7 @@ DecodedMailto decode(const QString &url)
 
 void TestMailtoBuilder::initTestCase()
 {
-    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &catcher_, "open");
+    QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &m_catcher, "open");
 }
 
 void TestMailtoBuilder::cleanupTestCase()
@@ -75,7 +75,7 @@ void TestMailtoBuilder::cleanupTestCase()
 
 void TestMailtoBuilder::init()
 {
-    catcher_.urls.clear();
+    m_catcher.urls.clear();
 }
 
 void TestMailtoBuilder::encode_data()
@@ -162,10 +162,10 @@ void TestMailtoBuilder::hands_the_url_to_the_desktop()
     builder.open_group_mail_client({QStringLiteral("a@x.fr"), QStringLiteral("b@y.fr")}, subject,
                                    body);
 
-    QCOMPARE(catcher_.urls.size(), 2);
-    QCOMPARE(QString::fromLatin1(catcher_.urls.at(0).toEncoded()),
+    QCOMPARE(m_catcher.urls.size(), 2);
+    QCOMPARE(QString::fromLatin1(m_catcher.urls.at(0).toEncoded()),
              MailtoBuilder::mailto_url(QStringLiteral("dpo@example.fr"), subject, body));
-    QCOMPARE(QString::fromLatin1(catcher_.urls.at(1).toEncoded()),
+    QCOMPARE(QString::fromLatin1(m_catcher.urls.at(1).toEncoded()),
              MailtoBuilder::group_mailto_url({QStringLiteral("a@x.fr"), QStringLiteral("b@y.fr")},
                                              subject, body));
 }
@@ -175,8 +175,8 @@ void TestMailtoBuilder::long_body_is_handed_over_whole()
     const QString body = QStringLiteral("ligne é & ?\n").repeated(20000);
     MailtoBuilder().open_group_mail_client({QStringLiteral("a@x.fr")}, QStringLiteral("S"), body);
 
-    QCOMPARE(catcher_.urls.size(), 1);
-    const DecodedMailto decoded = decode(QString::fromLatin1(catcher_.urls.at(0).toEncoded()));
+    QCOMPARE(m_catcher.urls.size(), 1);
+    const DecodedMailto decoded = decode(QString::fromLatin1(m_catcher.urls.at(0).toEncoded()));
     QCOMPARE(decoded.fields.value(QStringLiteral("body")), body);
 }
 

@@ -48,8 +48,8 @@ private Q_SLOTS:
     void enrich_changes_the_row_in_place();
 
 private:
-    CoreSearch core;
-    PublicSearchEngine engine;
+    CoreSearch m_core;
+    PublicSearchEngine m_engine;
 };
 
 void TestCoreSearch::normalize_domain_data()
@@ -95,7 +95,7 @@ void TestCoreSearch::normalize_domain()
 {
     QFETCH(QString, url);
     QFETCH(QString, domain);
-    QCOMPARE(core.normalize_domain(url), domain);
+    QCOMPARE(m_core.normalize_domain(url), domain);
 }
 
 void TestCoreSearch::deduplicate_data()
@@ -139,7 +139,7 @@ void TestCoreSearch::deduplicate()
     QFETCH(QList<int>, kept);
 
     const QList<SearchResult> input = rows_from(rows);
-    const QList<SearchResult> output = core.deduplicate_results(input);
+    const QList<SearchResult> output = m_core.deduplicate_results(input);
     QCOMPARE(output.size(), kept.size());
     for (int i = 0; i < kept.size(); ++i) {
         QCOMPARE(output[i].url, input[kept[i]].url);
@@ -169,9 +169,9 @@ void TestCoreSearch::prepared_row_count()
     QFETCH(int, before);
     QFETCH(int, after);
 
-    const QList<SearchResult> rows = engine.search(term);
+    const QList<SearchResult> rows = m_engine.search(term);
     QCOMPARE(rows.size(), before);
-    const QList<SearchResult> prepared = core.prepare_results(rows);
+    const QList<SearchResult> prepared = m_core.prepare_results(rows);
     QCOMPARE(prepared.size(), after);
     for (const SearchResult &row : prepared) {
         QVERIFY(!row.flags.isEmpty());
@@ -181,8 +181,8 @@ void TestCoreSearch::prepared_row_count()
 
 void TestCoreSearch::preparation_drops_the_exact_phone_rows_of_the_term()
 {
-    const QList<SearchResult> rows = engine.search("  06 12 34 56 78 ");
-    const QList<SearchResult> prepared = core.prepare_results(rows);
+    const QList<SearchResult> rows = m_engine.search("  06 12 34 56 78 ");
+    const QList<SearchResult> prepared = m_core.prepare_results(rows);
 
     QStringList dropped;
     qsizetype next = 0;
@@ -257,7 +257,7 @@ void TestCoreSearch::template_flags()
     QFETCH(QString, flags);
 
     int matched = 0;
-    for (const SearchResult &row : core.prepare_results(engine.search(term))) {
+    for (const SearchResult &row : m_core.prepare_results(m_engine.search(term))) {
         if (label_of(row) != label)
             continue;
         ++matched;
@@ -268,7 +268,7 @@ void TestCoreSearch::template_flags()
 
 void TestCoreSearch::term_keywords_flag_every_row()
 {
-    const QList<SearchResult> prepared = core.prepare_results(engine.search("Contact Dupont"));
+    const QList<SearchResult> prepared = m_core.prepare_results(m_engine.search("Contact Dupont"));
     QCOMPARE(prepared.size(), 110);
     for (const SearchResult &row : prepared) {
         QVERIFY2(row.flags.startsWith("CONTACT"), qPrintable(row.title));
@@ -336,7 +336,7 @@ void TestCoreSearch::enrich()
     row.title = title;
     row.url = url;
     row.snippet = snippet;
-    core.enrich_result(row);
+    m_core.enrich_result(row);
     QCOMPARE(row.flags, flags);
     QCOMPARE(row.domain, domain);
 }
@@ -347,7 +347,7 @@ void TestCoreSearch::enrich_changes_the_row_in_place()
     row.title = "Contact";
     row.url = "https://www.exemple.fr/";
     row.score = 42;
-    SearchResult &same = core.enrich_result(row);
+    SearchResult &same = m_core.enrich_result(row);
     QCOMPARE(&same, &row);
     QCOMPARE(row.flags, "CONTACT");
     QCOMPARE(row.domain, "exemple.fr");

@@ -15,7 +15,7 @@ private Q_SLOTS:
     void rows_cross_templates_with_engines();
 
 private:
-    PublicSearchEngine engine;
+    PublicSearchEngine m_engine;
 };
 
 void TestPublicSearchEngine::row_count_data()
@@ -36,12 +36,12 @@ void TestPublicSearchEngine::row_count()
 {
     QFETCH(QString, term);
     QFETCH(int, rows);
-    QCOMPARE(engine.search(term).size(), rows);
+    QCOMPARE(m_engine.search(term).size(), rows);
 }
 
 void TestPublicSearchEngine::scores_descend_by_position_then_floor_at_one()
 {
-    const QList<SearchResult> rows = engine.search("06 12 34 56 78");
+    const QList<SearchResult> rows = m_engine.search("06 12 34 56 78");
     QCOMPARE(rows.size(), 310);
     for (int i = 0; i < rows.size(); ++i)
         QCOMPARE(rows[i].score, i < 100 ? 100 - i : 1);
@@ -49,7 +49,7 @@ void TestPublicSearchEngine::scores_descend_by_position_then_floor_at_one()
 
 void TestPublicSearchEngine::first_rows_are_web_exact_on_each_engine()
 {
-    const QList<SearchResult> rows = engine.search(" dupont ");
+    const QList<SearchResult> rows = m_engine.search(" dupont ");
     const QStringList engines = {"Google", "Bing",      "DuckDuckGo", "Qwant",  "Yahoo",
                                  "Brave",  "Startpage", "Mojeek",     "Ecosia", "WebCrawler"};
     const QStringList hosts
@@ -70,11 +70,11 @@ void TestPublicSearchEngine::first_rows_are_web_exact_on_each_engine()
 void TestPublicSearchEngine::rows_cross_templates_with_engines()
 {
     const QString term = "Jean Dupont";
-    const QList<SearchResult> rows = engine.search(term);
-    const QList<QueryTemplate> templates = engine.builder.build_queries(term);
+    const QList<SearchResult> rows = m_engine.search(term);
+    const QList<QueryTemplate> templates = m_engine.builder.build_queries(term);
     QCOMPARE(rows.size(), templates.size() * 10);
     for (int t = 0; t < templates.size(); ++t) {
-        const QList<EngineUrl> urls = engine.builder.engine_urls(templates[t].query);
+        const QList<EngineUrl> urls = m_engine.builder.engine_urls(templates[t].query);
         for (int e = 0; e < urls.size(); ++e) {
             const SearchResult &row = rows[t * 10 + e];
             QCOMPARE(row.title, templates[t].label + " — " + urls[e].name);

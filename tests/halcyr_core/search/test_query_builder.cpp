@@ -22,7 +22,7 @@ private Q_SLOTS:
     void form_encoding();
 
 private:
-    QueryBuilder builder;
+    QueryBuilder m_builder;
 };
 
 void TestQueryBuilder::classify_input_data()
@@ -76,7 +76,7 @@ void TestQueryBuilder::classify_input()
 {
     QFETCH(QString, term);
     QFETCH(QString, expected);
-    QCOMPARE(builder.classify_input(term), expected);
+    QCOMPARE(m_builder.classify_input(term), expected);
 }
 
 void TestQueryBuilder::phone_variants_data()
@@ -124,7 +124,7 @@ void TestQueryBuilder::phone_variants()
 {
     QFETCH(QString, term);
     QFETCH(QStringList, expected);
-    QCOMPARE(builder.phone_variants(term), expected);
+    QCOMPARE(m_builder.phone_variants(term), expected);
 }
 
 void TestQueryBuilder::build_queries_count_data()
@@ -147,12 +147,12 @@ void TestQueryBuilder::build_queries_count()
 {
     QFETCH(QString, term);
     QFETCH(int, count);
-    QCOMPARE(builder.build_queries(term).size(), count);
+    QCOMPARE(m_builder.build_queries(term).size(), count);
 }
 
 void TestQueryBuilder::base_templates_of_a_term()
 {
-    const QList<QueryTemplate> templates = builder.build_queries("  Jean Dupont  ");
+    const QList<QueryTemplate> templates = m_builder.build_queries("  Jean Dupont  ");
     QCOMPARE(templates.size(), 11);
 
     const QStringList labels = {"Web exact",         "PDF publics",
@@ -188,8 +188,8 @@ void TestQueryBuilder::base_templates_of_a_term()
 
 void TestQueryBuilder::phone_templates_follow_the_sorted_variants()
 {
-    const QList<QueryTemplate> templates = builder.build_queries("06 12 34 56 78");
-    const QStringList variants = builder.phone_variants("06 12 34 56 78");
+    const QList<QueryTemplate> templates = m_builder.build_queries("06 12 34 56 78");
+    const QStringList variants = m_builder.phone_variants("06 12 34 56 78");
     QCOMPARE(templates.size(), 11 + 5 * variants.size());
 
     for (int v = 0; v < variants.size(); ++v) {
@@ -222,7 +222,7 @@ void TestQueryBuilder::phone_templates_follow_the_sorted_variants()
 
 void TestQueryBuilder::email_templates()
 {
-    const QList<QueryTemplate> templates = builder.build_queries("jean.dupont@exemple.fr");
+    const QList<QueryTemplate> templates = m_builder.build_queries("jean.dupont@exemple.fr");
     QCOMPARE(templates.size(), 13);
     QCOMPARE(templates[11].label, "Email fuite publique");
     QCOMPARE(templates[11].query,
@@ -238,9 +238,9 @@ void TestQueryBuilder::email_templates()
 void TestQueryBuilder::engine_urls_order_and_form()
 {
     // The "PDF publics" query of the term jean dupont.
-    const QueryTemplate pdf = builder.build_queries("jean dupont").at(1);
+    const QueryTemplate pdf = m_builder.build_queries("jean dupont").at(1);
     QCOMPARE(pdf.query, "\"jean dupont\" filetype:pdf");
-    const QList<EngineUrl> urls = builder.engine_urls(pdf.query);
+    const QList<EngineUrl> urls = m_builder.engine_urls(pdf.query);
     const QString encoded = "%22jean+dupont%22+filetype%3Apdf";
     const QList<EngineUrl> expected = {
         {"Google", "https://" + GOOGLE_HOST + "/search?q=" + encoded},
@@ -286,7 +286,7 @@ void TestQueryBuilder::form_encoding()
 {
     QFETCH(QString, query);
     QFETCH(QString, encoded);
-    const QList<EngineUrl> urls = builder.engine_urls(query);
+    const QList<EngineUrl> urls = m_builder.engine_urls(query);
     QCOMPARE(urls.first().url, "https://" + GOOGLE_HOST + "/search?q=" + encoded);
     QCOMPARE(urls.last().url, "https://" + WEBCRAWLER_HOST + "/serp?q=" + encoded);
 }

@@ -37,7 +37,7 @@ private Q_SLOTS:
     void report_labels();
 
 private:
-    RelevanceAnalyzer analyzer;
+    RelevanceAnalyzer m_analyzer;
 };
 
 void TestRelevanceAnalyzer::tokens_data()
@@ -61,7 +61,7 @@ void TestRelevanceAnalyzer::tokens()
 {
     QFETCH(QString, query);
     QFETCH(QStringList, expected);
-    QCOMPARE(analyzer.tokens(query), QSet<QString>(expected.cbegin(), expected.cend()));
+    QCOMPARE(m_analyzer.tokens(query), QSet<QString>(expected.cbegin(), expected.cend()));
 }
 
 void TestRelevanceAnalyzer::score_data()
@@ -125,7 +125,7 @@ void TestRelevanceAnalyzer::score()
     QFETCH(QString, label);
 
     const RelevanceAnalysis analysis
-        = analyzer.score_url(query, title, "https://exemple.fr/", snippet);
+        = m_analyzer.score_url(query, title, "https://exemple.fr/", snippet);
     QCOMPARE(analysis.score, score);
     QCOMPARE(analysis.stars, stars);
     QCOMPARE(analysis.label, label);
@@ -141,14 +141,14 @@ void TestRelevanceAnalyzer::template_rows_of_a_term()
     QCOMPARE(pdf.title, "PDF publics — Google");
     QCOMPARE(privacy.title, "Mentions RGPD — Google");
 
-    const RelevanceAnalysis p = analyzer.score_url("dupont", pdf.title, pdf.url, pdf.snippet);
+    const RelevanceAnalysis p = m_analyzer.score_url("dupont", pdf.title, pdf.url, pdf.snippet);
     QCOMPARE(p.score, 25);
     QCOMPARE(p.stars, "★★★☆☆");
     QCOMPARE(p.label, "à vérifier");
     QCOMPARE(p.domain, "google.com");
 
     const RelevanceAnalysis m
-        = analyzer.score_url("dupont", privacy.title, privacy.url, privacy.snippet);
+        = m_analyzer.score_url("dupont", privacy.title, privacy.url, privacy.snippet);
     QCOMPARE(m.score, 40);
     QCOMPARE(m.stars, "★★★★☆");
     QCOMPARE(m.label, "pertinent");
@@ -179,17 +179,17 @@ void TestRelevanceAnalyzer::domain()
 {
     QFETCH(QString, url);
     QFETCH(QString, domain);
-    QCOMPARE(analyzer.score_url("dupont", "titre", url, "").domain, domain);
+    QCOMPARE(m_analyzer.score_url("dupont", "titre", url, "").domain, domain);
 }
 
 void TestRelevanceAnalyzer::unparsable_url_fails()
 {
     QVERIFY_THROWS_EXCEPTION(RelevanceError,
-                             analyzer.score_url("dupont", "t", "http://exa mple.com/", ""));
+                             m_analyzer.score_url("dupont", "t", "http://exa mple.com/", ""));
 
     const QList<SearchResult> rows
         = {row_titled("a", "https://a.fr/"), row_titled("b", "http://[::1/")};
-    QVERIFY_THROWS_EXCEPTION(RelevanceError, analyzer.analyze_rows("dupont", rows));
+    QVERIFY_THROWS_EXCEPTION(RelevanceError, m_analyzer.analyze_rows("dupont", rows));
 }
 
 void TestRelevanceAnalyzer::ranking_is_stable_and_limited()
@@ -199,7 +199,7 @@ void TestRelevanceAnalyzer::ranking_is_stable_and_limited()
     for (int i = 0; i < 20; ++i)
         rows << row_titled(QString("r%1%2").arg(i).arg(i % 3 == 0 ? " contact" : ""));
 
-    const QList<RelevanceAnalysis> ranked = analyzer.analyze_rows("zzz", rows);
+    const QList<RelevanceAnalysis> ranked = m_analyzer.analyze_rows("zzz", rows);
     QStringList titles;
     for (const RelevanceAnalysis &analysis : ranked)
         titles << analysis.title.section(' ', 0, 0);
@@ -214,22 +214,22 @@ void TestRelevanceAnalyzer::ranking_is_stable_and_limited()
 void TestRelevanceAnalyzer::ranking_limit()
 {
     const QList<SearchResult> rows = {row_titled("a"), row_titled("b pdf"), row_titled("c")};
-    QCOMPARE(analyzer.analyze_rows("x", rows, 2).size(), 2);
-    QCOMPARE(analyzer.analyze_rows("x", rows, 2).first().title, "b pdf");
-    QCOMPARE(analyzer.analyze_rows("x", rows, 10).size(), 3);
-    QVERIFY(analyzer.analyze_rows("x", rows, 0).isEmpty());
-    QVERIFY(analyzer.analyze_rows("x", {}).isEmpty());
+    QCOMPARE(m_analyzer.analyze_rows("x", rows, 2).size(), 2);
+    QCOMPARE(m_analyzer.analyze_rows("x", rows, 2).first().title, "b pdf");
+    QCOMPARE(m_analyzer.analyze_rows("x", rows, 10).size(), 3);
+    QVERIFY(m_analyzer.analyze_rows("x", rows, 0).isEmpty());
+    QVERIFY(m_analyzer.analyze_rows("x", {}).isEmpty());
 }
 
 void TestRelevanceAnalyzer::report_of_nothing()
 {
-    QCOMPARE(analyzer.format_report({}), "Aucune piste pertinente analysée pour l'instant.");
+    QCOMPARE(m_analyzer.format_report({}), "Aucune piste pertinente analysée pour l'instant.");
 }
 
 void TestRelevanceAnalyzer::report_text()
 {
     const QList<SearchResult> rows = PublicSearchEngine().search("dupont");
-    const QList<RelevanceAnalysis> ranked = analyzer.analyze_rows("dupont", rows, 2);
+    const QList<RelevanceAnalysis> ranked = m_analyzer.analyze_rows("dupont", rows, 2);
 
     const QString privacy_url = "https://" + GOOGLE_HOST
         + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
@@ -237,7 +237,7 @@ void TestRelevanceAnalyzer::report_text()
     const QString bing_url = "https://" + BING_HOST
         + "/search?q=%22dupont%22+%22mentions+l%C3%A9gales%22+OR+rgpd+OR"
           "+dpo+OR+%22politique+de+confidentialit%C3%A9%22";
-    QCOMPARE(analyzer.format_report(ranked),
+    QCOMPARE(m_analyzer.format_report(ranked),
              "★★★★☆ PERTINENT — google.com\n"
              "Score : 40\n"
              "Titre : Mentions RGPD — Google\n"
@@ -274,8 +274,8 @@ void TestRelevanceAnalyzer::report_labels()
     QFETCH(QString, title);
     QFETCH(QString, first_line);
 
-    const RelevanceAnalysis analysis = analyzer.score_url("", title, "https://WWW.A.fr/", "");
-    QCOMPARE(analyzer.format_report({analysis}),
+    const RelevanceAnalysis analysis = m_analyzer.score_url("", title, "https://WWW.A.fr/", "");
+    QCOMPARE(m_analyzer.format_report({analysis}),
              first_line + "\nScore : " + QString::number(analysis.score) + "\nTitre : " + title
                  + "\nURL : https://WWW.A.fr/");
 }

@@ -1,4 +1,4 @@
-#include "search/code_point_order.h"
+#include "text/code_point_order.h"
 
 #include <QtTest>
 
