@@ -53,3 +53,8 @@ inline const QString INSTAGRAM_DOMAIN = QStringLiteral("instagram.com");
 inline const QString TIKTOK_DOMAIN = QStringLiteral("tiktok.com");
 inline const QString X_DOMAIN = QStringLiteral("x.com");
 inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");
+
+// The CNIL's online complaint form, opened in the browser from the tracking tab.
+inline const QString CNIL_COMPLAINT_URL = QStringLiteral("https://www.cnil.fr/fr/plaintes");
+// The user's identity, kept beside the database and never sent anywhere.
+inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");

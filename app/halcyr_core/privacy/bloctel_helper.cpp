@@ -15,11 +15,14 @@ QString or_placeholder(const QString &value, const QString &placeholder)
 QString BloctelReportBuilder::build(const QString &phone_number, const QString &found_urls_text,
                                     const QString &caller_number, const QString &company_name,
                                     const QString &call_date, const QString &notes,
-                                    const QDate &date) const
+                                    const QDate &date, const UserIdentity &requester) const
 {
+    const QString last_name = requester.last_name.trimmed();
     return QStringLiteral("Rapport préparatoire Bloctel\n\n"
                           "Prénom : ")
-        + DEFAULT_USER_FIRSTNAME + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
+        + requester.first_name
+        + (last_name.isEmpty() ? QString() : QStringLiteral("\nNom : ") + last_name)
+        + QStringLiteral("\nAdresse email : ") + requester.email
         + QStringLiteral("\n\nNuméro personnel concerné :\n")
         + or_placeholder(phone_number, QStringLiteral("[Votre numéro concerné]"))
         + QStringLiteral("\n\nNuméro appelant signalé :\n")

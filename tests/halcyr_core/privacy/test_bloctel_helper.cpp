@@ -11,6 +11,8 @@ private Q_SLOTS:
     void report_with_every_field();
     void report_with_placeholders();
     void report_dated_today_by_default();
+    void report_names_the_given_requester_data();
+    void report_names_the_given_requester();
 };
 
 namespace {
@@ -72,6 +74,28 @@ void TestBloctelHelper::report_dated_today_by_default()
     const QString text = BloctelReportBuilder().build(QStringLiteral("x"), QStringLiteral("y"));
     QVERIFY(text.contains(QStringLiteral("\nDate : ")
                           + QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + u'\n'));
+}
+
+void TestBloctelHelper::report_names_the_given_requester_data()
+{
+    QTest::addColumn<QString>("last_name");
+    QTest::addColumn<QString>("identity_lines");
+    QTest::newRow("with a last name")
+        << QStringLiteral(" O'Neil ") << QStringLiteral("Prénom : Zoé\nNom : O'Neil\n");
+    QTest::newRow("without a last name") << QString() << QStringLiteral("Prénom : Zoé\n");
+}
+
+void TestBloctelHelper::report_names_the_given_requester()
+{
+    QFETCH(QString, last_name);
+    QFETCH(QString, identity_lines);
+    const UserIdentity requester {QStringLiteral("Zoé"), last_name,
+                                  QStringLiteral("zoe@exemple.fr"), QStringLiteral("Paris")};
+    const QString text = BloctelReportBuilder().build(QStringLiteral("x"), QStringLiteral("y"), {},
+                                                      {}, {}, {}, REPORT_DATE, requester);
+    QVERIFY(text.startsWith(QStringLiteral("Rapport préparatoire Bloctel\n\n") + identity_lines
+                            + QStringLiteral("Adresse email : zoe@exemple.fr\n\nNuméro")));
+    QVERIFY(!text.contains(QStringLiteral("Paris")));
 }
 
 QTEST_GUILESS_MAIN(TestBloctelHelper)

@@ -1,0 +1,58 @@
+#include "privacy/identity_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+
+const QString FIRST_NAME = QStringLiteral("identity/first_name");
+const QString LAST_NAME = QStringLiteral("identity/last_name");
+const QString EMAIL = QStringLiteral("identity/email");
+const QString POSTAL_ADDRESS = QStringLiteral("identity/postal_address");
+
+} // namespace
+
+IdentityStore::IdentityStore(const QString &path) : m_path(path) { }
+
+bool IdentityStore::is_saved() const
+{
+    return QSettings(m_path, QSettings::IniFormat).contains(FIRST_NAME);
+}
+
+UserIdentity IdentityStore::identity() const
+{
+    const QSettings settings(m_path, QSettings::IniFormat);
+    if (!settings.contains(FIRST_NAME))
+        return UserIdentity::defaults();
+    return {settings.value(FIRST_NAME).toString(), settings.value(LAST_NAME).toString(),
+            settings.value(EMAIL).toString(), settings.value(POSTAL_ADDRESS).toString()};
+}
+
+void IdentityStore::save(const UserIdentity &identity) const
+{
+    const bool was_saved = is_saved();
+    const UserIdentity previous = this->identity();
+    QSettings settings(m_path, QSettings::IniFormat);
+    const auto write = [&settings](const UserIdentity &values) {
+        settings.setValue(FIRST_NAME, values.first_name);
+        settings.setValue(LAST_NAME, values.last_name);
+        settings.setValue(EMAIL, values.email);
+        settings.setValue(POSTAL_ADDRESS, values.postal_address);
+    };
+    if (QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        write(identity);
+        settings.sync();
+        if (settings.status() == QSettings::NoError)
+            return;
+        // QSettings keeps unwritten values in a cache shared by every instance on the same
+        // file: put the stored ones back so that later reads do not see the failed save.
+        if (was_saved)
+            write(previous);
+        else
+            settings.remove(QStringLiteral("identity"));
+    }
+    throw IdentityStoreError(QStringLiteral("Impossible d'enregistrer l'identité dans %1")
+                                 .arg(QDir::toNativeSeparators(m_path))
+                                 .toStdString());
+}

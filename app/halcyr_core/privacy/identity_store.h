@@ -1,0 +1,33 @@
+#pragma once
+
+#include "config.h"
+#include "privacy/user_identity.h"
+
+#include <QString>
+
+#include <stdexcept>
+
+// The identity file could not be written.
+class IdentityStoreError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Keeps the user's identity in a local INI file. Until an identity is saved, the configured
+// first name and e-mail stand in for it (last name and postal address empty).
+class IdentityStore
+{
+public:
+    explicit IdentityStore(const QString &path = IDENTITY_PATH);
+
+    const QString &path() const { return m_path; }
+    bool is_saved() const;
+    UserIdentity identity() const;
+    // Stores the four values as given; throws IdentityStoreError when the file cannot be
+    // written.
+    void save(const UserIdentity &identity) const;
+
+private:
+    QString m_path;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "database/database_manager.h"
+#include "database/removal_request_row.h"
+
+#include <QList>
+#include <QString>
+
+// A removal request about to be saved.
+struct RemovalRequestDraft
+{
+    QString url;
+    QString email;
+    QString site;
+    QString data;
+    QString subject;
+    QString text;
+};
+
+// The outcome of a save: the new request's number, or the number of the open request for
+// the same recipient and URL that was kept instead (`created` false).
+struct SavedRequest
+{
+    qint64 id = 0;
+    bool created = false;
+};
+
+// Saves removal requests without duplicates and lists every tracked request. Database
+// failures go to the caller.
+class RemovalTracker
+{
+public:
+    explicit RemovalTracker(const DatabaseManager &db);
+
+    // Every stored request, newest first, without the listing's default cap.
+    QList<RemovalRequestRow> all_requests() const;
+    SavedRequest save(const RemovalRequestDraft &draft) const;
+
+private:
+    const DatabaseManager &m_db;
+};

@@ -1,0 +1,14 @@
+#include "ui/identity_notice.h"
+
+IdentityNotice::IdentityNotice(const IdentityStore &store, QWidget *parent)
+    : QLabel(TEXT, parent), m_store(store)
+{
+    setObjectName(QStringLiteral("identity_notice"));
+    setWordWrap(true);
+    refresh();
+}
+
+void IdentityNotice::refresh()
+{
+    setHidden(m_store.is_saved());
+}

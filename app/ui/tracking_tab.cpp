@@ -1,0 +1,300 @@
+#include "ui/tracking_tab.h"
+
+#include "config.h"
+#include "mailer/mailto_builder.h"
+#include "privacy/cnil_complaint.h"
+#include "privacy/followup_letter.h"
+#include "privacy/removal_deadline.h"
+#include "privacy/removal_status.h"
+#include "privacy/tracking_messages.h"
+#include "privacy/tracking_summary.h"
+#include "theme/theme_manager.h"
+#include "ui/foreground_delegate.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString french_date(const QDate &date)
+{
+    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+QTextEdit *text_box(const QString &object_name)
+{
+    auto *box = new QTextEdit;
+    box->setObjectName(object_name);
+    box->setMinimumHeight(140);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    return box;
+}
+
+} // namespace
+
+TrackingTab::TrackingTab(const DatabaseManager &db, const IdentityStore &identity,
+                         const TextExporter &exporter, Today today, StatusMessage status,
+                         QWidget *parent)
+    : QWidget(parent),
+      m_db(db),
+      m_identity(identity),
+      m_exporter(exporter),
+      m_tracker(db),
+      m_today(std::move(today)),
+      m_status(std::move(status))
+{
+    auto *layout = new QVBoxLayout(this);
+    m_summary = new QLabel;
+    m_summary->setObjectName(QStringLiteral("track_summary"));
+    layout->addWidget(m_summary);
+
+    m_table = new QTableWidget(0, COLUMN_COUNT);
+    m_table->setObjectName(QStringLiteral("track"));
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("ID"), QStringLiteral("URL"), QStringLiteral("Email"),
+         QStringLiteral("Données"), QStringLiteral("Statut"), QStringLiteral("Notes"),
+         QStringLiteral("Créée le"), QStringLiteral("Envoyée le"), QStringLiteral("Échéance")});
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    for (int column : {URL, DATA, NOTES})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_table->setItemDelegate(new ForegroundDelegate(m_table));
+    connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
+    layout->addWidget(m_table, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
+                              &TrackingTab::mark_sent));
+    buttons->addWidget(
+        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"), &TrackingTab::follow_up));
+    buttons->addWidget(button(QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
+                              &TrackingTab::mark_removed));
+    buttons->addWidget(button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
+                              &TrackingTab::mark_refused));
+    buttons->addWidget(button(QStringLiteral("⚖ Préparer une plainte CNIL"),
+                              QStringLiteral("prepare_complaint"),
+                              &TrackingTab::prepare_complaint));
+    buttons->addWidget(button(QStringLiteral("📤 Exporter le suivi (HTML)"),
+                              QStringLiteral("export_tracking"), &TrackingTab::export_html));
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
+
+    layout->addWidget(new QLabel(QStringLiteral("Lettre de relance")));
+    m_followup_letter = text_box(QStringLiteral("followup_letter"));
+    layout->addWidget(m_followup_letter);
+    m_open_mail = button(QStringLiteral("✉ Ouvrir dans la messagerie"),
+                         QStringLiteral("open_followup_mail"), &TrackingTab::open_followup_mail);
+    m_open_mail->setEnabled(false);
+    layout->addWidget(m_open_mail, 0, Qt::AlignLeft);
+
+    layout->addWidget(new QLabel(QStringLiteral("Texte de la plainte CNIL")));
+    m_complaint = text_box(QStringLiteral("complaint_text"));
+    layout->addWidget(m_complaint);
+    layout->addWidget(button(QStringLiteral("🌐 Ouvrir la page de plainte de la CNIL"),
+                             QStringLiteral("open_complaint_page"),
+                             &TrackingTab::open_complaint_page),
+                      0, Qt::AlignLeft);
+
+    refresh();
+}
+
+QPushButton *TrackingTab::button(const QString &text, const QString &object_name,
+                                 void (TrackingTab::*action)())
+{
+    auto *push = new QPushButton(text);
+    push->setObjectName(object_name);
+    connect(push, &QPushButton::clicked, this, action);
+    return push;
+}
+
+void TrackingTab::refresh()
+{
+    const std::optional<RemovalRequestRow> selected = [this]() -> std::optional<RemovalRequestRow> {
+        const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+        if (rows.isEmpty() || rows.first().row() >= m_rows.size())
+            return std::nullopt;
+        return m_rows.at(rows.first().row());
+    }();
+    try {
+        m_rows = m_tracker.all_requests();
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        return;
+    }
+    const TrackingSummary summary = TrackingSummary::of(m_rows, m_today());
+    m_late_count = summary.late;
+    m_summary->setText(summary.text());
+    fill_table();
+    if (selected)
+        select_request(selected->id);
+}
+
+void TrackingTab::fill_table()
+{
+    const QSignalBlocker blocker(m_table);
+    const QDate today = m_today();
+    const QColor warning(ThemeManager::WARNING_COLOR);
+    m_table->clearContents();
+    m_table->setRowCount(static_cast<int>(m_rows.size()));
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const RemovalRequestRow &request = m_rows.at(r);
+        const bool late = RemovalDeadline::is_late(request, today);
+        QString deadline = french_date(RemovalDeadline::deadline(request));
+        if (late)
+            deadline += QStringLiteral(" ⏰");
+        const QString cells[COLUMN_COUNT] = {
+            QString::number(request.id),
+            request.url,
+            request.contact_email,
+            request.personal_data,
+            request.status,
+            request.notes,
+            french_date(RemovalDeadline::stamp_date(request.created_at)),
+            french_date(RemovalDeadline::stamp_date(request.sent_at)),
+            deadline,
+        };
+        for (int column = 0; column < COLUMN_COUNT; ++column) {
+            auto *item = new QTableWidgetItem(cells[column]);
+            if (column != NOTES)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (late)
+                item->setForeground(warning);
+            m_table->setItem(r, column, item);
+        }
+    }
+}
+
+std::optional<RemovalRequestRow> TrackingTab::selected_request() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() >= m_rows.size()) {
+        m_status(TrackingMessages::NO_SELECTION);
+        return std::nullopt;
+    }
+    return m_rows.at(rows.first().row());
+}
+
+void TrackingTab::select_request(qint64 id)
+{
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows.at(r).id == id) {
+            m_table->selectRow(r);
+            return;
+        }
+    }
+}
+
+bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &status)
+{
+    bool written = true;
+    try {
+        m_db.update_removal_status(request.id, status);
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        written = false;
+    }
+    refresh();
+    return written;
+}
+
+void TrackingTab::mark_sent()
+{
+    if (const auto request = selected_request())
+        write_status(*request, RemovalStatus::SENT);
+}
+
+void TrackingTab::mark_removed()
+{
+    if (const auto request = selected_request())
+        write_status(*request, RemovalStatus::REMOVED);
+}
+
+void TrackingTab::mark_refused()
+{
+    if (const auto request = selected_request())
+        write_status(*request, RemovalStatus::REFUSED);
+}
+
+void TrackingTab::follow_up()
+{
+    const auto request = selected_request();
+    if (!request)
+        return;
+    const FollowUpLetterBuilder builder;
+    const QString letter = builder.build(*request, m_identity.identity(), m_today());
+    if (!write_status(*request, RemovalStatus::FOLLOWED_UP))
+        return;
+    m_followup_email = request->contact_email;
+    m_followup_subject = builder.subject(*request);
+    m_followup_letter->setPlainText(letter);
+    m_open_mail->setEnabled(true);
+}
+
+void TrackingTab::open_followup_mail()
+{
+    if (!MailtoBuilder().open_mail_client(m_followup_email, m_followup_subject,
+                                          m_followup_letter->toPlainText()))
+        m_status(TrackingMessages::MAIL_CLIENT_FAILED);
+}
+
+void TrackingTab::prepare_complaint()
+{
+    const auto request = selected_request();
+    if (!request)
+        return;
+    const QDate today = m_today();
+    if (!CnilComplaintBuilder::applies(*request, today)) {
+        m_status(TrackingMessages::COMPLAINT_NOT_DUE);
+        return;
+    }
+    m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
+}
+
+void TrackingTab::open_complaint_page()
+{
+    // As for the Bloctel pages, nothing is said when no browser opens.
+    QDesktopServices::openUrl(QUrl(CNIL_COMPLAINT_URL));
+}
+
+void TrackingTab::export_html()
+{
+    QString path;
+    try {
+        path = m_exporter.export_tracking_html(m_tracker.all_requests());
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Export"),
+                                QDir::toNativeSeparators(path), QMessageBox::Ok, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+void TrackingTab::store_note(QTableWidgetItem *item)
+{
+    if (item->column() != NOTES || item->row() >= m_rows.size())
+        return;
+    RemovalRequestRow &request = m_rows[item->row()];
+    try {
+        m_db.update_removal_notes(request.id, item->text());
+        request.notes = item->text();
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        // Not from within the table's own signal: the refresh replaces the edited item.
+        QMetaObject::invokeMethod(this, &TrackingTab::refresh, Qt::QueuedConnection);
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "database/database_manager.h"
+#include "database/removal_request_row.h"
+#include "privacy/identity_store.h"
+#include "privacy/removal_tracker.h"
+#include "reports/exporter.h"
+
+#include <QDate>
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTextEdit;
+
+// The "📋 Suivi" tab: the summary of the removal requests, their table with the one-month
+// deadline, the status buttons acting on the selected request, the follow-up letter with
+// its mail hand-off, the CNIL complaint text and the HTML export. A database failure is
+// reported as "⚠ Suivi : {error}" through `status` and changes nothing else.
+class TrackingTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Today = std::function<QDate()>;
+    using StatusMessage = std::function<void(const QString &)>;
+
+    // Columns of the `track` table.
+    enum Column { ID, URL, EMAIL, DATA, STATUS, NOTES, CREATED, SENT, DEADLINE, COLUMN_COUNT };
+
+    TrackingTab(const DatabaseManager &db, const IdentityStore &identity,
+                const TextExporter &exporter, Today today, StatusMessage status,
+                QWidget *parent = nullptr);
+
+    // Reads every request again and refills the summary and the table, keeping the
+    // selected request selected.
+    void refresh();
+    // Late requests at the last refresh.
+    int late_count() const { return m_late_count; }
+
+    QTableWidget *table() const { return m_table; }
+
+private:
+    QPushButton *button(const QString &text, const QString &object_name,
+                        void (TrackingTab::*action)());
+    void fill_table();
+    std::optional<RemovalRequestRow> selected_request() const;
+    void select_request(qint64 id);
+    // Writes `status` on the selected request; whether it was written.
+    bool write_status(const RemovalRequestRow &request, const QString &status);
+
+    void mark_sent();
+    void follow_up();
+    void mark_removed();
+    void mark_refused();
+    void prepare_complaint();
+    void open_followup_mail();
+    void open_complaint_page();
+    void export_html();
+    void store_note(QTableWidgetItem *item);
+
+    const DatabaseManager &m_db;
+    const IdentityStore &m_identity;
+    const TextExporter &m_exporter;
+    RemovalTracker m_tracker;
+    Today m_today;
+    StatusMessage m_status;
+
+    QList<RemovalRequestRow> m_rows;
+    int m_late_count = 0;
+    QString m_followup_email;
+    QString m_followup_subject;
+
+    QLabel *m_summary = nullptr;
+    QTableWidget *m_table = nullptr;
+    QTextEdit *m_followup_letter = nullptr;
+    QPushButton *m_open_mail = nullptr;
+    QTextEdit *m_complaint = nullptr;
+};

@@ -1,0 +1,112 @@
+// The identity dialog and the notice shown while no identity is saved.
+
+#include "config.h"
+#include "ui/identity_dialog.h"
+#include "ui/identity_notice.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+template<typename Widget>
+Widget *field(const QDialog &dialog, const char *name)
+{
+    return dialog.findChild<Widget *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestIdentityDialog : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void shows_the_defaults_until_saved();
+    void saving_stores_the_fields_and_hides_the_notice();
+    void failed_save_keeps_the_dialog_open();
+};
+
+void TestIdentityDialog::shows_the_defaults_until_saved()
+{
+    QTemporaryDir dir;
+    const IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
+    IdentityDialog dialog(store);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("👤 Mon identité"));
+    QCOMPARE(field<QLineEdit>(dialog, "identity_first_name")->text(), DEFAULT_USER_FIRSTNAME);
+    QCOMPARE(field<QLineEdit>(dialog, "identity_last_name")->text(), QString());
+    QCOMPARE(field<QLineEdit>(dialog, "identity_email")->text(), DEFAULT_USER_EMAIL);
+    QCOMPARE(field<QPlainTextEdit>(dialog, "identity_postal_address")->toPlainText(), QString());
+
+    const IdentityNotice notice(store);
+    QCOMPARE(notice.text(),
+             QStringLiteral("👤 Vos documents seront signés avec l'identité par défaut : "
+                            "renseignez la vôtre avec « Mon identité »."));
+    QVERIFY(!notice.isHidden());
+}
+
+void TestIdentityDialog::saving_stores_the_fields_and_hides_the_notice()
+{
+    QTemporaryDir dir;
+    const IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
+    IdentityNotice notice(store);
+    IdentityDialog dialog(store);
+    QObject::connect(&dialog, &IdentityDialog::saved, &notice, &IdentityNotice::refresh);
+    QSignalSpy saved(&dialog, &IdentityDialog::saved);
+    dialog.open();
+
+    const QString address = QStringLiteral("12 rue de l'Église <bât. B>\n75002 Paris 🇫🇷");
+    field<QLineEdit>(dialog, "identity_first_name")->setText(QStringLiteral("Zoé"));
+    field<QLineEdit>(dialog, "identity_last_name")->setText(QStringLiteral("O'Neil \"Z\""));
+    field<QLineEdit>(dialog, "identity_email")->setText(QStringLiteral("zoe@exemple.fr"));
+    field<QPlainTextEdit>(dialog, "identity_postal_address")->setPlainText(address);
+    field<QPushButton>(dialog, "identity_save")->click();
+
+    QCOMPARE(saved.count(), 1);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(notice.isHidden());
+    const UserIdentity identity = IdentityStore(store.path()).identity();
+    QCOMPARE(identity.first_name, QStringLiteral("Zoé"));
+    QCOMPARE(identity.last_name, QStringLiteral("O'Neil \"Z\""));
+    QCOMPARE(identity.email, QStringLiteral("zoe@exemple.fr"));
+    QCOMPARE(identity.postal_address, address);
+
+    // Opened again, the dialog shows what was saved; a notice built now starts hidden.
+    IdentityDialog again(store);
+    QCOMPARE(field<QLineEdit>(again, "identity_first_name")->text(), QStringLiteral("Zoé"));
+    QCOMPARE(field<QPlainTextEdit>(again, "identity_postal_address")->toPlainText(), address);
+    QVERIFY(IdentityNotice(store).isHidden());
+}
+
+void TestIdentityDialog::failed_save_keeps_the_dialog_open()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("identity.ini"));
+    QVERIFY(QDir().mkpath(path)); // a folder where the file should be
+    const IdentityStore store(path);
+    IdentityNotice notice(store);
+    IdentityDialog dialog(store);
+    QObject::connect(&dialog, &IdentityDialog::saved, &notice, &IdentityNotice::refresh);
+    QSignalSpy saved(&dialog, &IdentityDialog::saved);
+    dialog.open();
+    field<QLineEdit>(dialog, "identity_first_name")->setText(QStringLiteral("Zoé"));
+    field<QPushButton>(dialog, "identity_save")->click();
+
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(dialog.isVisible());
+    auto *error = field<QLabel>(dialog, "identity_error");
+    QVERIFY(!error->isHidden());
+    QVERIFY2(error->text().startsWith(QStringLiteral("⚠ Identité : Impossible d'enregistrer")),
+             qPrintable(error->text()));
+    QVERIFY(!notice.isHidden());
+    QCOMPARE(store.identity().first_name, DEFAULT_USER_FIRSTNAME);
+}
+
+QTEST_MAIN(TestIdentityDialog)
+#include "test_identity_dialog.moc"

@@ -1,0 +1,444 @@
+// The tracking tab on its own, over a temporary database: the status steps of a request,
+// the follow-up letter handed to the mail client, the CNIL text, the HTML export, the
+// deadline shown and reminded under a set clock, values kept as typed, and database faults.
+
+#include "config.h"
+#include "halcyr_core/database/file_permissions.h"
+#include "mailer/mailto_builder.h"
+#include "privacy/cnil_complaint.h"
+#include "privacy/followup_letter.h"
+#include "privacy/tracking_messages.h"
+#include "privacy/tracking_summary.h"
+#include "support/sqlite_query.h"
+#include "support/temp_workdir.h"
+#include "theme/theme_manager.h"
+#include "ui/tracking_tab.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString READ_ONLY = QStringLiteral("⚠ Suivi : attempt to write a readonly database");
+const QString URL = QStringLiteral("https://annuaire.example/fiche?id=42");
+const QString EMAIL = QStringLiteral("dpo@annuaire.example");
+const QString SUBJECT = QStringLiteral("Demande de suppression de données personnelles");
+
+// Records every URL handed to the desktop for one scheme instead of opening it.
+class DesktopOpener : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopOpener(const QString &scheme) : m_scheme(scheme)
+    {
+        QDesktopServices::setUrlHandler(m_scheme, this, "open");
+    }
+    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened.append(url); }
+
+private:
+    QString m_scheme;
+};
+
+// A tab over a fresh database and identity file in a temporary working folder, with a clock
+// the test sets and the status messages it shows.
+struct Fixture
+{
+    TempWorkdir workdir;
+    DatabaseManager db {QStringLiteral("data/ombrelis_pro.sqlite3")};
+    IdentityStore identity {QStringLiteral("data/identity.ini")};
+    TextExporter exporter {QStringLiteral("data/exports")};
+    QDate today = QDate::currentDate();
+    QStringList messages;
+    TrackingTab tab {db, identity, exporter, [this] { return today; },
+                     [this](const QString &message) { messages.append(message); }};
+
+    QTableWidget *table() const { return tab.findChild<QTableWidget *>(QStringLiteral("track")); }
+    QString cell(int row, int column) const { return table()->item(row, column)->text(); }
+    void click(const QString &object_name)
+    {
+        auto *button = tab.findChild<QPushButton *>(object_name);
+        QVERIFY2(button, qPrintable(object_name));
+        button->click();
+    }
+    QString text_of(const QString &object_name) const
+    {
+        return tab.findChild<QTextEdit *>(object_name)->toPlainText();
+    }
+    QString summary() const
+    {
+        return tab.findChild<QLabel *>(QStringLiteral("track_summary"))->text();
+    }
+    qint64 save(const QString &email = EMAIL, const QString &url = URL,
+                const QString &data = QStringLiteral("- Nom : Zoé Lefèvre"),
+                const QString &text = QStringLiteral("Bonjour,\n…"))
+    {
+        const SavedRequest saved = RemovalTracker(db).save(
+            {url, email, QStringLiteral("annuaire.example"), data, SUBJECT, text});
+        tab.refresh();
+        return saved.id;
+    }
+    RemovalRequestRow stored(int row = 0) const
+    {
+        return RemovalTracker(db).all_requests().at(row);
+    }
+};
+
+QString french(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+// Pixels of the table's viewport within `rows` drawn in the theme's warning colour.
+int warning_pixels(QTableWidget *table, int row)
+{
+    const QImage image = table->viewport()->grab().toImage();
+    const QRect area
+        = table->visualRect(table->model()->index(row, TrackingTab::URL))
+              .united(table->visualRect(table->model()->index(row, TrackingTab::STATUS)));
+    const QColor warning(ThemeManager::WARNING_COLOR);
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (qAbs(pixel.red() - warning.red()) < 40 && qAbs(pixel.green() - warning.green()) < 40
+                && qAbs(pixel.blue() - warning.blue()) < 40)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class TestTrackingTab : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void request_goes_from_saved_to_exported();
+    void buttons_without_a_selection_only_ask_for_one();
+    void deadline_and_reminder_follow_the_clock_data();
+    void deadline_and_reminder_follow_the_clock();
+    void late_rows_are_drawn_in_the_warning_colour();
+    void deadline_cell_under_a_set_clock_data();
+    void deadline_cell_under_a_set_clock();
+    void complaint_only_for_refused_or_late_requests();
+    void follow_up_never_sent_request_cites_its_creation();
+    void values_are_stored_and_shown_as_typed_data();
+    void values_are_stored_and_shown_as_typed();
+    void read_only_database_changes_nothing();
+    void export_failure_is_reported();
+};
+
+void TestTrackingTab::request_goes_from_saved_to_exported()
+{
+    Fixture f;
+    const UserIdentity jean {QStringLiteral("Jean"), QStringLiteral("Dupont"),
+                             QStringLiteral("jean.dupont@exemple.fr"), QString()};
+    f.identity.save(jean);
+    DesktopOpener mail_client(QStringLiteral("mailto"));
+    DesktopOpener browser(QStringLiteral("https"));
+    QCOMPARE(f.save(), 1);
+    QCOMPARE(f.summary(),
+             QStringLiteral("1 demande(s) : 1 préparée(s), 0 en attente de réponse, "
+                            "0 en retard, 0 supprimée(s), 0 refusée(s)."));
+    QCOMPARE(f.cell(0, TrackingTab::STATUS), QStringLiteral("préparée"));
+    QCOMPARE(f.cell(0, TrackingTab::CREATED), french(QDate::currentDate()));
+    QCOMPARE(f.cell(0, TrackingTab::SENT), QString());
+    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), QString());
+
+    f.table()->selectRow(0);
+    f.click(QStringLiteral("mark_sent"));
+    QCOMPARE(f.stored().status, QStringLiteral("envoyée"));
+    QCOMPARE(f.cell(0, TrackingTab::STATUS), QStringLiteral("envoyée"));
+    QCOMPARE(f.cell(0, TrackingTab::SENT), french(QDate::currentDate()));
+    const QDate deadline = QDate::currentDate().addMonths(1);
+    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), french(deadline));
+    QCOMPARE(f.tab.late_count(), 0);
+    QVERIFY(f.summary().contains(QStringLiteral(", 1 en attente de réponse, 0 en retard,")));
+
+    // A month and a day later the request is late, and followed up.
+    f.today = deadline.addDays(1);
+    f.tab.refresh();
+    QCOMPARE(f.tab.late_count(), 1);
+    const RemovalRequestRow before_follow_up = f.stored();
+    f.click(QStringLiteral("follow_up"));
+    QCOMPARE(f.stored().status, QStringLiteral("relancée"));
+    QVERIFY(!f.stored().last_followup_at.isEmpty());
+    QCOMPARE(f.stored().sent_at, before_follow_up.sent_at);
+    const QString letter = FollowUpLetterBuilder().build(before_follow_up, jean, f.today);
+    QCOMPARE(f.text_of(QStringLiteral("followup_letter")), letter);
+    QVERIFY(letter.contains(QStringLiteral("Ce délai a expiré le ") + french(deadline)));
+    QVERIFY(letter.contains(QStringLiteral("Jean Dupont\njean.dupont@exemple.fr\n")));
+    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), french(deadline) + QStringLiteral(" ⏰"));
+
+    f.click(QStringLiteral("open_followup_mail"));
+    QCOMPARE(mail_client.opened.size(), 1);
+    QCOMPARE(mail_client.opened.first().toEncoded(),
+             MailtoBuilder::mailto_url(EMAIL, QStringLiteral("Relance : ") + SUBJECT, letter)
+                 .toLatin1());
+
+    f.click(QStringLiteral("prepare_complaint"));
+    QCOMPARE(f.text_of(QStringLiteral("complaint_text")),
+             CnilComplaintBuilder().build(f.stored(), jean, f.today));
+    f.click(QStringLiteral("open_complaint_page"));
+    QCOMPARE(browser.opened, QList<QUrl> {QUrl(CNIL_COMPLAINT_URL)});
+
+    f.click(QStringLiteral("mark_refused"));
+    QCOMPARE(f.stored().status, QStringLiteral("refusée"));
+    QCOMPARE(f.tab.late_count(), 0);
+    QVERIFY(f.summary().endsWith(QStringLiteral("0 en retard, 0 supprimée(s), 1 refusée(s).")));
+    f.click(QStringLiteral("mark_removed"));
+    QCOMPARE(f.stored().status, QStringLiteral("supprimée"));
+    QVERIFY(!f.stored().resolved_at.isEmpty());
+    QVERIFY(f.summary().endsWith(QStringLiteral("1 supprimée(s), 0 refusée(s).")));
+
+    f.click(QStringLiteral("export_tracking"));
+    auto *box = f.tab.findChild<QMessageBox *>();
+    QVERIFY(box);
+    QCOMPARE(box->windowTitle(), QStringLiteral("Export"));
+    QCOMPARE(box->icon(), QMessageBox::Information);
+    QVERIFY(box->text().startsWith(
+        QDir::toNativeSeparators(QStringLiteral("data/exports/suivi_demandes_"))));
+    QFile file(QDir::fromNativeSeparators(box->text()));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(file.readAll())
+                .contains(QStringLiteral("<tr><td>1</td><td>supprimée</td><td>") + URL
+                          + QStringLiteral("</td><td>") + EMAIL));
+    box->accept();
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestTrackingTab::buttons_without_a_selection_only_ask_for_one()
+{
+    Fixture f;
+    f.save();
+    DesktopOpener mail_client(QStringLiteral("mailto"));
+    const QStringList buttons
+        = {"mark_sent", "follow_up", "mark_removed", "mark_refused", "prepare_complaint"};
+    for (const QString &name : buttons) {
+        f.messages.clear();
+        f.click(name);
+        QCOMPARE(f.messages, QStringList {TrackingMessages::NO_SELECTION});
+    }
+    QCOMPARE(f.stored().status, QStringLiteral("préparée"));
+    QVERIFY(f.text_of(QStringLiteral("followup_letter")).isEmpty());
+    QVERIFY(f.text_of(QStringLiteral("complaint_text")).isEmpty());
+    QVERIFY(!f.tab.findChild<QPushButton *>(QStringLiteral("open_followup_mail"))->isEnabled());
+    QVERIFY(mail_client.opened.isEmpty());
+}
+
+void TestTrackingTab::deadline_and_reminder_follow_the_clock_data()
+{
+    QTest::addColumn<int>("days_after_deadline");
+    QTest::addColumn<int>("late");
+    QTest::newRow("before the deadline") << -1 << 0;
+    QTest::newRow("on the deadline") << 0 << 0;
+    QTest::newRow("the day after") << 1 << 2;
+    QTest::newRow("a year after") << 365 << 2;
+}
+
+void TestTrackingTab::deadline_and_reminder_follow_the_clock()
+{
+    QFETCH(int, days_after_deadline);
+    QFETCH(int, late);
+    Fixture f;
+    const QStringList statuses = {"préparée", "envoyée", "relancée", "supprimée", "refusée"};
+    for (int n = 0; n < statuses.size(); ++n) {
+        const qint64 id = f.save(EMAIL, URL + QString::number(n));
+        if (n > 0)
+            f.db.update_removal_status(id, QStringLiteral("envoyée"));
+        f.db.update_removal_status(id, statuses.at(n));
+    }
+    f.today = QDate::currentDate().addMonths(1).addDays(days_after_deadline);
+    f.tab.refresh();
+    QCOMPARE(f.tab.late_count(), late);
+    QCOMPARE(f.summary(),
+             QStringLiteral("5 demande(s) : 1 préparée(s), %1 en attente de réponse, %2 en retard, "
+                            "1 supprimée(s), 1 refusée(s).")
+                 .arg(2 - late)
+                 .arg(late));
+    int marked = 0;
+    for (int row = 0; row < f.table()->rowCount(); ++row)
+        marked += f.cell(row, TrackingTab::DEADLINE).endsWith(QStringLiteral(" ⏰")) ? 1 : 0;
+    QCOMPARE(marked, late);
+    QCOMPARE(TrackingSummary::late_reminder(f.tab.late_count()).isEmpty(), late == 0);
+}
+
+void TestTrackingTab::late_rows_are_drawn_in_the_warning_colour()
+{
+    Fixture f;
+    f.save(EMAIL, URL + u'1');
+    f.save(EMAIL, URL + u'2');
+    f.db.update_removal_status(2, QStringLiteral("envoyée"));
+    f.today = QDate::currentDate().addMonths(2);
+    f.tab.refresh();
+    f.tab.resize(1400, 900);
+    ThemeManager::apply(&f.tab);
+    f.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.tab));
+
+    // Row 0 is request 2, the late one.
+    const QColor warning(ThemeManager::WARNING_COLOR);
+    for (int column = 0; column < TrackingTab::COLUMN_COUNT; ++column) {
+        QCOMPARE(f.table()->item(0, column)->foreground().color(), warning);
+        QCOMPARE(f.table()->item(1, column)->foreground().style(), Qt::NoBrush);
+    }
+    QVERIFY(warning_pixels(f.table(), 0) > 20);
+    QCOMPARE(warning_pixels(f.table(), 1), 0);
+}
+
+void TestTrackingTab::deadline_cell_under_a_set_clock_data()
+{
+    QTest::addColumn<QString>("sent_at");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("deadline");
+    QTest::newRow("leap February, on the day")
+        << "2024-01-31T23:59:59" << QDate(2024, 2, 29) << "29/02/2024";
+    QTest::newRow("leap February, the day after")
+        << "2024-01-31T23:59:59" << QDate(2024, 3, 1) << "29/02/2024 ⏰";
+    QTest::newRow("common February")
+        << "2025-01-31T00:00:00" << QDate(2025, 3, 1) << "28/02/2025 ⏰";
+    QTest::newRow("year's end") << "2025-12-31T12:00:00" << QDate(2026, 1, 31) << "31/01/2026";
+}
+
+void TestTrackingTab::deadline_cell_under_a_set_clock()
+{
+    QFETCH(QString, sent_at);
+    QFETCH(QDate, today);
+    QFETCH(QString, deadline);
+    Fixture f;
+    f.save();
+    f.db.update_removal_status(1, QStringLiteral("envoyée"));
+    query_column(f.db.db_path(),
+                 QStringLiteral("UPDATE removal_requests SET sent_at = '%1'").arg(sent_at));
+    f.today = today;
+    f.tab.refresh();
+    QCOMPARE(f.cell(0, TrackingTab::SENT),
+             french(QDate::fromString(sent_at.left(10), Qt::ISODate)));
+    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), deadline);
+}
+
+void TestTrackingTab::complaint_only_for_refused_or_late_requests()
+{
+    Fixture f;
+    f.save();
+    f.db.update_removal_status(1, QStringLiteral("envoyée"));
+    f.tab.refresh();
+    f.table()->selectRow(0);
+    f.click(QStringLiteral("prepare_complaint"));
+    QCOMPARE(f.messages, QStringList {TrackingMessages::COMPLAINT_NOT_DUE});
+    QVERIFY(f.text_of(QStringLiteral("complaint_text")).isEmpty());
+
+    f.click(QStringLiteral("mark_refused"));
+    f.click(QStringLiteral("prepare_complaint"));
+    const QString text = f.text_of(QStringLiteral("complaint_text"));
+    QVERIFY(text.contains(QStringLiteral("Le site a refusé d'effacer ces données.")));
+    // Nothing saved yet: signed with the defaults.
+    QVERIFY(text.endsWith(QStringLiteral("Plaignant : ") + DEFAULT_USER_FIRSTNAME
+                          + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL + u'\n'));
+}
+
+void TestTrackingTab::follow_up_never_sent_request_cites_its_creation()
+{
+    Fixture f;
+    f.save();
+    query_column(f.db.db_path(),
+                 QStringLiteral("UPDATE removal_requests SET created_at = '2025-02-03T10:00:00'"));
+    f.tab.refresh();
+    f.table()->selectRow(0);
+    f.click(QStringLiteral("follow_up"));
+    const QString letter = f.text_of(QStringLiteral("followup_letter"));
+    QVERIFY(letter.startsWith(QStringLiteral("Bonjour,\n\nLe 03/02/2025, ")));
+    QVERIFY(!letter.contains(QStringLiteral("Ce délai a expiré")));
+    QCOMPARE(f.stored().status, QStringLiteral("relancée"));
+    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), QString());
+}
+
+void TestTrackingTab::values_are_stored_and_shown_as_typed_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::newRow("quotes and SQL")
+        << QStringLiteral("'); DROP TABLE removal_requests; -- \"x\" %_");
+    QTest::newRow("markup") << QStringLiteral("<script>alert('x')</script> &amp; <b>");
+    QTest::newRow("emoji and lines")
+        << QStringLiteral("Zoé 👩‍💻 🇫🇷\nligne 2\r\n\tfin ");
+    QTest::newRow("100,000 characters") << QString(100000, QChar(u'é'));
+}
+
+void TestTrackingTab::values_are_stored_and_shown_as_typed()
+{
+    QFETCH(QString, value);
+    Fixture f;
+    f.save(value + QStringLiteral("@x.fr"), QStringLiteral("https://x.fr/") + value, value, value);
+    QCOMPARE(f.cell(0, TrackingTab::URL), QStringLiteral("https://x.fr/") + value);
+    QCOMPARE(f.cell(0, TrackingTab::EMAIL), value + QStringLiteral("@x.fr"));
+    QCOMPARE(f.cell(0, TrackingTab::DATA), value);
+
+    f.table()->item(0, TrackingTab::NOTES)->setText(value);
+    QCOMPARE(f.stored().notes, value);
+    f.tab.refresh();
+    QCOMPARE(f.cell(0, TrackingTab::NOTES), value);
+    QVERIFY(f.messages.isEmpty());
+}
+
+void TestTrackingTab::read_only_database_changes_nothing()
+{
+    Fixture f;
+    f.save();
+    f.db.update_removal_status(1, QStringLiteral("envoyée"));
+    f.db.update_removal_notes(1, QStringLiteral("appelé le 3"));
+    f.today = QDate::currentDate().addMonths(2);
+    f.tab.refresh();
+    f.table()->selectRow(0);
+    {
+        ReadOnlyFile read_only(f.db.db_path());
+        FilePermissionsEnforced enforced;
+        if (!FilePermissionsEnforced::write_refused(f.db.db_path()))
+            QSKIP("file permissions cannot be enforced for this user");
+        for (const QString &name : {"mark_sent", "follow_up", "mark_removed", "mark_refused"}) {
+            f.messages.clear();
+            f.click(name);
+            QCOMPARE(f.messages, QStringList {READ_ONLY});
+            QCOMPARE(f.cell(0, TrackingTab::STATUS), QStringLiteral("envoyée"));
+        }
+        f.messages.clear();
+        f.table()->item(0, TrackingTab::NOTES)->setText(QStringLiteral("perdu"));
+        QCOMPARE(f.messages, QStringList {READ_ONLY});
+        QTRY_COMPARE(f.cell(0, TrackingTab::NOTES), QStringLiteral("appelé le 3"));
+    }
+    QCOMPARE(f.stored().status, QStringLiteral("envoyée"));
+    QVERIFY(f.stored().last_followup_at.isEmpty());
+    QVERIFY(f.text_of(QStringLiteral("followup_letter")).isEmpty());
+    QVERIFY(!f.tab.findChild<QPushButton *>(QStringLiteral("open_followup_mail"))->isEnabled());
+    QCOMPARE(f.tab.late_count(), 1);
+    QCOMPARE(f.cell(0, TrackingTab::ID), QStringLiteral("1"));
+}
+
+void TestTrackingTab::export_failure_is_reported()
+{
+    Fixture f;
+    f.save();
+    // The export folder's place is taken by a file: nothing can be written in it.
+    QVERIFY(QDir(f.exporter.export_dir()).removeRecursively());
+    QFile blocker(f.exporter.export_dir());
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    f.click(QStringLiteral("export_tracking"));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages.first().startsWith(QStringLiteral("⚠ Suivi : ")),
+             qPrintable(f.messages.first()));
+    QVERIFY(!f.tab.findChild<QMessageBox *>());
+}
+
+QTEST_MAIN(TestTrackingTab)
+#include "test_tracking_tab.moc"
