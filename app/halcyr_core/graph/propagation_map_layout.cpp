@@ -6,7 +6,7 @@ namespace {
 
 // Distances in scene units.
 constexpr qreal DOT_RADIUS = 5;
-constexpr qreal LABEL_GAP = 6; // between a dot and its label
+constexpr qreal LABEL_GAP = 8; // between a dot and its label
 constexpr qreal ROW_GAP = 4; // between two leaf rows
 constexpr qreal BLOCK_GAP = 10; // between the leaf blocks of two domains
 constexpr qreal TERM_TO_DOMAINS = 140;
