@@ -10,6 +10,7 @@
 #include <QGraphicsPathItem>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMap>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -27,6 +28,9 @@ constexpr qreal TERM_RADIUS = 9;
 constexpr qreal HALO_RADIUS = 9;
 // Below this height on screen, in pixels, a label is drawn as a bar instead of text.
 constexpr qreal MIN_TEXT_PIXELS = 5;
+// Below this zoom, edges are drawn as straight lines.
+constexpr qreal MIN_CURVE_SCALE = 0.35;
+constexpr int EDGE_ALPHA = 110;
 // Limits of the exported picture.
 constexpr qreal MAX_PNG_SCALE = 2;
 constexpr qreal MAX_PNG_SIDE = 8000;
@@ -92,13 +96,57 @@ private:
     QRectF m_bounds;
 };
 
-QPainterPath edge_path(QPointF from, QPointF to)
+// The edges leading to the nodes of one kind: S-shaped curves, or, while the map is drawn
+// too small for curves to be told from lines, straight one-pixel lines without
+// antialiasing, which the painter draws far faster than thousands of curves meeting at the
+// centre.
+class MapEdgesItem : public QGraphicsItem
 {
-    QPainterPath path(from);
-    const qreal middle = (from.x() + to.x()) / 2;
-    path.cubicTo(QPointF(middle, from.y()), QPointF(middle, to.y()), to);
-    return path;
-}
+public:
+    MapEdgesItem(MapNodeKind kind, QList<QLineF> lines) : m_lines(std::move(lines))
+    {
+        const QColor full = PropagationMapView::colour_of(kind);
+        m_colour = full;
+        m_colour.setAlpha(EDGE_ALPHA);
+        // The same colour over the white background, opaque: faster to draw.
+        const auto over_white
+            = [](int channel) { return 255 - (255 - channel) * EDGE_ALPHA / 255; };
+        m_flat_colour
+            = QColor(over_white(full.red()), over_white(full.green()), over_white(full.blue()));
+        for (const QLineF &line : std::as_const(m_lines)) {
+            const qreal middle = (line.x1() + line.x2()) / 2;
+            m_curves.moveTo(line.p1());
+            m_curves.cubicTo(QPointF(middle, line.y1()), QPointF(middle, line.y2()), line.p2());
+        }
+        m_bounds = m_curves.boundingRect().adjusted(-1, -1, 1, 1);
+        setData(PropagationMapView::PartKey, PropagationMapView::EdgePart);
+        setData(PropagationMapView::KindKey, int(kind));
+        setData(PropagationMapView::CountKey, m_lines.size());
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+    QColor colour() const { return m_colour; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        if (option->levelOfDetailFromTransform(painter->worldTransform()) < MIN_CURVE_SCALE) {
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(QPen(m_flat_colour, 0));
+            painter->drawLines(m_lines);
+            return;
+        }
+        painter->setPen(QPen(m_colour, 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(m_curves);
+    }
+
+private:
+    QList<QLineF> m_lines;
+    QPainterPath m_curves;
+    QColor m_colour;
+    QColor m_flat_colour;
+    QRectF m_bounds;
+};
 
 struct LegendEntry
 {
@@ -187,15 +235,13 @@ void PropagationMapView::build_scene()
 {
     m_scene.clear();
     const QFont font = m_view->font();
+    QMap<MapNodeKind, QList<QLineF>> edges;
     for (const MapEdge &edge : std::as_const(m_map.edges)) {
         const MapNode &to = m_map.nodes[edge.to];
-        QColor colour = colour_of(to.kind);
-        colour.setAlpha(110);
-        auto *item = m_scene.addPath(edge_path(m_map.nodes[edge.from].anchor, to.anchor),
-                                     QPen(colour, 1.2));
-        item->setData(PartKey, EdgePart);
-        item->setData(KindKey, int(to.kind));
+        edges[to.kind].append(QLineF(m_map.nodes[edge.from].anchor, to.anchor));
     }
+    for (auto it = edges.cbegin(); it != edges.cend(); ++it)
+        m_scene.addItem(new MapEdgesItem(it.key(), *it));
     for (const MapNode &node : std::as_const(m_map.nodes))
         m_scene.addItem(new MapNodeItem(node, font));
 

@@ -20,8 +20,10 @@ class PropagationMapView : public QWidget
 {
     Q_OBJECT
 public:
-    // Keys of QGraphicsItem::data on the scene's items.
-    enum DataKey { PartKey = 0, KindKey = 1, NewKey = 2, ValueKey = 3 };
+    // Keys of QGraphicsItem::data on the scene's items. A node item has its kind, its value
+    // and whether it is new; there is one edge item per kind of the nodes the edges lead to,
+    // with the number of its edges.
+    enum DataKey { PartKey = 0, KindKey = 1, NewKey = 2, ValueKey = 3, CountKey = 4 };
     // Values under PartKey.
     enum Part { NodePart = 1, EdgePart = 2, LegendPart = 3 };
 

@@ -5,7 +5,7 @@
 #include "ui/map_graphics_view.h"
 #include "ui/propagation_map_view.h"
 
-#include <QGraphicsPathItem>
+#include <QGraphicsItem>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSvgRenderer>
@@ -18,7 +18,7 @@ class TestPropagationMapView : public QObject
 
 private Q_SLOTS:
     void scene_of_a_small_map();
-    void dots_take_the_colour_of_their_kind_and_new_values_a_halo();
+    void dots_and_edges_take_the_colour_of_their_kind_new_values_a_halo();
     void same_map_same_picture();
     void wheel_zooms_and_fit_shows_everything();
     void export_writes_a_png_and_an_svg();
@@ -86,7 +86,17 @@ void TestPropagationMapView::scene_of_a_small_map()
     const QList<QGraphicsItem *> nodes = items_of(view.scene(), PropagationMapView::NodePart);
     const QList<QGraphicsItem *> edges = items_of(view.scene(), PropagationMapView::EdgePart);
     QCOMPARE(nodes.size(), 8);
-    QCOMPARE(edges.size(), 7);
+    // One edge item per kind of the nodes the edges lead to.
+    QMap<int, int> edge_counts;
+    for (QGraphicsItem *item : edges) {
+        edge_counts[item->data(PropagationMapView::KindKey).toInt()]
+            += item->data(PropagationMapView::CountKey).toInt();
+    }
+    const QMap<int, int> expected_edges {{int(MapNodeKind::Domain), 3},
+                                         {int(MapNodeKind::Email), 2},
+                                         {int(MapNodeKind::Phone), 1},
+                                         {int(MapNodeKind::Address), 1}};
+    QCOMPARE(edge_counts, expected_edges);
     QVERIFY(!items_of(view.scene(), PropagationMapView::LegendPart).isEmpty());
 
     QMap<int, int> kinds;
@@ -105,17 +115,11 @@ void TestPropagationMapView::scene_of_a_small_map()
     new_values.sort();
     QCOMPARE(new_values, QStringList({"06 12 34 56 78", "camille@forum.example"}));
 
-    // An edge takes the colour of the node it leads to.
-    for (QGraphicsItem *item : edges) {
-        const auto kind = MapNodeKind(item->data(PropagationMapView::KindKey).toInt());
-        QCOMPARE(static_cast<QGraphicsPathItem *>(item)->pen().color().rgb(),
-                 PropagationMapView::colour_of(kind).rgb());
-    }
     // Every item lies inside the scene rectangle that the fit and the export use.
     QVERIFY(view.scene()->sceneRect().contains(view.scene()->itemsBoundingRect()));
 }
 
-void TestPropagationMapView::dots_take_the_colour_of_their_kind_and_new_values_a_halo()
+void TestPropagationMapView::dots_and_edges_take_the_colour_of_their_kind_new_values_a_halo()
 {
     QSet<QRgb> colours;
     for (const MapNodeKind kind : {MapNodeKind::Term, MapNodeKind::Domain, MapNodeKind::Email,
@@ -137,6 +141,17 @@ void TestPropagationMapView::dots_take_the_colour_of_their_kind_and_new_values_a
         const bool ringed = close_to(pixel_at(image, rect, node.anchor + QPointF(away, 0)),
                                      PropagationMapView::new_value_colour());
         QVERIFY2(ringed == node.is_new, qPrintable(node.value));
+    }
+    // An edge, at the middle of its curve, has the colour of the node it leads to, lightened.
+    for (const MapEdge &edge : view.map().edges) {
+        const MapNode &to = view.map().nodes[edge.to];
+        const QPointF middle = (view.map().nodes[edge.from].anchor + to.anchor) / 2;
+        const QColor full = PropagationMapView::colour_of(to.kind);
+        const QColor pixel = pixel_at(image, rect, middle);
+        const int hue_gap = std::abs(pixel.hue() - full.hue());
+        QVERIFY2(pixel != Qt::white && close_to(pixel, full, 150)
+                     && std::min(hue_gap, 360 - hue_gap) < 20,
+                 qPrintable(to.value + pixel.name()));
     }
 }
 
