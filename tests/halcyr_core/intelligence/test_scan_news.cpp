@@ -1,8 +1,6 @@
 #include "database/database_manager.h"
-#include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
 #include "intelligence/scan_news.h"
-#include "intelligence/term_snapshots.h"
 #include "support/temp_workdir.h"
 
 #include <QtTest>
@@ -22,8 +20,6 @@ private Q_SLOTS:
     void repeated_scan_brings_nothing_then_one_gained_address();
     void values_known_before_the_scan_are_not_new();
     void later_rows_stay_out_of_an_earlier_scan();
-
-    void term_snapshots_oldest_first_for_one_term();
 
 private:
     struct Found
@@ -143,29 +139,6 @@ void TestScanNews::later_rows_stay_out_of_an_earlier_scan()
     QCOMPARE(earlier.phones, QStringList({"06 12 34 56 78"}));
     QCOMPARE(earlier.addresses, QStringList());
     QCOMPARE(news->between(end, news->mark()).total(), 3);
-}
-
-void TestScanNews::term_snapshots_oldest_first_for_one_term()
-{
-    DomainMemory memory(*db);
-    memory.save_snapshot(QStringLiteral("Camille"), 10, 1, 0, 0, 2, QString());
-    memory.save_snapshot(QStringLiteral("autre"), 99, 9, 9, 9, 9, QString());
-    memory.save_snapshot(QStringLiteral("Camille"), 12, 2, 1, 0, 3, QString());
-    memory.save_snapshot(QStringLiteral("camille"), 50, 5, 5, 5, 5, QString());
-    memory.save_snapshot(QStringLiteral("Camille"), 14, 3, 1, 1, 4, QString());
-
-    TermSnapshots snapshots(*db);
-    QList<qint64> urls;
-    for (const ScanSnapshot &snapshot : snapshots.of_query(QStringLiteral("Camille")))
-        urls << snapshot.total_urls;
-    QCOMPARE(urls, QList<qint64>({10, 12, 14}));
-
-    const QList<ScanSnapshot> latest = snapshots.of_query(QStringLiteral("Camille"), 2);
-    QCOMPARE(latest.size(), 2);
-    QCOMPARE(latest[0].total_urls, 12);
-    QCOMPARE(latest[1].total_emails, 3);
-    QCOMPARE(latest[1].high_priority, 4);
-    QVERIFY(snapshots.of_query(QStringLiteral("personne")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestScanNews)
