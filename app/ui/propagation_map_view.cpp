@@ -125,7 +125,6 @@ public:
     }
 
     QRectF boundingRect() const override { return m_bounds; }
-    QColor colour() const { return m_colour; }
 
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
     {
