@@ -1,0 +1,341 @@
+#include "ui/propagation_map_view.h"
+
+#include "graph/propagation_map_layout.h"
+#include "reports/exporter.h"
+#include "ui/map_graphics_view.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
+#include <QGraphicsPathItem>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QMap>
+#include <QPainter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QStyleOptionGraphicsItem>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr qreal DOT_RADIUS = 5;
+constexpr qreal TERM_RADIUS = 9;
+constexpr qreal HALO_RADIUS = 9;
+// Below this height on screen, in pixels, a label is drawn as a bar instead of text.
+constexpr qreal MIN_TEXT_PIXELS = 5;
+// Below this zoom, edges are drawn as straight lines.
+constexpr qreal MIN_CURVE_SCALE = 0.35;
+constexpr int EDGE_ALPHA = 110;
+// Limits of the exported picture.
+constexpr qreal MAX_PNG_SCALE = 2;
+constexpr qreal MAX_PNG_SIDE = 8000;
+constexpr qreal MAX_PNG_PIXELS = 40e6;
+
+const QColor BACKGROUND(0xff, 0xff, 0xff);
+const QColor TEXT(0x2d, 0x34, 0x36);
+const QColor NEW_LABEL_BACKGROUND(0xff, 0xf3, 0xc4);
+
+// A dot and its label.
+class MapNodeItem : public QGraphicsItem
+{
+public:
+    MapNodeItem(const MapNode &node, const QFont &font)
+        : m_node(node), m_font(font), m_colour(PropagationMapView::colour_of(node.kind))
+    {
+        const qreal r = radius() + (node.is_new ? HALO_RADIUS - DOT_RADIUS + 2 : 0);
+        m_bounds = node.label_rect.adjusted(-2, -1, 2, 1)
+            | QRectF(node.anchor - QPointF(r, r), QSizeF(2 * r, 2 * r));
+        setData(PropagationMapView::PartKey, PropagationMapView::NodePart);
+        setData(PropagationMapView::KindKey, int(node.kind));
+        setData(PropagationMapView::NewKey, node.is_new);
+        setData(PropagationMapView::ValueKey, node.value);
+        setToolTip(node.value);
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        const qreal scale = option->levelOfDetailFromTransform(painter->worldTransform());
+        if (m_node.is_new) {
+            painter->fillRect(m_node.label_rect.adjusted(-2, -1, 2, 1), NEW_LABEL_BACKGROUND);
+            painter->setPen(QPen(PropagationMapView::new_value_colour(), 3));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawEllipse(m_node.anchor, HALO_RADIUS, HALO_RADIUS);
+        }
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_colour);
+        painter->drawEllipse(m_node.anchor, radius(), radius());
+        if (scale * m_node.label_rect.height() < MIN_TEXT_PIXELS) {
+            const QRectF &r = m_node.label_rect;
+            painter->fillRect(
+                QRectF(r.left(), r.center().y() - r.height() / 6, r.width(), r.height() / 3),
+                QColor(0xb2, 0xbe, 0xc3));
+            return;
+        }
+        painter->setFont(m_font);
+        painter->setPen(TEXT);
+        painter->drawText(
+            m_node.label_rect,
+            Qt::AlignVCenter
+                | (m_node.kind == MapNodeKind::Term ? Qt::AlignHCenter : Qt::AlignLeft),
+            m_node.label);
+    }
+
+private:
+    qreal radius() const { return m_node.kind == MapNodeKind::Term ? TERM_RADIUS : DOT_RADIUS; }
+
+    MapNode m_node;
+    QFont m_font;
+    QColor m_colour;
+    QRectF m_bounds;
+};
+
+// The edges leading to the nodes of one kind: S-shaped curves, or, while the map is drawn
+// too small for curves to be told from lines, straight one-pixel lines without
+// antialiasing, which the painter draws far faster than thousands of curves meeting at the
+// centre.
+class MapEdgesItem : public QGraphicsItem
+{
+public:
+    MapEdgesItem(MapNodeKind kind, QList<QLineF> lines) : m_lines(std::move(lines))
+    {
+        const QColor full = PropagationMapView::colour_of(kind);
+        m_colour = full;
+        m_colour.setAlpha(EDGE_ALPHA);
+        // The same colour over the white background, opaque: faster to draw.
+        const auto over_white
+            = [](int channel) { return 255 - (255 - channel) * EDGE_ALPHA / 255; };
+        m_flat_colour
+            = QColor(over_white(full.red()), over_white(full.green()), over_white(full.blue()));
+        for (const QLineF &line : std::as_const(m_lines)) {
+            const qreal middle = (line.x1() + line.x2()) / 2;
+            m_curves.moveTo(line.p1());
+            m_curves.cubicTo(QPointF(middle, line.y1()), QPointF(middle, line.y2()), line.p2());
+        }
+        m_bounds = m_curves.boundingRect().adjusted(-1, -1, 1, 1);
+        setData(PropagationMapView::PartKey, PropagationMapView::EdgePart);
+        setData(PropagationMapView::KindKey, int(kind));
+        setData(PropagationMapView::CountKey, m_lines.size());
+    }
+
+    QRectF boundingRect() const override { return m_bounds; }
+
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
+    {
+        if (option->levelOfDetailFromTransform(painter->worldTransform()) < MIN_CURVE_SCALE) {
+            painter->setRenderHint(QPainter::Antialiasing, false);
+            painter->setPen(QPen(m_flat_colour, 0));
+            painter->drawLines(m_lines);
+            return;
+        }
+        painter->setPen(QPen(m_colour, 1.2));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawPath(m_curves);
+    }
+
+private:
+    QList<QLineF> m_lines;
+    QPainterPath m_curves;
+    QColor m_colour;
+    QColor m_flat_colour;
+    QRectF m_bounds;
+};
+
+struct LegendEntry
+{
+    QString text;
+    QColor colour;
+    bool halo;
+};
+
+QSaveFile &open_or_throw(QSaveFile &file)
+{
+    if (!file.open(QIODevice::WriteOnly))
+        throw ExportError(QStringLiteral("Impossible d'écrire le fichier d'export %1 : %2")
+                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString())
+                              .toStdString());
+    return file;
+}
+
+void commit_or_throw(QSaveFile &file, bool written)
+{
+    if (!written || !file.commit())
+        throw ExportError(QStringLiteral("Impossible d'écrire le fichier d'export %1 : %2")
+                              .arg(QDir::toNativeSeparators(file.fileName()), file.errorString())
+                              .toStdString());
+}
+
+} // namespace
+
+PropagationMapView::PropagationMapView(QWidget *parent)
+    : QWidget(parent),
+      m_export_dir(EXPORT_DIR),
+      m_view(new MapGraphicsView(this)),
+      m_fit(new QPushButton(QStringLiteral("Ajuster"), this)),
+      m_export(new QPushButton(QStringLiteral("🖼 Exporter l'image"), this))
+{
+    m_scene.setBackgroundBrush(BACKGROUND);
+    m_view->setScene(&m_scene);
+    m_view->setMinimumHeight(360);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(m_fit);
+    buttons->addWidget(m_export);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(buttons);
+    layout->addWidget(m_view, 1);
+
+    connect(m_fit, &QPushButton::clicked, this, &PropagationMapView::fit_all);
+    connect(m_export, &QPushButton::clicked, this, &PropagationMapView::export_from_button);
+}
+
+QColor PropagationMapView::colour_of(MapNodeKind kind)
+{
+    switch (kind) {
+    case MapNodeKind::Term:
+        return QColor(0x2d, 0x34, 0x36);
+    case MapNodeKind::Domain:
+        return QColor(0x09, 0x84, 0xe3);
+    case MapNodeKind::Email:
+        return QColor(0x00, 0xa0, 0x7a);
+    case MapNodeKind::Phone:
+        return QColor(0xd6, 0x30, 0x31);
+    case MapNodeKind::Address:
+        return QColor(0x6c, 0x5c, 0xe7);
+    }
+    return {};
+}
+
+QColor PropagationMapView::new_value_colour()
+{
+    return QColor(0xf3, 0x9c, 0x12);
+}
+
+void PropagationMapView::show_map(const MapInput &input)
+{
+    const QFontMetricsF metrics(m_view->font());
+    PropagationMapLayout layout(
+        {[&metrics](const QString &text) { return metrics.horizontalAdvance(text); },
+         metrics.height()});
+    m_map = layout.layout(input);
+    build_scene();
+    fit_all();
+}
+
+void PropagationMapView::build_scene()
+{
+    m_scene.clear();
+    const QFont font = m_view->font();
+    QMap<MapNodeKind, QList<QLineF>> edges;
+    for (const MapEdge &edge : std::as_const(m_map.edges)) {
+        const MapNode &to = m_map.nodes[edge.to];
+        edges[to.kind].append(QLineF(m_map.nodes[edge.from].anchor, to.anchor));
+    }
+    for (auto it = edges.cbegin(); it != edges.cend(); ++it)
+        m_scene.addItem(new MapEdgesItem(it.key(), *it));
+    for (const MapNode &node : std::as_const(m_map.nodes))
+        m_scene.addItem(new MapNodeItem(node, font));
+
+    // The legend, in one row above the map.
+    const QFontMetricsF metrics(font);
+    QList<LegendEntry> entries {
+        {QStringLiteral("Recherche"), colour_of(MapNodeKind::Term), false},
+        {QStringLiteral("Domaine"), colour_of(MapNodeKind::Domain), false},
+        {QStringLiteral("Email"), colour_of(MapNodeKind::Email), false},
+        {QStringLiteral("Téléphone"), colour_of(MapNodeKind::Phone), false},
+        {QStringLiteral("Adresse"), colour_of(MapNodeKind::Address), false},
+        {QStringLiteral("Nouveau depuis le scan précédent"), new_value_colour(), true},
+    };
+    const qreal row_y = m_map.bounds.top() - metrics.height() - 4;
+    qreal x = m_map.bounds.left();
+    for (const LegendEntry &entry : std::as_const(entries)) {
+        QGraphicsItem *dot = entry.halo
+            ? static_cast<QGraphicsItem *>(m_scene.addEllipse(
+                x, row_y - HALO_RADIUS, 2 * HALO_RADIUS, 2 * HALO_RADIUS, QPen(entry.colour, 3)))
+            : m_scene.addEllipse(x + HALO_RADIUS - DOT_RADIUS, row_y - DOT_RADIUS, 2 * DOT_RADIUS,
+                                 2 * DOT_RADIUS, Qt::NoPen, entry.colour);
+        dot->setData(PartKey, LegendPart);
+        auto *text = m_scene.addSimpleText(entry.text, font);
+        text->setBrush(TEXT);
+        text->setPos(x + 2 * HALO_RADIUS + 6, row_y - metrics.height() / 2);
+        text->setData(PartKey, LegendPart);
+        x += 2 * HALO_RADIUS + 6 + metrics.horizontalAdvance(entry.text) + 18;
+    }
+    if (m_map.unattached_values > 0) {
+        auto *text = m_scene.addSimpleText(
+            QStringLiteral("Valeurs vues hors des domaines observés (non dessinées) : %1")
+                .arg(m_map.unattached_values),
+            font);
+        text->setBrush(TEXT);
+        text->setPos(m_map.bounds.left(), row_y + metrics.height() / 2 + 4);
+        text->setData(PartKey, LegendPart);
+    }
+    m_scene.setSceneRect(m_scene.itemsBoundingRect().adjusted(-10, -10, 10, 10));
+}
+
+void PropagationMapView::fit_all()
+{
+    m_view->fit_all();
+}
+
+QStringList PropagationMapView::export_image(const QDateTime &moment)
+{
+    if (!QDir().mkpath(m_export_dir))
+        throw ExportError(QStringLiteral("Impossible de créer le dossier d'export : %1")
+                              .arg(QDir::toNativeSeparators(m_export_dir))
+                              .toStdString());
+    const QString stem = QDir(m_export_dir)
+                             .filePath(QStringLiteral("carte_")
+                                       + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")));
+    const QRectF source = m_scene.sceneRect();
+
+    const qreal scale
+        = std::min({MAX_PNG_SCALE, MAX_PNG_SIDE / source.width(), MAX_PNG_SIDE / source.height(),
+                    std::sqrt(MAX_PNG_PIXELS / (source.width() * source.height()))});
+    QImage image((source.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(BACKGROUND);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_scene.render(&painter, QRectF(image.rect()), source, Qt::IgnoreAspectRatio);
+    }
+    const QString png_path = stem + QStringLiteral(".png");
+    QSaveFile png(png_path);
+    commit_or_throw(png, image.save(&open_or_throw(png), "PNG"));
+
+    const QString svg_path = stem + QStringLiteral(".svg");
+    QSaveFile svg(svg_path);
+    open_or_throw(svg);
+    {
+        QSvgGenerator generator;
+        generator.setOutputDevice(&svg);
+        generator.setSize(source.size().toSize());
+        generator.setViewBox(QRectF(QPointF(0, 0), source.size()));
+        generator.setTitle(QStringLiteral("Carte de propagation"));
+        QPainter painter(&generator);
+        m_scene.render(&painter, QRectF(QPointF(0, 0), source.size()), source,
+                       Qt::IgnoreAspectRatio);
+    }
+    commit_or_throw(svg, true);
+    return {png_path, svg_path};
+}
+
+void PropagationMapView::export_from_button()
+{
+    QStringList paths;
+    try {
+        paths = export_image();
+    } catch (const std::exception &error) {
+        Q_EMIT export_failed(QString::fromUtf8(error.what()));
+        return;
+    }
+    Q_EMIT image_exported(paths);
+}
