@@ -3,13 +3,13 @@
 // deadline shown and reminded under a set clock, values kept as typed, and database faults.
 
 #include "config.h"
-#include "halcyr_core/database/file_permissions.h"
 #include "mailer/mailto_builder.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
-#include "support/sqlite_query.h"
+#include "support/file_permissions.h"
+#include "support/sqlite_inspection.h"
 #include "support/temp_workdir.h"
 #include "theme/theme_manager.h"
 #include "ui/tracking_tab.h"
@@ -318,8 +318,8 @@ void TestTrackingTab::deadline_cell_under_a_set_clock()
     Fixture f;
     f.save();
     f.db.update_removal_status(1, QStringLiteral("envoyée"));
-    query_column(f.db.db_path(),
-                 QStringLiteral("UPDATE removal_requests SET sent_at = '%1'").arg(sent_at));
+    sqlite_inspection::execute(
+        f.db.db_path(), QStringLiteral("UPDATE removal_requests SET sent_at = ?"), {sent_at});
     f.today = today;
     f.tab.refresh();
     QCOMPARE(f.cell(0, TrackingTab::SENT),
@@ -351,8 +351,9 @@ void TestTrackingTab::follow_up_never_sent_request_cites_its_creation()
 {
     Fixture f;
     f.save();
-    query_column(f.db.db_path(),
-                 QStringLiteral("UPDATE removal_requests SET created_at = '2025-02-03T10:00:00'"));
+    sqlite_inspection::execute(
+        f.db.db_path(),
+        QStringLiteral("UPDATE removal_requests SET created_at = '2025-02-03T10:00:00'"));
     f.tab.refresh();
     f.table()->selectRow(0);
     f.click(QStringLiteral("follow_up"));

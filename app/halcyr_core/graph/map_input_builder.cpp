@@ -1,7 +1,7 @@
 #include "graph/map_input_builder.h"
 
-#include "search/code_point_order.h"
 #include "search/network_location.h"
+#include "text/code_point_order.h"
 
 #include <QSet>
 

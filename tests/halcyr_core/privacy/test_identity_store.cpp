@@ -1,6 +1,6 @@
 #include "config.h"
-#include "halcyr_core/database/file_permissions.h"
 #include "privacy/identity_store.h"
+#include "support/file_permissions.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,5 +1,5 @@
-#include "halcyr_core/database/file_permissions.h"
 #include "privacy/removal_tracker.h"
+#include "support/file_permissions.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
