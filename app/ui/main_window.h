@@ -158,19 +158,12 @@ private:
     void scan_thread_ended();
     // Merges the domain of every result URL into the domain memory, in one transaction.
     void remember_result_domains(const QList<SearchResult> &results);
-    // The collected contacts: the stored ones and those of this run, each list distinct and
-    // in code-point order. Read from the database on every call, except while a scan is
-    // busy: the lists read when it started are then kept up to date with what it finds.
-    struct CollectedLists
-    {
-        QStringList emails;
-        QStringList phones;
-        QStringList addresses;
-    };
-    const CollectedLists &collected() const;
-    // The first e-mails, as many as a group message takes.
-    static QStringList safe_emails_of(const CollectedLists &lists);
-    void remember_collected(QStringList CollectedLists::*list, const QString &value);
+    // The collected contacts: the stored ones and those of this run (the e-mails cut to
+    // the first of a group message). Read from the database on every call, except while a
+    // scan is busy: the lists read when it started are then kept up to date with what it
+    // finds.
+    const CollectedContacts &collected() const;
+    void remember_collected(QStringList CollectedContacts::*list, const QString &value);
     QStringList all_phones() const;
     QStringList all_addresses() const;
     // The lines of the pasted fraud list; throws std::length_error (French message) when
@@ -220,7 +213,7 @@ private:
     BloctelReportBuilder m_bloctel;
     TextExporter m_exporter;
     FoundContacts m_found;
-    mutable std::optional<CollectedLists> m_collected;
+    mutable std::optional<CollectedContacts> m_collected;
     QString m_last_query;
     QMap<QString, DomainCounts> m_scan_stats;
     int m_scan_percent_value = 0;

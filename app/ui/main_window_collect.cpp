@@ -20,25 +20,7 @@
 
 namespace {
 
-constexpr int GROUP_EMAIL_LIMIT = 25;
 constexpr int URL_TEXT_LIMIT = 50;
-
-// Union of the values seen in this run and the stored ones, distinct, in code-point order.
-// The database lists its values in byte order of their UTF-8 text, which is code-point order,
-// so the few values of this run are merged in rather than the whole list sorted again.
-QStringList sorted_union(const QSet<QString> &in_memory, QStringList stored)
-{
-    if (!std::is_sorted(stored.cbegin(), stored.cend(), code_point_less))
-        std::sort(stored.begin(), stored.end(), code_point_less);
-    QStringList recent(in_memory.cbegin(), in_memory.cend());
-    std::sort(recent.begin(), recent.end(), code_point_less);
-    QStringList merged;
-    merged.reserve(stored.size() + recent.size());
-    std::set_union(stored.cbegin(), stored.cend(), recent.cbegin(), recent.cend(),
-                   std::back_inserter(merged), code_point_less);
-    merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-    return merged;
-}
 
 void insert_sorted(QStringList &list, const QString &value)
 {
@@ -54,11 +36,11 @@ QWidget *MainWindow::collect_tab()
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
 
-    m_email_label = new QLabel(QStringLiteral("Adresses email regroupées : 0 / 25"));
+    m_email_label = new QLabel(CollectedContacts().email_label());
     m_email_box = widgets::text_box(115, true);
-    m_phone_label = new QLabel(QStringLiteral("Téléphones collectés : 0"));
+    m_phone_label = new QLabel(CollectedContacts().phone_label());
     m_phone_box = widgets::text_box(90, true);
-    m_addr_label = new QLabel(QStringLiteral("Adresses postales collectées : 0"));
+    m_addr_label = new QLabel(CollectedContacts().address_label());
     m_addr_box = widgets::text_box(110, true);
     m_phone_list_view = std::make_unique<SortedListBox>(m_phone_box, QStringLiteral("\n"));
     m_address_list_view = std::make_unique<SortedListBox>(m_addr_box, QStringLiteral("\n\n"));
@@ -104,32 +86,29 @@ QWidget *MainWindow::collect_tab()
     return page;
 }
 
-const MainWindow::CollectedLists &MainWindow::collected() const
+const CollectedContacts &MainWindow::collected() const
 {
-    if (!m_collected || !m_session->busy()) {
-        m_collected = CollectedLists {
-            sorted_union(m_found.emails, m_db.list_collected_emails()),
-            sorted_union(m_found.phones, m_db.list_collected_phones()),
-            sorted_union(m_found.addresses, m_db.list_collected_addresses()),
-        };
-    }
+    if (!m_collected || !m_session->busy())
+        m_collected
+            = m_db.list_collected().merged_with(m_found.emails, m_found.phones, m_found.addresses);
     return *m_collected;
 }
 
-void MainWindow::remember_collected(QStringList CollectedLists::*list, const QString &value)
+void MainWindow::remember_collected(QStringList CollectedContacts::*list, const QString &value)
 {
-    if (m_collected)
-        insert_sorted((*m_collected).*list, value);
-}
-
-QStringList MainWindow::safe_emails_of(const CollectedLists &lists)
-{
-    return lists.emails.mid(0, GROUP_EMAIL_LIMIT);
+    if (!m_collected)
+        return;
+    // The e-mails hold the first ones only: the first of them and the new value are the
+    // first of all.
+    QStringList &values = (*m_collected).*list;
+    insert_sorted(values, value);
+    if (list == &CollectedContacts::emails && values.size() > CollectedContacts::GROUP_EMAIL_LIMIT)
+        values.resize(CollectedContacts::GROUP_EMAIL_LIMIT);
 }
 
 QStringList MainWindow::safe_emails() const
 {
-    return safe_emails_of(collected());
+    return collected().emails;
 }
 
 QStringList MainWindow::all_phones() const
@@ -144,16 +123,14 @@ QStringList MainWindow::all_addresses() const
 
 void MainWindow::refresh_collect()
 {
-    const CollectedLists &lists = collected();
-    const QStringList mails = safe_emails_of(lists);
-    m_email_label->setText(QStringLiteral("Adresses email regroupées : %1 / 25").arg(mails.size()));
-    const QString email_text = mails.join(QLatin1Char('\n'));
+    const CollectedContacts &lists = collected();
+    m_email_label->setText(lists.email_label());
+    const QString email_text = lists.emails.join(QLatin1Char('\n'));
     if (m_email_box->toPlainText() != email_text)
         m_email_box->setPlainText(email_text);
-    m_phone_label->setText(QStringLiteral("Téléphones collectés : %1").arg(lists.phones.size()));
+    m_phone_label->setText(lists.phone_label());
     m_phone_list_view->show(lists.phones);
-    m_addr_label->setText(
-        QStringLiteral("Adresses postales collectées : %1").arg(lists.addresses.size()));
+    m_addr_label->setText(lists.address_label());
     m_address_list_view->show(lists.addresses);
 }
 

@@ -2,6 +2,8 @@
 
 #include "config.h"
 #include "database/json_string_list.h"
+#include "fraud/pasted_fraud_lines.h"
+#include "text/code_point_order.h"
 #include "ui/scan_session.h"
 #include "ui/widget_factory.h"
 
@@ -10,7 +12,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -31,19 +32,6 @@ namespace {
 QString error_text(const std::exception &error)
 {
     return QString::fromUtf8(error.what());
-}
-
-// What a pasted list may hold: enough for long lists and long lines, and bounded so that
-// the analysis and its table stay within a few seconds and some tens of megabytes.
-constexpr int FRAUD_INPUT_MAX_CHARACTERS = 5'000'000;
-constexpr int FRAUD_INPUT_MAX_LINES = 100'000;
-
-// Any Unicode decimal digit, including those outside the Basic Multilingual Plane.
-bool has_digit(const QString &text)
-{
-    const QList<uint> points = text.toUcs4();
-    return std::any_of(points.cbegin(), points.cend(),
-                       [](uint c) { return QChar::isDigit(char32_t(c)); });
 }
 
 // Pasted lists longer than this are imported one slice per event-loop turn.
@@ -277,45 +265,18 @@ QStringList MainWindow::domains_from_current_results() const
 QStringList MainWindow::pasted_fraud_lines() const
 {
     // Counted on the document, before the text is copied out of it.
-    if (m_fraud_input->document()->characterCount() - 1 > FRAUD_INPUT_MAX_CHARACTERS)
-        throw std::length_error(
-            QStringLiteral("La liste collée est trop longue : %1 caractères au plus.")
-                .arg(QLocale(QLocale::French).toString(FRAUD_INPUT_MAX_CHARACTERS))
-                .toStdString());
-    const QStringList lines = m_fraud_input->toPlainText().split(u'\n');
-    const auto filled = std::count_if(lines.cbegin(), lines.cend(), [](const QString &line) {
-        return !line.trimmed().isEmpty();
-    });
-    if (filled > FRAUD_INPUT_MAX_LINES)
-        throw std::length_error(
-            QStringLiteral("La liste collée compte trop de lignes : %1 lignes au plus.")
-                .arg(QLocale(QLocale::French).toString(FRAUD_INPUT_MAX_LINES))
-                .toStdString());
-    return lines;
+    PastedFraudLines::check_character_count(m_fraud_input->document()->characterCount() - 1);
+    return PastedFraudLines::lines(m_fraud_input->toPlainText());
 }
 
 MainWindow::FraudInputs MainWindow::fraud_inputs() const
 {
-    const CollectedLists &lists = collected();
-    FraudInputs inputs {safe_emails_of(lists), lists.phones, domains_from_current_results()};
-    for (const QString &raw : pasted_fraud_lines()) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty())
-            continue;
-        if (line.contains(u'@')) {
-            inputs.emails.append(line);
-        } else if (has_digit(line)) {
-            inputs.phones.append(line);
-        } else {
-            QString host = line;
-            host.remove(QStringLiteral("https://"));
-            host.remove(QStringLiteral("http://"));
-            const qsizetype slash = host.indexOf(u'/');
-            if (slash >= 0)
-                host.truncate(slash);
-            inputs.domains.append(host);
-        }
-    }
+    const CollectedContacts &lists = collected();
+    FraudInputs inputs {lists.emails, lists.phones, domains_from_current_results()};
+    const PastedFraudLines::Routed pasted = PastedFraudLines::route(pasted_fraud_lines());
+    inputs.emails += pasted.emails;
+    inputs.phones += pasted.phones;
+    inputs.domains += pasted.domains;
     for (QStringList *list : {&inputs.emails, &inputs.phones, &inputs.domains}) {
         list->removeDuplicates();
         std::sort(list->begin(), list->end(), code_point_less);

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include "database/json_string_list.h"
+#include "intelligence/domain_card_text.h"
+#include "intelligence/scan_delta_report.h"
 #include "ui/widget_factory.h"
 
 #include <QHeaderView>
@@ -181,42 +183,8 @@ void MainWindow::show_domain_card_detail(int row, int)
     try {
         const QTableWidgetItem *item = m_domain_cards_table->item(row, 0);
         const QString domain = item ? item->text() : QString();
-        const std::optional<FullDomainProfile> profile = m_memory.get_profile(domain);
-        if (!profile)
-            return;
-        auto items = [](const QString &stored, const QString &none, qsizetype limit = -1) {
-            QStringList values = parse_string_list(stored);
-            if (limit >= 0 && values.size() > limit)
-                values.resize(limit);
-            if (values.isEmpty())
-                return QStringList {none};
-            QStringList lines;
-            for (const QString &value : values)
-                lines << QStringLiteral("- ") + value;
-            return lines;
-        };
-        QStringList lines = {
-            QStringLiteral("FICHE DOMAINE — %1").arg(profile->domain),
-            QString(),
-            QStringLiteral("Indice de confiance : %1 %").arg(profile->confidence),
-            QStringLiteral("Nombre de scans : %1").arg(profile->scan_count),
-            QStringLiteral("Dernière analyse : %1").arg(profile->last_seen),
-            QString(),
-            QStringLiteral("RGPD détecté : %1").arg(yes_no(profile->rgpd_found)),
-            QStringLiteral("DPO détecté : %1").arg(yes_no(profile->dpo_found)),
-            QStringLiteral("Contact détecté : %1").arg(yes_no(profile->contact_found)),
-            QString(),
-            QStringLiteral("Emails :"),
-        };
-        lines << items(profile->emails, QStringLiteral("- Aucun")) << QString()
-              << QStringLiteral("Téléphones :") << items(profile->phones, QStringLiteral("- Aucun"))
-              << QString() << QStringLiteral("Adresses :")
-              << items(profile->addresses, QStringLiteral("- Aucune")) << QString()
-              << QStringLiteral("URLs connues :")
-              << items(profile->urls, QStringLiteral("- Aucune"), 30) << QString()
-              << QStringLiteral("Notes :")
-              << (profile->notes.isEmpty() ? QStringLiteral("Aucune note.") : profile->notes);
-        m_domain_card_detail->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        if (const std::optional<FullDomainProfile> profile = m_memory.get_profile(domain))
+            m_domain_card_detail->setPlainText(DomainCardText::text(*profile));
     } catch (const std::exception &error) {
         m_domain_card_detail->setPlainText(
             QStringLiteral("Erreur fiche domaine : %1").arg(QString::fromUtf8(error.what())));
@@ -236,19 +204,7 @@ void MainWindow::refresh_entity_memory()
                  parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
                  parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
         }
-        QStringList lines;
-        for (const ScanDelta &delta : m_entity_memory.list_deltas()) {
-            lines << QStringLiteral("%1 — %2").arg(delta.created_at, delta.query)
-                  << QStringLiteral("Nouveaux emails: %1 | téléphones: %2 | adresses: %3 | "
-                                    "domaines: %4")
-                         .arg(delta.new_emails)
-                         .arg(delta.new_phones)
-                         .arg(delta.new_addresses)
-                         .arg(delta.new_domains)
-                  << delta.delta_report << QString();
-        }
-        m_delta_box->setPlainText(
-            lines_or_empty_text(lines, QStringLiteral("Aucune nouveauté enregistrée.")));
+        m_delta_box->setPlainText(ScanDeltaReport::history_text(m_entity_memory.list_deltas()));
     } catch (const std::exception &error) {
         m_delta_box->setPlainText(
             QStringLiteral("Memory 2.0 indisponible : %1").arg(QString::fromUtf8(error.what())));
@@ -258,21 +214,9 @@ void MainWindow::refresh_entity_memory()
 void MainWindow::save_scan_delta_v35()
 {
     try {
-        QStringList counts;
-        for (const EntityTypeCount &count : m_entity_memory.snapshot_counts())
-            counts
-                << QStringLiteral("'%1': %2").arg(count.entity_type, QString::number(count.count));
-        QSet<QString> domains;
-        for (const QString &url : urls()) {
-            const QString domain = m_core_graph.domain_from_url(url);
-            if (!domain.isEmpty())
-                domains.insert(domain);
-        }
-        const QString report
-            = QStringLiteral("Snapshot Memory 2.0 : {%1}").arg(counts.join(QStringLiteral(", ")));
-        const CollectedLists &lists = collected();
-        m_entity_memory.save_delta(m_last_query, safe_emails_of(lists).size(), lists.phones.size(),
-                                   lists.addresses.size(), domains.size(), report);
+        const CollectedContacts &lists = collected();
+        ScanDeltaReport::save(m_entity_memory, m_last_query, lists.emails.size(),
+                              lists.phones.size(), lists.addresses.size(), urls());
     } catch (...) {
         // A scan without its delta row changes nothing else.
     }

@@ -90,8 +90,8 @@ QWidget *MainWindow::core_graph_tab()
 void MainWindow::refresh_dashboard()
 {
     const QList<RankedResult> ranked = m_scoring.rank_results(m_last_query, m_current_results, 50);
-    const CollectedLists &lists = collected();
-    const int email_count = static_cast<int>(safe_emails_of(lists).size());
+    const CollectedContacts &lists = collected();
+    const int email_count = static_cast<int>(lists.emails.size());
     const int phone_count = static_cast<int>(lists.phones.size());
     const int address_count = static_cast<int>(lists.addresses.size());
     const int total_urls = static_cast<int>(m_current_results.size());
@@ -133,9 +133,9 @@ void MainWindow::refresh_action_assistant()
     fill_report(m_action_output, QStringLiteral("Assistant"), [this] {
         const QList<RankedResult> ranked
             = m_scoring.rank_results(m_last_query, m_current_results, 50);
-        const CollectedLists &lists = collected();
+        const CollectedContacts &lists = collected();
         return m_action_assistant.build_recommendations(
-            m_last_query, ranked, static_cast<int>(safe_emails_of(lists).size()),
+            m_last_query, ranked, static_cast<int>(lists.emails.size()),
             static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()));
     });
 }
@@ -145,8 +145,8 @@ void MainWindow::refresh_core_ai()
     fill_report(m_core_ai_output, QStringLiteral("CORE AI"), [this] {
         const QList<RankedResult> ranked
             = m_scoring.rank_results(m_last_query, m_current_results, 50);
-        const CollectedLists &lists = collected();
-        const int email_count = static_cast<int>(safe_emails_of(lists).size());
+        const CollectedContacts &lists = collected();
+        const int email_count = static_cast<int>(lists.emails.size());
         const int phone_count = static_cast<int>(lists.phones.size());
         const int address_count = static_cast<int>(lists.addresses.size());
         const ExposureSummary exposure = m_exposure_engine.compute(
@@ -159,8 +159,8 @@ void MainWindow::refresh_core_ai()
 void MainWindow::refresh_core_graph()
 {
     fill_report(m_core_graph_output, QStringLiteral("CORE Graph"), [this] {
-        const CollectedLists &lists = collected();
-        return m_core_graph.build_graph_text(m_last_query, urls(), safe_emails_of(lists),
-                                             lists.phones, lists.addresses);
+        const CollectedContacts &lists = collected();
+        return m_core_graph.build_graph_text(m_last_query, urls(), lists.emails, lists.phones,
+                                             lists.addresses);
     });
 }

@@ -195,7 +195,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     if (!m_hygiene.safe_for_group_send(e, QStringLiteral("found")))
         return;
     m_found.emails.insert(e);
-    remember_collected(&CollectedLists::emails, e);
+    remember_collected(&CollectedContacts::emails, e);
     guarded(QStringLiteral("Email non enregistré (%1)").arg(e), [&] {
         m_db.add_collected_email(e, u, d);
         m_memory.upsert_domain(d, {u}, {e});
@@ -208,7 +208,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
 void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
 {
     m_found.phones.insert(p);
-    remember_collected(&CollectedLists::phones, p);
+    remember_collected(&CollectedContacts::phones, p);
     guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
         m_db.add_collected_phone(p, u, d);
         m_session->request_refresh([this] { refresh_collect(); });
@@ -219,7 +219,7 @@ void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
 void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 {
     m_found.addresses.insert(a);
-    remember_collected(&CollectedLists::addresses, a);
+    remember_collected(&CollectedContacts::addresses, a);
     guarded(QStringLiteral("Adresse non enregistrée (%1)").arg(a), [&] {
         m_db.add_collected_address(a, u, d);
         m_memory.upsert_domain(d, {u}, {}, {}, {a});
