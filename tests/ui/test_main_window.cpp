@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -35,6 +36,8 @@ private Q_SLOTS:
     void frame();
     void adaptive_geometry_data();
     void adaptive_geometry();
+    void window_fits_the_screen_data();
+    void window_fits_the_screen();
     void sound_boxes_stay_in_step();
     void blank_search_records_nothing();
     void search_fills_table_and_database();
@@ -114,6 +117,34 @@ void TestMainWindow::adaptive_geometry()
     const WindowGeometry geometry = adaptive_window_geometry(available);
     QCOMPARE(geometry.frame, frame);
     QCOMPARE(geometry.maximized, maximized);
+}
+
+void TestMainWindow::window_fits_the_screen_data()
+{
+    QTest::addColumn<QRect>("available");
+    // Screens with a 40-pixel task bar.
+    QTest::newRow("1366x768") << QRect(0, 0, 1366, 728);
+    QTest::newRow("1600x900") << QRect(0, 0, 1600, 860);
+    QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1040);
+}
+
+void TestMainWindow::window_fits_the_screen()
+{
+    QFETCH(QRect, available);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    const QSize frame = adaptive_window_geometry(available).frame.size();
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QVERIFY2(least.width() <= frame.width() && least.height() <= frame.height(),
+             qPrintable(QStringLiteral("minimum %1x%2, frame %3x%4")
+                            .arg(least.width())
+                            .arg(least.height())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    // Every tab's page scrolls inside its tab instead of growing the window.
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    for (int i = 0; i < tabs->count(); ++i)
+        QVERIFY2(qobject_cast<QScrollArea *>(tabs->widget(i)), qPrintable(tabs->tabText(i)));
 }
 
 void TestMainWindow::sound_boxes_stay_in_step()
