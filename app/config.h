@@ -53,3 +53,7 @@ inline const QString INSTAGRAM_DOMAIN = QStringLiteral("instagram.com");
 inline const QString TIKTOK_DOMAIN = QStringLiteral("tiktok.com");
 inline const QString X_DOMAIN = QStringLiteral("x.com");
 inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");
+
+// Shortest time between the starts of two requests to one search-engine host during a scan;
+// one request at most is in flight per engine host.
+constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

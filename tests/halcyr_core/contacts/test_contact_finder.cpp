@@ -89,8 +89,10 @@ private Q_SLOTS:
     void crawls_a_site();
     void reads_mailto_and_tel_links();
     void records_failing_pages_as_errors();
-    void records_a_time_out_as_an_error();
-    void crawls_engines_without_marker_as_sites();
+    void skips_a_site_after_a_time_out();
+    void skips_a_site_after_a_429();
+    void reads_ecosia_and_webcrawler_as_result_pages_data();
+    void reads_ecosia_and_webcrawler_as_result_pages();
     void fails_before_fetching_an_unsplittable_url();
 
     void picks_organic_links_of_a_result_page();
@@ -174,13 +176,11 @@ void TestContactFinder::tells_search_engine_urls_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("engine");
 
-    for (const QString &host : {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST,
-                                BRAVE_HOST, STARTPAGE_HOST, MOJEEK_HOST})
+    for (const QString &host :
+         {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST, BRAVE_HOST,
+          STARTPAGE_HOST, MOJEEK_HOST, ECOSIA_HOST, WEBCRAWLER_HOST})
         QTest::newRow(qPrintable(host))
             << QStringLiteral("https://%1/search?q=x").arg(host) << true;
-    QTest::newRow("ecosia") << QStringLiteral("https://%1/search?q=x").arg(ECOSIA_HOST) << false;
-    QTest::newRow("webcrawler") << QStringLiteral("https://%1/serp?q=x").arg(WEBCRAWLER_HOST)
-                                << false;
     QTest::newRow("yandex") << QStringLiteral("https://yandex.ru/search/?text=x") << true;
     QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
     QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
@@ -345,7 +345,9 @@ void TestContactFinder::records_failing_pages_as_errors()
     }
 }
 
-void TestContactFinder::records_a_time_out_as_an_error()
+// A site that does not answer costs one time-out: its remaining pages are not asked for,
+// and each gets the error line of the first.
+void TestContactFinder::skips_a_site_after_a_time_out()
 {
     m_server.route("lent.fr", "/", CannedResponse::hang());
     m_server.route("lent.fr", "/contact", CannedResponse::html("<p>ecrire@lent.fr</p>"));
@@ -353,23 +355,49 @@ void TestContactFinder::records_a_time_out_as_an_error()
 
     const ContactScanResult result = finder.find(QStringLiteral("https://lent.fr"));
 
-    QCOMPARE(result.errors.size(), 1);
-    QVERIFY2(result.errors[0].startsWith("https://lent.fr/ -> ")
-                 && result.errors[0].contains("timed out"),
-             qPrintable(result.errors[0]));
-    QCOMPARE(result.pages_checked, status_lines("https://lent.fr", {{"/contact", 200}}).mid(1));
-    QCOMPARE(result.found, QStringList {"ecrire@lent.fr"});
+    const QStringList pages = ContactFinder::candidate_pages(QStringLiteral("https://lent.fr"));
+    QCOMPARE(result.errors.size(), pages.size());
+    const QString error = result.errors[0].mid(pages[0].size());
+    QVERIFY2(error.startsWith(" -> ") && error.contains("timed out"), qPrintable(error));
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        QCOMPARE(result.errors[i], pages[i] + error);
+    QCOMPARE(result.pages_checked, QStringList());
+    QCOMPARE(result.found, QStringList());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
-void TestContactFinder::crawls_engines_without_marker_as_sites()
+// A 429 from a site keeps its place in the 29 status lines; nothing more is asked for.
+void TestContactFinder::skips_a_site_after_a_429()
 {
-    const QString url = QStringLiteral("https://%1/search?q=camille").arg(ECOSIA_HOST);
+    m_server.route("presse.fr", "/", CannedResponse::html("<p>accueil@presse.fr</p>"));
+    m_server.route("presse.fr", "/contact", CannedResponse::html("", 429));
+
+    const ContactScanResult result = m_finder.find(QStringLiteral("https://presse.fr/"));
+
+    QStringList expected;
+    for (const QString &page : ContactFinder::candidate_pages(QStringLiteral("https://presse.fr/")))
+        expected.append(page + (expected.isEmpty() ? " [200]" : " [429]"));
+    QCOMPARE(result.pages_checked, expected);
+    QCOMPARE(result.found, QStringList {"accueil@presse.fr"});
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestContactFinder::reads_ecosia_and_webcrawler_as_result_pages_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("Ecosia") << QStringLiteral("https://%1/search?q=camille").arg(ECOSIA_HOST);
+    QTest::newRow("WebCrawler") << QStringLiteral("https://%1/serp?q=camille").arg(WEBCRAWLER_HOST);
+}
+
+// Crawled as sites, their own contact pages would be listed as the user's exposure.
+void TestContactFinder::reads_ecosia_and_webcrawler_as_result_pages()
+{
+    QFETCH(QString, url);
     const ContactScanResult result = m_finder.find(url);
 
-    QCOMPARE(result.pages_checked, status_lines("https://" + ECOSIA_HOST, {}));
-    QCOMPARE(result.suggestions, ContactFinder::standard_emails("ecosia.org"));
-    QCOMPARE(result.suggestions.size(), 5);
-    QCOMPARE(hosts_requested(m_server), QStringList {ECOSIA_HOST});
+    QCOMPARE(result.pages_checked, (QStringList {url + ENGINE_LINE, NO_LINK_LINE}));
+    QCOMPARE(result.suggestions, QStringList());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 void TestContactFinder::fails_before_fetching_an_unsplittable_url()
