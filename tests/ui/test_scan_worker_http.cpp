@@ -29,7 +29,8 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
                                       "<p>12 rue des Lilas, 75011 Paris</p>"));
     server.route("site-b.fr", "/", CannedResponse::html("<p>Bienvenue</p>"));
 
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     const QString engine_url = QStringLiteral("https://www.google.com/search?q=camille");
     const QString site_url = QStringLiteral("https://site-b.fr/");
     EmailScanWorker worker({engine_url, site_url, engine_url}, finder);
@@ -48,8 +49,9 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     QVERIFY(scan.wait_finished(recorder));
 
     // Two distinct URLs: two opening lines, then per URL a separator, an analysis line and
-    // a counts line, plus the no-contact line of site B.
-    QCOMPARE(lines.size(), 2 + 2 * 3 + 1);
+    // a counts line, plus the engine line of the result page, the no-contact line of site B
+    // and the engines' summary.
+    QCOMPARE(lines.size(), 2 + 2 * 3 + 1 + 1 + 1);
     QCOMPARE(etas.size(), 1 + 2 + 1);
     QCOMPARE(percents.size(), 1 + 2 + 1);
     QCOMPARE(summaries_spy.size(), 2);
@@ -66,18 +68,22 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
         QCOMPARE(summary.at(i).typeId(), QMetaType::Int);
 
     const QString g = QStringLiteral("google.com");
-    // Within one finished URL: separator, analysis line, counts, summary, then contacts.
+    // Within one finished URL: separator, analysis line, counts, engine line, summary, then
+    // contacts.
     const QStringList events_so_far = recorder.events();
     const qsizetype at
         = events_so_far.indexOf(ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}));
-    QVERIFY(at >= 3);
-    QCOMPARE(events_so_far.at(at - 3),
+    QVERIFY(at >= 4);
+    QCOMPARE(events_so_far.at(at - 4),
              ScanRecorder::event("progress", {QStringLiteral("────────────────────────────")}));
-    QVERIFY(events_so_far.at(at - 2).endsWith(QStringLiteral(" — google.com")));
-    QCOMPARE(events_so_far.at(at - 1),
+    QVERIFY(events_so_far.at(at - 3).endsWith(QStringLiteral(" — google.com")));
+    QCOMPARE(events_so_far.at(at - 2),
              ScanRecorder::event("progress",
                                  {QStringLiteral("   Pages : 9 | Emails : 1 | "
                                                  "Téléphones : 1 | Adresses : 1")}));
+    QCOMPARE(events_so_far.at(at - 1),
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("   Moteur Google : 1 lien(s) exploitable(s).")}));
     QCOMPARE(events_so_far.mid(at + 1, 3),
              (QStringList {ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
                            ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
@@ -110,7 +116,8 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
 void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
 {
     HttpFixture server;
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     EmailScanWorker worker({QStringLiteral("https://[::1/contact")}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -139,7 +146,8 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
             server.route(host, page, CannedResponse::hang());
         urls.append(QStringLiteral("https://%1/").arg(host));
     }
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     EmailScanWorker worker(urls, finder, 80, 2);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -154,9 +162,12 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(server.requests().size(), 2);
     // The stop ended the wait for results at once: nothing completed before the line.
     const QStringList events = recorder.events();
-    QCOMPARE(events.size(), 4 + 1 + 3);
+    QCOMPARE(events.size(), 4 + 2 + 3);
     QCOMPARE(events.at(4), stopped);
-    QCOMPARE(events.mid(5),
+    QCOMPARE(events.at(5),
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("⏹ Scan arrêté : 0/6 sources analysées.")}));
+    QCOMPARE(events.mid(6),
              (QStringList {ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
                            ScanRecorder::event("finished", {"0"})}));
