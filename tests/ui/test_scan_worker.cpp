@@ -1,9 +1,13 @@
 #include "scan_worker_harness.h"
 
+#include "contacts/html_document.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(ResultPageVisit)
 
 namespace {
 
@@ -29,6 +33,14 @@ QStringList closing(int emails)
 {
     return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
             ev("finished", {QString::number(emails)})};
+}
+
+ResultPageOutcome outcome_of(int status, const QString &html = {}, int links = 0,
+                             const QByteArray &retry_after = {})
+{
+    const HtmlDocument document(html, true);
+    return ResultPageOutcome::of({QStringLiteral("https://www.google.com/search?q=x"), status,
+                                  retry_after, document.structure(), links});
 }
 
 // The seconds of a remaining-time text or event, -1 when it is not one.
@@ -69,6 +81,8 @@ private Q_SLOTS:
     void scan_one_after_stop_skips_the_finder();
     void failure_in_find_ends_the_scan_data();
     void failure_in_find_ends_the_scan();
+    void reports_the_engine_line_data();
+    void reports_the_engine_line();
 };
 
 void TestScanWorker::url_list_is_deduplicated_then_cut_data()
@@ -486,6 +500,67 @@ void TestScanWorker::failure_in_find_ends_the_scan()
     // The failure stops the scan: the tasks of c.fr and d.fr, submitted but not started,
     // return without calling the finder.
     QCOMPARE(finder->call_count(), 2);
+}
+
+void TestScanWorker::reports_the_engine_line_data()
+{
+    QTest::addColumn<ResultPageVisit>("visit");
+    QTest::addColumn<QString>("line");
+
+    const QString links = QStringLiteral("<a href=\"/1\">1</a><a href=\"/2\">2</a><a>3</a>");
+    QTest::newRow("results") << ResultPageVisit {0, true, outcome_of(200, links, 3)}
+                             << "   Moteur Google : 3 lien(s) exploitable(s).";
+    QTest::newRow("empty") << ResultPageVisit {1, true, outcome_of(200, links)}
+                           << "   Moteur Bing : aucun résultat pour cette requête.";
+    QTest::newRow("captcha")
+        << ResultPageVisit {0, true, outcome_of(429, "<form id=\"captcha\"></form>")}
+        << "   ⚠ Moteur Google : vérification anti-robot (CAPTCHA) — résultats non lus.";
+    QTest::newRow("429") << ResultPageVisit {1, true, outcome_of(429)}
+                         << "   ⚠ Moteur Bing : trop de requêtes (HTTP 429) — résultats non lus.";
+    QTest::newRow("503 with Retry-After")
+        << ResultPageVisit {4, true, outcome_of(503, {}, 0, "30")}
+        << "   ⚠ Moteur Yahoo : trop de requêtes (HTTP 503) — résultats non lus.";
+    QTest::newRow("403") << ResultPageVisit {5, true, outcome_of(403)}
+                         << "   ⚠ Moteur Brave : accès refusé (HTTP 403) — résultats non lus.";
+    QTest::newRow("500") << ResultPageVisit {6, true, outcome_of(500)}
+                         << "   ⚠ Moteur Startpage : erreur HTTP 500 — résultats non lus.";
+    QTest::newRow("consent")
+        << ResultPageVisit {4, true,
+                            outcome_of(200, "<form action=\"https://consent.yahoo.com/\"></form>")}
+        << "   ⚠ Moteur Yahoo : page de consentement — résultats non lus.";
+    QTest::newRow("javascript")
+        << ResultPageVisit {3, true, outcome_of(200, "<noscript>JS</noscript>")}
+        << "   ⚠ Moteur Qwant : résultats chargés par JavaScript — illisibles sans navigateur.";
+    QTest::newRow("unreachable")
+        << ResultPageVisit {7, true, ResultPageOutcome::unreachable(HttpFailure::TimedOut)}
+        << "   ⚠ Moteur Mojeek : injoignable (délai d'attente dépassé) — résultats non lus.";
+    QTest::newRow("suspended")
+        << ResultPageVisit {9, false, outcome_of(429)}
+        << "   ⏸ Moteur WebCrawler : suspendu pour ce scan (HTTP 429) — requête non envoyée.";
+}
+
+// The engine line comes right after the counts line of its URL, before its contacts.
+void TestScanWorker::reports_the_engine_line()
+{
+    QFETCH(ResultPageVisit, visit);
+    QFETCH(QString, line);
+    ContactScanResult result = contacts("google.com", 2, {"a@site.fr"});
+    result.engine_page = visit;
+    const auto finder
+        = std::make_shared<FakeContactFinder>([result](const QString &) { return result; });
+    EmailScanWorker worker({"https://www.google.com/search?q=x"}, finder);
+    ScanRecorder recorder(worker);
+    worker.run();
+
+    const QStringList events = recorder.events();
+    const qsizetype at = events.indexOf(
+        ev("progress", {"   Pages : 2 | Emails : 1 | Téléphones : 0 | Adresses : 0"}));
+    QVERIFY(at > 0);
+    QCOMPARE(
+        events.mid(at + 1, 3),
+        (QStringList {
+            ev("progress", {line}), ev("domain_summary", {"google.com", "2", "1", "0", "0"}),
+            ev("email_found", {"a@site.fr", "https://www.google.com/search?q=x", "google.com"})}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorker)
