@@ -275,7 +275,6 @@ void EmailScanWorker::run()
         } catch (...) {
             failure = QStringLiteral("Erreur inconnue pendant le scan.");
         }
-        _stop = true;
         report_engine_changes();
         report_engine_summary();
         const CrawlSession::PageTally pages = m_session->pages();
@@ -307,6 +306,13 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
     // whatever becomes of the worker's owner meanwhile.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
+    // Whatever ends the loop, the crawls still queued or under way start no further GET
+    // while the pool waits for them (destroyed before the pool).
+    struct StopOnExit
+    {
+        std::atomic_bool &flag;
+        ~StopOnExit() { flag = true; }
+    } stop_on_exit {_stop};
     for (const QString &url : urls) {
         pool.start(new PoolTask(
             [this, url, finder = contact_finder, session = m_session, queue = completions] {

@@ -74,7 +74,8 @@ public:
     static QStringList candidate_pages(const QString &url);
 
     // The first organic links of a result page (ResultPageLinks) to at most five distinct
-    // domains; empty on any failure and for a status of 400 or more.
+    // domains, read from its HTML-only form (SearchEngines::fetched_form); empty on any
+    // failure, for a status of 400 or more and for any outcome but Results.
     QStringList find_direct_links_on_search_page(const QString &url) const;
 
     // Never throws for a page that fails (it becomes an error line); throws InvalidUrlError
