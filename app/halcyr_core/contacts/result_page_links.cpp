@@ -152,13 +152,11 @@ std::optional<QString> redirect_target(const QString &href)
     return std::nullopt;
 }
 
+// Written in lower case, as direct links must be.
 bool is_web_url(const QString &url)
 {
-    const QString scheme = url.left(8).toLower();
-    return scheme.startsWith(QLatin1String("http://"))
-        || scheme.startsWith(QLatin1String("https://"));
+    return url.startsWith(QLatin1String("http://")) || url.startsWith(QLatin1String("https://"));
 }
-
 } // namespace
 
 QString ResultPageLinks::organic_target(const QString &href)

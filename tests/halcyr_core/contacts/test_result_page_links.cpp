@@ -32,6 +32,7 @@ void TestResultPageLinks::reads_each_link_form_data()
          {"/url?q=https://www.bing.com/search?q%3Dx", "https://www.bing.com/search?q=x"}},
         {"Google ftp target", {"/url?q=ftp://fichiers.fr/", ""}},
         {"Google javascript target", {"/url?q=javascript:alert(1)", ""}},
+        {"Google mixed-case scheme target", {"/url?q=htTps://site.fr/", ""}},
         {"Google relative target", {"/url?q=relative", ""}},
         {"Google form on another host is a direct link",
          {"https://evil.fr/url?q=https://site.fr/", "https://evil.fr/url?q=https://site.fr/"}},
