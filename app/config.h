@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Fixed configuration of the application. There is no settings file, no command-line
-// option and no environment variable: every value here is compiled in.
+// Fixed configuration of the application, compiled in. The user's identity is the only
+// setting kept in a file (IDENTITY_PATH); OMBRELIS_ALLOWED_PRIVATE_ADDRESSES, for test rigs
+// only, is the only environment variable read.
 // (Do not read these from other static initialisers: initialisation order across
 // translation units is unspecified.)
 
@@ -58,3 +59,6 @@ inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");
 inline const QString CNIL_COMPLAINT_URL = QStringLiteral("https://www.cnil.fr/fr/plaintes");
 // The user's identity, kept beside the database and never sent anywhere.
 inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
+// Shortest time between the starts of two requests to one search-engine host during a scan;
+// one request at most is in flight per engine host.
+constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

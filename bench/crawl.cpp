@@ -356,7 +356,8 @@ struct ScanOutcome
 
 ScanOutcome scan(int port)
 {
-    const ContactFinder finder(5, std::make_shared<CurlHttpClient>());
+    const auto finder
+        = std::make_shared<const ContactFinder>(5, std::make_shared<CurlHttpClient>());
     EmailScanWorker worker(scan_urls(port), finder, 80, WORKERS);
     ScanOutcome outcome;
     QObject::connect(&worker, &EmailScanWorker::domain_summary,

@@ -10,4 +10,5 @@
 # ideal = (GETs x response delay + hosts x connection delay) / 3.
 set -euo pipefail
 build_dir=${BENCH_BUILD_DIR:-build-bench}
-exec "$build_dir/bench/bench_crawl" "$@"
+# The test servers listen on loopback, which the HTTP client refuses unless allowed.
+OMBRELIS_ALLOWED_PRIVATE_ADDRESSES=127.0.0.0/8,::1 exec "$build_dir/bench/bench_crawl" "$@"

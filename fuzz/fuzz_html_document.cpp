@@ -1,4 +1,5 @@
-// The anchor walk and the text extraction of libxml2's lenient HTML parser, on any page.
+// The anchor walk, the text extraction and the page structure of libxml2's lenient HTML
+// parser, on any page; the same walk without structure gives the same anchors and text.
 #include "contacts/html_document.h"
 #include "fuzz_support.h"
 
@@ -11,8 +12,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString html = fuzz_text(data, size);
-    const HtmlDocument document(html);
+    const HtmlDocument document(html, true);
     const QString text = document.text();
+    const HtmlDocument plain(html);
+    FUZZ_CHECK(plain.hrefs() == document.hrefs() && plain.text() == text, html.left(200));
+    const PageStructure &structure = document.structure();
+    FUZZ_CHECK(structure.anchors >= document.hrefs().size(), QString::number(structure.anchors));
     qsizetype href_chars = 0;
     for (const QString &href : document.hrefs())
         href_chars += href.size();

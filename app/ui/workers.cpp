@@ -1,6 +1,8 @@
 #include "ui/workers.h"
 
+#include "config.h"
 #include "contacts/contact_finder.h"
+#include "contacts/search_engines.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -21,8 +23,48 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 const QString SCAN_DONE = QStringLiteral("Recherche terminée");
 const QString SCAN_FAILED = QStringLiteral("Erreur scan");
+
+QString engine_name(int index)
+{
+    return SearchEngines::all().at(index).name;
+}
+
+// The console line of a result page that was requested.
+QString outcome_line(const QString &engine, const ResultPageOutcome &outcome)
+{
+    using Kind = ResultPageOutcome::Kind;
+    const QString warning = QStringLiteral("   ⚠ Moteur %1 : %2 — résultats non lus.");
+    switch (outcome.kind()) {
+    case Kind::Results:
+        return QStringLiteral("   Moteur %1 : %2 lien(s) exploitable(s).")
+            .arg(engine)
+            .arg(outcome.links());
+    case Kind::Empty:
+        return QStringLiteral("   Moteur %1 : aucun résultat pour cette requête.").arg(engine);
+    case Kind::Captcha:
+        return warning.arg(engine, QStringLiteral("vérification anti-robot (CAPTCHA)"));
+    case Kind::RateLimited:
+        return warning.arg(engine,
+                           QStringLiteral("trop de requêtes (HTTP %1)").arg(outcome.status()));
+    case Kind::Refused:
+        return warning.arg(engine, QStringLiteral("accès refusé (HTTP %1)").arg(outcome.status()));
+    case Kind::Error:
+        return warning.arg(engine, QStringLiteral("erreur HTTP %1").arg(outcome.status()));
+    case Kind::Consent:
+        return warning.arg(engine, QStringLiteral("page de consentement"));
+    case Kind::JavaScript:
+        return QStringLiteral("   ⚠ Moteur %1 : résultats chargés par JavaScript — illisibles sans "
+                              "navigateur.")
+            .arg(engine);
+    case Kind::Unreachable:
+        break;
+    }
+    return warning.arg(engine, QStringLiteral("injoignable (%1)").arg(describe(outcome.failure())));
+}
 
 // QThreadPool hands each task to its thread through Qt's internal locks, which ThreadSanitizer
 // cannot see when Qt itself is not instrumented; these mark that hand-off for it.
@@ -114,13 +156,24 @@ public:
         ready.notify_all();
     }
 
-    // Everything completed so far, waiting up to `wait_ms` for the first one unless the
-    // queue is interrupted.
-    QList<Completion> take(int wait_ms)
+    // Ends the current wait (or the next one), with nothing to take.
+    void poke()
+    {
+        {
+            const std::lock_guard lock(mutex);
+            poked = true;
+        }
+        ready.notify_all();
+    }
+
+    // Everything completed so far, waiting until `deadline` for the first one unless the
+    // queue is interrupted or poked.
+    QList<Completion> take_until(Clock::time_point deadline)
     {
         std::unique_lock lock(mutex);
-        ready.wait_for(lock, std::chrono::milliseconds(wait_ms),
-                       [this] { return !items.isEmpty() || interrupted; });
+        ready.wait_until(lock, deadline,
+                         [this] { return !items.isEmpty() || interrupted || poked; });
+        poked = false;
         return std::exchange(items, {});
     }
 
@@ -129,31 +182,52 @@ private:
     std::condition_variable ready;
     QList<Completion> items;
     bool interrupted = false;
+    bool poked = false;
 };
 
-EmailScanWorker::EmailScanWorker(const QStringList &urls, const ContactFinder &contact_finder,
-                                 int max_urls, int workers, QObject *parent)
+EmailScanWorker::EmailScanWorker(const QStringList &urls,
+                                 std::shared_ptr<const ContactFinder> contact_finder, int max_urls,
+                                 int workers, QObject *parent)
     : QObject(parent),
       urls(distinct_first(urls, max_urls)),
       workers(std::clamp(workers, 1, MAX_WORKERS)),
-      contact_finder(contact_finder),
-      completions(std::make_unique<CompletionQueue>())
+      contact_finder(std::move(contact_finder)),
+      completions(std::make_shared<CompletionQueue>()),
+      m_session(new_session(std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS)))
 {
 }
 
 EmailScanWorker::~EmailScanWorker() = default;
 
+std::shared_ptr<CrawlSession> EmailScanWorker::new_session(std::chrono::milliseconds interval) const
+{
+    // An engine's figures changed: the scan loop wakes up to report them.
+    return std::make_shared<CrawlSession>(interval, [queue = completions] { queue->poke(); });
+}
+
+void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
+{
+    m_session = new_session(interval);
+}
+
 void EmailScanWorker::stop()
 {
+    m_stop_requested = true;
     _stop = true;
     completions->interrupt();
 }
 
 EmailScanWorker::UrlScan EmailScanWorker::_scan_one(const QString &url) const
 {
+    return scan_with(*contact_finder, *m_session, url);
+}
+
+EmailScanWorker::UrlScan EmailScanWorker::scan_with(const ContactFinder &finder,
+                                                    CrawlSession &session, const QString &url) const
+{
     if (_stop)
         return {url, std::nullopt};
-    ContactScanResult result = contact_finder.find(url, _stop);
+    ContactScanResult result = finder.find(url, _stop, session);
     // A crawl cut short by the stop holds only part of its pages.
     if (_stop)
         return {url, std::nullopt};
@@ -193,19 +267,29 @@ void EmailScanWorker::run()
                                        "secondes pendant la recherche."));
         Q_EMIT percent(1);
         Q_EMIT eta(QStringLiteral("Temps restant estimé : calcul..."));
+        QString failure;
         try {
             scan_all(clock, total_emails);
-        } catch (const std::exception &failure) {
-            Q_EMIT error(QString::fromUtf8(failure.what()));
-            Q_EMIT eta(SCAN_FAILED);
-            Q_EMIT finished(total_emails);
-            return;
+        } catch (const std::exception &thrown) {
+            failure = QString::fromUtf8(thrown.what());
         } catch (...) {
-            Q_EMIT error(QStringLiteral("Erreur inconnue pendant le scan."));
+            failure = QStringLiteral("Erreur inconnue pendant le scan.");
+        }
+        report_engine_changes();
+        report_engine_summary();
+        const CrawlSession::PageTally pages = m_session->pages();
+        if (!failure.isNull()) {
+            Q_EMIT error(failure);
             Q_EMIT eta(SCAN_FAILED);
+            Q_EMIT scan_tally(pages.read, pages.requested, m_contacts_reported);
             Q_EMIT finished(total_emails);
             return;
         }
+        Q_EMIT percent(100);
+        Q_EMIT eta(SCAN_DONE);
+        Q_EMIT scan_tally(pages.read, pages.requested, m_contacts_reported);
+        Q_EMIT finished(total_emails);
+        return;
     }
 
     Q_EMIT percent(100);
@@ -218,31 +302,48 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
     const int total = urls.size();
     CompletionQueue &queue = *completions;
     // On every way out of this function, including a failure thrown by a task, the pool's
-    // destructor waits for every submitted task.
+    // destructor waits for every submitted task. Each task holds the finder and the queue,
+    // whatever becomes of the worker's owner meanwhile.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
+    // Whatever ends the loop, the crawls still queued or under way start no further GET
+    // while the pool waits for them (destroyed before the pool).
+    struct StopOnExit
+    {
+        std::atomic_bool &flag;
+        ~StopOnExit() { flag = true; }
+    } stop_on_exit {_stop};
     for (const QString &url : urls) {
-        pool.start(new PoolTask([this, url, &queue] {
-            try {
-                queue.push({_scan_one(url), nullptr});
-            } catch (...) {
-                queue.push({{url, std::nullopt}, std::current_exception()});
-            }
-        }));
+        pool.start(new PoolTask(
+            [this, url, finder = contact_finder, session = m_session, queue = completions] {
+                try {
+                    queue->push({scan_with(*finder, *session, url), nullptr});
+                } catch (...) {
+                    // The scan ends: the other crawls start no further GET.
+                    _stop = true;
+                    queue->push({{url, std::nullopt}, std::current_exception()});
+                }
+            }));
     }
 
     int pending = total;
     int done = 0;
+    Clock::time_point next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
     while (pending > 0) {
-        if (_stop) {
+        if (m_stop_requested) {
             Q_EMIT progress(QStringLiteral("⛔ Scan arrêté."));
+            Q_EMIT progress(QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.")
+                                .arg(done)
+                                .arg(total));
             break;
         }
-        const QList<CompletionQueue::Completion> completed = queue.take(idle_wait_ms);
+        const QList<CompletionQueue::Completion> completed = queue.take_until(next_idle_line);
+        report_engine_changes();
         pending -= completed.size();
-        if (completed.isEmpty() && _stop)
+        if (completed.isEmpty() && (m_stop_requested || Clock::now() < next_idle_line))
             continue;
         if (completed.isEmpty()) {
+            next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
             const double remaining
                 = elapsed_seconds(clock) / std::max(1, done) * std::max(1, total - done);
             Q_EMIT eta(fmt_eta(remaining));
@@ -261,6 +362,7 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
             Q_EMIT eta(done < total ? fmt_eta(remaining) : SCAN_DONE);
             total_emails += report(completion.scan, done, total);
         }
+        next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
     }
     pool.waitForDone();
 }
@@ -287,7 +389,10 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
                         .arg(emails)
                         .arg(phones)
                         .arg(addresses));
+    if (result->engine_page)
+        report_engine_line(*result->engine_page);
     Q_EMIT domain_summary(domain, pages, emails, phones, addresses);
+    m_contacts_reported += emails + phones + addresses;
 
     for (const QString &email : result->found)
         Q_EMIT email_found(email, url, domain);
@@ -299,4 +404,58 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
     if (emails == 0 && phones == 0 && addresses == 0)
         Q_EMIT progress(QStringLiteral("   Aucun contact fiable extrait pour ce domaine."));
     return emails;
+}
+
+void EmailScanWorker::report_engine_line(const ResultPageVisit &visit)
+{
+    const QString engine = engine_name(visit.engine);
+    if (visit.sent)
+        Q_EMIT progress(outcome_line(engine, visit.outcome));
+    else
+        Q_EMIT progress(QStringLiteral("   ⏸ Moteur %1 : suspendu pour ce scan (%2) — requête "
+                                       "non envoyée.")
+                            .arg(engine, visit.outcome.short_word()));
+}
+
+void EmailScanWorker::report_engine_changes()
+{
+    const QList<CrawlSession::EngineTally> engines = m_session->engines();
+    if (m_reported_engines.isEmpty())
+        m_reported_engines.resize(engines.size());
+    for (int i = 0; i < engines.size(); ++i) {
+        const CrawlSession::EngineTally &tally = engines[i];
+        if (!tally.involved() || tally == m_reported_engines[i])
+            continue;
+        m_reported_engines[i] = tally;
+        Q_EMIT engine_updated(i, engine_name(i), tally.requests, tally.pages_read,
+                              tally.links_followed, tally.state());
+    }
+}
+
+void EmailScanWorker::report_engine_summary()
+{
+    int involved = 0;
+    int read = 0;
+    QStringList unread;
+    const QList<CrawlSession::EngineTally> engines = m_session->engines();
+    for (int i = 0; i < engines.size(); ++i) {
+        const CrawlSession::EngineTally &tally = engines[i];
+        if (!tally.involved())
+            continue;
+        ++involved;
+        if (tally.pages_read > 0) {
+            ++read;
+            continue;
+        }
+        const ResultPageOutcome &cause = tally.suspended_by ? *tally.suspended_by : *tally.last;
+        unread.append(QStringLiteral("%1 (%2)").arg(engine_name(i), cause.short_word()));
+    }
+    if (involved == 0)
+        return;
+    Q_EMIT progress(QStringLiteral("Bilan des moteurs : %1 lu(s), %2 non lu(s) sur %3.")
+                        .arg(read)
+                        .arg(unread.size())
+                        .arg(involved));
+    if (!unread.isEmpty())
+        Q_EMIT progress(QStringLiteral("   Non lus : ") + unread.join(QStringLiteral(", ")));
 }

@@ -2,8 +2,9 @@
 
 // A loopback HTTP server for tests, on cpp-httplib.
 //
-// It listens on 127.0.0.1 on a free port and answers GET requests from canned responses,
-// chosen by Host header and path; every request it receives is recorded.
+// It listens on 127.0.0.1 (or another loopback address) on a free port and answers GET
+// requests from canned responses, chosen by Host header and path; every request it receives
+// is recorded, with its arrival time.
 //
 //     HttpFixture server;
 //     server.route("site-a.localhost", "/contact", CannedResponse::html("<a href=...>"));
@@ -90,6 +91,7 @@ struct RecordedRequest
     QByteArray target; // request target as it arrived: percent-encoding kept, query included
     QList<QPair<QByteArray, QByteArray>> headers;
     int remote_port = 0; // the same on consecutive requests of one kept-alive connection
+    std::chrono::steady_clock::time_point received;
 
     // First value of a header, name compared without case; empty when absent.
     QByteArray header(const QByteArray &name) const
@@ -105,7 +107,8 @@ struct RecordedRequest
 class HttpFixture
 {
 public:
-    HttpFixture()
+    // `address`: a loopback address, 127.0.0.1 unless a test needs a second host.
+    explicit HttpFixture(const char *address = "127.0.0.1")
     {
         m_server.set_tcp_nodelay(true);
         m_server.set_keep_alive_max_count(100000);
@@ -114,7 +117,7 @@ public:
         m_server.Get(".*", [this](const httplib::Request &request, httplib::Response &response) {
             answer(request, response);
         });
-        const int port = m_server.bind_to_any_port("127.0.0.1");
+        const int port = m_server.bind_to_any_port(address);
         if (port <= 0)
             qFatal("HttpFixture: cannot bind a loopback port");
         m_port = static_cast<quint16>(port);
@@ -179,6 +182,7 @@ private:
     void answer(const httplib::Request &request, httplib::Response &response)
     {
         RecordedRequest recorded;
+        recorded.received = std::chrono::steady_clock::now();
         recorded.host = host_without_port(request.get_header_value("Host"));
         recorded.path = QString::fromStdString(request.path);
         recorded.target = QByteArray::fromStdString(request.target);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config.h"
 #include "contacts/contact_finder.h"
 #include "ui/workers.h"
 
@@ -11,16 +12,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 
-// Records every signal of a worker, in emission order, as "signal: arg | arg" lines.
+// Records every signal of a worker, in emission order, as "signal: arg | arg" lines; the
+// engine-table and tally signals only when asked to.
 // Direct connections record on the emitting thread, under a standard-library lock, which
 // thread checkers see through (Qt's queued delivery is not visible to them when Qt itself
 // is not instrumented): reading `finished` thus orders everything the scan did before it.
 class ScanRecorder : public QObject
 {
 public:
-    explicit ScanRecorder(EmailScanWorker &worker)
+    explicit ScanRecorder(EmailScanWorker &worker, bool with_engine_signals = false)
     {
         using W = EmailScanWorker;
         const auto direct = Qt::DirectConnection;
@@ -63,6 +66,24 @@ public:
             [this](int emails) { add("finished", {QString::number(emails)}); }, direct);
         connect(
             &worker, &W::error, this, [this](const QString &text) { add("error", {text}); },
+            direct);
+        if (!with_engine_signals)
+            return;
+        connect(
+            &worker, &W::engine_updated, this,
+            [this](int index, const QString &engine, int requests, int read, int links,
+                   const QString &state) {
+                add("engine_updated",
+                    {QString::number(index), engine, QString::number(requests),
+                     QString::number(read), QString::number(links), state});
+            },
+            direct);
+        connect(
+            &worker, &W::scan_tally, this,
+            [this](int read, int requested, int found) {
+                add("scan_tally",
+                    {QString::number(read), QString::number(requested), QString::number(found)});
+            },
             direct);
     }
 
@@ -116,7 +137,8 @@ public:
     explicit FakeContactFinder(Answer answer = {}) : answer(std::move(answer)) { }
 
     using ContactFinder::find;
-    ContactScanResult find(const QString &url, const std::atomic_bool &) const override
+    ContactScanResult find(const QString &url, const std::atomic_bool &,
+                           CrawlSession &) const override
     {
         {
             std::unique_lock lock(mutex);
@@ -173,14 +195,19 @@ private:
     mutable int peak = 0;
 };
 
-// The worker with a short idle wait, so that "still running" lines come quickly.
+// The worker with a short idle wait, so that "still running" lines come quickly, and a
+// chosen engine interval.
 class QuickWorker : public EmailScanWorker
 {
 public:
-    QuickWorker(const QStringList &urls, const ContactFinder &finder, int workers, int idle_ms)
-        : EmailScanWorker(urls, finder, 80, workers)
+    QuickWorker(const QStringList &urls, std::shared_ptr<const ContactFinder> finder, int workers,
+                int idle_ms,
+                std::chrono::milliseconds engine_interval
+                = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS))
+        : EmailScanWorker(urls, std::move(finder), 80, workers)
     {
         set_idle_wait_ms(idle_ms);
+        set_engine_interval(engine_interval);
     }
 };
 

@@ -1,9 +1,13 @@
 #include "scan_worker_harness.h"
 
+#include "contacts/html_document.h"
+
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <stdexcept>
+
+Q_DECLARE_METATYPE(ResultPageVisit)
 
 namespace {
 
@@ -29,6 +33,14 @@ QStringList closing(int emails)
 {
     return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
             ev("finished", {QString::number(emails)})};
+}
+
+ResultPageOutcome outcome_of(int status, const QString &html = {}, int links = 0,
+                             const QByteArray &retry_after = {})
+{
+    const HtmlDocument document(html, true);
+    return ResultPageOutcome::of({QStringLiteral("https://www.google.com/search?q=x"), status,
+                                  retry_after, document.structure(), links});
 }
 
 // The seconds of a remaining-time text or event, -1 when it is not one.
@@ -69,6 +81,8 @@ private Q_SLOTS:
     void scan_one_after_stop_skips_the_finder();
     void failure_in_find_ends_the_scan_data();
     void failure_in_find_ends_the_scan();
+    void reports_the_engine_line_data();
+    void reports_the_engine_line();
 };
 
 void TestScanWorker::url_list_is_deduplicated_then_cut_data()
@@ -106,7 +120,7 @@ void TestScanWorker::url_list_is_deduplicated_then_cut()
     QFETCH(int, max_urls);
     QFETCH(QStringList, expected);
 
-    FakeContactFinder finder;
+    const auto finder = std::make_shared<FakeContactFinder>();
     const EmailScanWorker worker(urls, finder, max_urls);
     QCOMPARE(worker.urls, expected);
 }
@@ -128,7 +142,7 @@ void TestScanWorker::workers_are_clamped()
     QFETCH(int, requested);
     QFETCH(int, expected);
 
-    FakeContactFinder finder;
+    const auto finder = std::make_shared<FakeContactFinder>();
     const EmailScanWorker worker({"https://a.fr"}, finder, 80, requested);
     QCOMPARE(worker.workers, expected);
 }
@@ -183,7 +197,7 @@ void TestScanWorker::progress_percent()
 
 void TestScanWorker::empty_list_emits_exactly_three_signals()
 {
-    FakeContactFinder finder;
+    const auto finder = std::make_shared<FakeContactFinder>();
     EmailScanWorker worker({}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -191,7 +205,7 @@ void TestScanWorker::empty_list_emits_exactly_three_signals()
 
     QVERIFY(scan.wait_finished(recorder));
     QCOMPARE(recorder.events(), closing(0));
-    QCOMPARE(finder.call_count(), 0);
+    QCOMPARE(finder->call_count(), 0);
 }
 
 void TestScanWorker::reports_one_result_data()
@@ -250,7 +264,8 @@ void TestScanWorker::reports_one_result()
     QFETCH(QStringList, report);
     QFETCH(int, emails);
 
-    FakeContactFinder finder([result](const QString &) { return result; });
+    const auto finder
+        = std::make_shared<FakeContactFinder>([result](const QString &) { return result; });
     EmailScanWorker worker({"https://www.google.com/search?q=camille"}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -267,7 +282,7 @@ void TestScanWorker::reports_one_result()
 
 void TestScanWorker::percent_and_eta_over_a_full_scan()
 {
-    FakeContactFinder finder([](const QString &url) {
+    const auto finder = std::make_shared<FakeContactFinder>([](const QString &url) {
         return contacts(QUrl(url).host(), 1, {QStringLiteral("contact@") + QUrl(url).host()});
     });
     EmailScanWorker worker(numbered_urls(80), finder);
@@ -310,7 +325,7 @@ void TestScanWorker::percent_and_eta_over_a_full_scan()
 
     QCOMPARE(finished.size(), 1);
     QCOMPARE(finished.at(0).at(0).toInt(), 80);
-    QCOMPARE(finder.call_count(), 80);
+    QCOMPARE(finder->call_count(), 80);
 }
 
 void TestScanWorker::pool_runs_at_most_workers_finds_at_once_data()
@@ -327,27 +342,27 @@ void TestScanWorker::pool_runs_at_most_workers_finds_at_once()
     QFETCH(int, requested);
     QFETCH(int, expected);
 
-    FakeContactFinder finder;
-    finder.hold();
+    const auto finder = std::make_shared<FakeContactFinder>();
+    finder->hold();
     EmailScanWorker worker(numbered_urls(8), finder, 80, requested);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
 
-    QTRY_COMPARE(finder.call_count(), expected);
+    QTRY_COMPARE(finder->call_count(), expected);
     QTest::qWait(100);
-    QCOMPARE(finder.call_count(), expected);
-    finder.release();
+    QCOMPARE(finder->call_count(), expected);
+    finder->release();
 
     QVERIFY(scan.wait_finished(recorder));
-    QCOMPARE(finder.peak_in_flight(), expected);
-    QCOMPARE(finder.call_count(), 8);
+    QCOMPARE(finder->peak_in_flight(), expected);
+    QCOMPARE(finder->call_count(), 8);
 }
 
 void TestScanWorker::silence_is_broken_by_a_still_running_line()
 {
-    FakeContactFinder finder;
-    finder.hold();
+    const auto finder = std::make_shared<FakeContactFinder>();
+    finder->hold();
     QuickWorker worker(numbered_urls(80), finder, 1, 1000);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -356,7 +371,7 @@ void TestScanWorker::silence_is_broken_by_a_still_running_line()
     const QString still_running
         = ev("progress", {"⏳ Recherche toujours active — 0/80 sources traitées."});
     QTRY_VERIFY_WITH_TIMEOUT(recorder.events().contains(still_running), 10000);
-    finder.release();
+    finder->release();
     QVERIFY(scan.wait_finished(recorder));
 
     // The estimate comes first: with nothing done yet it is the whole elapsed time (at
@@ -372,29 +387,30 @@ void TestScanWorker::silence_is_broken_by_a_still_running_line()
 
 void TestScanWorker::stop_before_run_scans_nothing()
 {
-    FakeContactFinder finder;
+    const auto finder = std::make_shared<FakeContactFinder>();
     EmailScanWorker worker(numbered_urls(5), finder);
     ScanRecorder recorder(worker);
     worker.stop();
 
     worker.run();
 
-    QCOMPARE(recorder.events(),
-             opening(5, 3) + QStringList {ev("progress", {"⛔ Scan arrêté."})} + closing(0));
-    QCOMPARE(finder.call_count(), 0);
+    const QStringList stopped {ev("progress", {"⛔ Scan arrêté."}),
+                               ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
+    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0));
+    QCOMPARE(finder->call_count(), 0);
 }
 
 void TestScanWorker::stop_during_scan_discards_later_tasks()
 {
-    FakeContactFinder finder(
+    const auto finder = std::make_shared<FakeContactFinder>(
         [](const QString &url) { return contacts(QUrl(url).host(), 1, {"contact@a.fr"}); });
-    finder.hold();
+    finder->hold();
     EmailScanWorker worker(numbered_urls(5), finder, 80, 1);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
 
-    QTRY_COMPARE(finder.call_count(), 1);
+    QTRY_COMPARE(finder->call_count(), 1);
     worker.stop(); // from the test thread, while the worker's thread waits for results
     // The stop ends the 5-second wait at once, with no "still running" line.
     const QString stopped = ev("progress", {"⛔ Scan arrêté."});
@@ -404,23 +420,26 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     // The scan waits for the task still running before it ends.
     QTest::qWait(100);
     QVERIFY(!recorder.is_finished());
-    finder.release();
+    finder->release();
     QVERIFY(scan.wait_finished(recorder));
 
     // The four tasks that start after the stop return without calling the finder, and
     // nothing that completes after the stop is reported.
-    QCOMPARE(finder.call_count(), 1);
+    QCOMPARE(finder->call_count(), 1);
     const QStringList events = recorder.events();
     QCOMPARE(events.count(stopped), 1);
     QVERIFY(recorder.of("email_found").isEmpty());
     QVERIFY(recorder.of("domain_summary").isEmpty());
     QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
-    QCOMPARE(events.mid(events.size() - 4), QStringList {stopped} + closing(0));
+    const QStringList stop_lines {stopped,
+                                  ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
+    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0));
 }
 
 void TestScanWorker::scan_one_after_stop_skips_the_finder()
 {
-    FakeContactFinder finder([](const QString &) { return contacts("a.fr", 1, {}); });
+    const auto finder = std::make_shared<FakeContactFinder>(
+        [](const QString &) { return contacts("a.fr", 1, {}); });
     EmailScanWorker worker({"https://a.fr"}, finder);
 
     const auto [url, result] = worker._scan_one(QStringLiteral("https://a.fr"));
@@ -432,7 +451,7 @@ void TestScanWorker::scan_one_after_stop_skips_the_finder()
     const auto [stopped_url, stopped_result] = worker._scan_one(QStringLiteral("https://b.fr"));
     QCOMPARE(stopped_url, QStringLiteral("https://b.fr"));
     QVERIFY(!stopped_result.has_value());
-    QCOMPARE(finder.call_count(), 1);
+    QCOMPARE(finder->call_count(), 1);
 }
 
 void TestScanWorker::failure_in_find_ends_the_scan_data()
@@ -448,15 +467,16 @@ void TestScanWorker::failure_in_find_ends_the_scan()
     QFETCH(bool, standard);
     QFETCH(QString, message);
 
-    FakeContactFinder finder([standard](const QString &url) -> ContactScanResult {
-        const QString host = QUrl(url).host();
-        if (host == QStringLiteral("b.fr")) {
-            if (standard)
-                throw std::runtime_error("connexion impossible : b.fr");
-            throw 42;
-        }
-        return contacts(host, 1, {QStringLiteral("contact@") + host});
-    });
+    const auto finder
+        = std::make_shared<FakeContactFinder>([standard](const QString &url) -> ContactScanResult {
+              const QString host = QUrl(url).host();
+              if (host == QStringLiteral("b.fr")) {
+                  if (standard)
+                      throw std::runtime_error("connexion impossible : b.fr");
+                  throw 42;
+              }
+              return contacts(host, 1, {QStringLiteral("contact@") + host});
+          });
     // One pool thread runs the tasks in submission order: a.fr, then the failing b.fr.
     EmailScanWorker worker({"https://a.fr", "https://b.fr", "https://c.fr", "https://d.fr"}, finder,
                            80, 1);
@@ -477,8 +497,70 @@ void TestScanWorker::failure_in_find_ends_the_scan()
     QVERIFY(!events.contains(ev("eta", {"Recherche terminée"})));
     QCOMPARE(recorder.of("error").size(), 1);
     QCOMPARE(recorder.of("finished").size(), 1);
-    // Every URL had been submitted: the pool still runs the remaining ones before the end.
-    QCOMPARE(finder.call_count(), 4);
+    // The failure stops the scan: the tasks of c.fr and d.fr, submitted but not started,
+    // return without calling the finder.
+    QCOMPARE(finder->call_count(), 2);
+}
+
+void TestScanWorker::reports_the_engine_line_data()
+{
+    QTest::addColumn<ResultPageVisit>("visit");
+    QTest::addColumn<QString>("line");
+
+    const QString links = QStringLiteral("<a href=\"/1\">1</a><a href=\"/2\">2</a><a>3</a>");
+    QTest::newRow("results") << ResultPageVisit {0, true, outcome_of(200, links, 3)}
+                             << "   Moteur Google : 3 lien(s) exploitable(s).";
+    QTest::newRow("empty") << ResultPageVisit {1, true, outcome_of(200, links)}
+                           << "   Moteur Bing : aucun résultat pour cette requête.";
+    QTest::newRow("captcha")
+        << ResultPageVisit {0, true, outcome_of(429, "<form id=\"captcha\"></form>")}
+        << "   ⚠ Moteur Google : vérification anti-robot (CAPTCHA) — résultats non lus.";
+    QTest::newRow("429") << ResultPageVisit {1, true, outcome_of(429)}
+                         << "   ⚠ Moteur Bing : trop de requêtes (HTTP 429) — résultats non lus.";
+    QTest::newRow("503 with Retry-After")
+        << ResultPageVisit {4, true, outcome_of(503, {}, 0, "30")}
+        << "   ⚠ Moteur Yahoo : trop de requêtes (HTTP 503) — résultats non lus.";
+    QTest::newRow("403") << ResultPageVisit {5, true, outcome_of(403)}
+                         << "   ⚠ Moteur Brave : accès refusé (HTTP 403) — résultats non lus.";
+    QTest::newRow("500") << ResultPageVisit {6, true, outcome_of(500)}
+                         << "   ⚠ Moteur Startpage : erreur HTTP 500 — résultats non lus.";
+    QTest::newRow("consent")
+        << ResultPageVisit {4, true,
+                            outcome_of(200, "<form action=\"https://consent.yahoo.com/\"></form>")}
+        << "   ⚠ Moteur Yahoo : page de consentement — résultats non lus.";
+    QTest::newRow("javascript")
+        << ResultPageVisit {3, true, outcome_of(200, "<noscript>JS</noscript>")}
+        << "   ⚠ Moteur Qwant : résultats chargés par JavaScript — illisibles sans navigateur.";
+    QTest::newRow("unreachable")
+        << ResultPageVisit {7, true, ResultPageOutcome::unreachable(HttpFailure::TimedOut)}
+        << "   ⚠ Moteur Mojeek : injoignable (délai d'attente dépassé) — résultats non lus.";
+    QTest::newRow("suspended")
+        << ResultPageVisit {9, false, outcome_of(429)}
+        << "   ⏸ Moteur WebCrawler : suspendu pour ce scan (HTTP 429) — requête non envoyée.";
+}
+
+// The engine line comes right after the counts line of its URL, before its contacts.
+void TestScanWorker::reports_the_engine_line()
+{
+    QFETCH(ResultPageVisit, visit);
+    QFETCH(QString, line);
+    ContactScanResult result = contacts("google.com", 2, {"a@site.fr"});
+    result.engine_page = visit;
+    const auto finder
+        = std::make_shared<FakeContactFinder>([result](const QString &) { return result; });
+    EmailScanWorker worker({"https://www.google.com/search?q=x"}, finder);
+    ScanRecorder recorder(worker);
+    worker.run();
+
+    const QStringList events = recorder.events();
+    const qsizetype at = events.indexOf(
+        ev("progress", {"   Pages : 2 | Emails : 1 | Téléphones : 0 | Adresses : 0"}));
+    QVERIFY(at > 0);
+    QCOMPARE(
+        events.mid(at + 1, 3),
+        (QStringList {
+            ev("progress", {line}), ev("domain_summary", {"google.com", "2", "1", "0", "0"}),
+            ev("email_found", {"a@site.fr", "https://www.google.com/search?q=x", "google.com"})}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorker)

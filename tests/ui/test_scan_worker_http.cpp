@@ -1,4 +1,5 @@
 #include "scan_worker_harness.h"
+#include "support/engine_answers.h"
 #include "support/http_fixture.h"
 
 #include "contacts/curl_http_client.h"
@@ -15,6 +16,8 @@ private Q_SLOTS:
     void scans_engine_page_and_site();
     void url_rejected_by_finder_ends_scan();
     void stop_ends_the_scan_after_the_gets_in_flight();
+    void scans_every_engine_answer();
+    void stop_ends_a_wait_for_an_engine_host();
 };
 
 void TestScanWorkerHttp::scans_engine_page_and_site()
@@ -29,7 +32,8 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
                                       "<p>12 rue des Lilas, 75011 Paris</p>"));
     server.route("site-b.fr", "/", CannedResponse::html("<p>Bienvenue</p>"));
 
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     const QString engine_url = QStringLiteral("https://www.google.com/search?q=camille");
     const QString site_url = QStringLiteral("https://site-b.fr/");
     EmailScanWorker worker({engine_url, site_url, engine_url}, finder);
@@ -48,8 +52,9 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     QVERIFY(scan.wait_finished(recorder));
 
     // Two distinct URLs: two opening lines, then per URL a separator, an analysis line and
-    // a counts line, plus the no-contact line of site B.
-    QCOMPARE(lines.size(), 2 + 2 * 3 + 1);
+    // a counts line, plus the engine line of the result page, the no-contact line of site B
+    // and the engines' summary.
+    QCOMPARE(lines.size(), 2 + 2 * 3 + 1 + 1 + 1);
     QCOMPARE(etas.size(), 1 + 2 + 1);
     QCOMPARE(percents.size(), 1 + 2 + 1);
     QCOMPARE(summaries_spy.size(), 2);
@@ -66,18 +71,22 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
         QCOMPARE(summary.at(i).typeId(), QMetaType::Int);
 
     const QString g = QStringLiteral("google.com");
-    // Within one finished URL: separator, analysis line, counts, summary, then contacts.
+    // Within one finished URL: separator, analysis line, counts, engine line, summary, then
+    // contacts.
     const QStringList events_so_far = recorder.events();
     const qsizetype at
         = events_so_far.indexOf(ScanRecorder::event("domain_summary", {g, "9", "1", "1", "1"}));
-    QVERIFY(at >= 3);
-    QCOMPARE(events_so_far.at(at - 3),
+    QVERIFY(at >= 4);
+    QCOMPARE(events_so_far.at(at - 4),
              ScanRecorder::event("progress", {QStringLiteral("────────────────────────────")}));
-    QVERIFY(events_so_far.at(at - 2).endsWith(QStringLiteral(" — google.com")));
-    QCOMPARE(events_so_far.at(at - 1),
+    QVERIFY(events_so_far.at(at - 3).endsWith(QStringLiteral(" — google.com")));
+    QCOMPARE(events_so_far.at(at - 2),
              ScanRecorder::event("progress",
                                  {QStringLiteral("   Pages : 9 | Emails : 1 | "
                                                  "Téléphones : 1 | Adresses : 1")}));
+    QCOMPARE(events_so_far.at(at - 1),
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("   Moteur Google : 1 lien(s) exploitable(s).")}));
     QCOMPARE(events_so_far.mid(at + 1, 3),
              (QStringList {ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
                            ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
@@ -110,7 +119,8 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
 void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
 {
     HttpFixture server;
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     EmailScanWorker worker({QStringLiteral("https://[::1/contact")}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -139,7 +149,8 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
             server.route(host, page, CannedResponse::hang());
         urls.append(QStringLiteral("https://%1/").arg(host));
     }
-    const ContactFinder finder(2, CurlHttpClient::loopback(server.port()));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
     EmailScanWorker worker(urls, finder, 80, 2);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
@@ -154,12 +165,136 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(server.requests().size(), 2);
     // The stop ended the wait for results at once: nothing completed before the line.
     const QStringList events = recorder.events();
-    QCOMPARE(events.size(), 4 + 1 + 3);
+    QCOMPARE(events.size(), 4 + 2 + 3);
     QCOMPARE(events.at(4), stopped);
-    QCOMPARE(events.mid(5),
+    QCOMPARE(events.at(5),
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("⏹ Scan arrêté : 0/6 sources analysées.")}));
+    QCOMPARE(events.mid(6),
              (QStringList {ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
                            ScanRecorder::event("finished", {"0"})}));
+}
+
+// Every engine's answer, with a second URL for the engines that answer CAPTCHA and 429:
+// one engine line per URL, the blocked engines asked only once, the engines' summary, the
+// engine-table rows and the tally before `finished`.
+void TestScanWorkerHttp::scans_every_engine_answer()
+{
+    HttpFixture server;
+    route_engine_answers(server);
+    QStringList urls;
+    for (const EngineAnswer &engine : engine_answers())
+        urls.append(engine.url);
+    urls.append(QStringLiteral("https://%1/search?q=autre").arg(GOOGLE_HOST));
+    urls.append(QStringLiteral("https://%1/search?q=autre").arg(BING_HOST));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
+    QuickWorker worker(urls, finder, 3, 5000, std::chrono::milliseconds(1));
+    ScanRecorder recorder(worker, true);
+    ScanThread scan(worker);
+    scan.start();
+    QVERIFY(scan.wait_finished(recorder));
+
+    const auto line = [](const QString &text) { return ScanRecorder::event("progress", {text}); };
+    QStringList engine_lines;
+    const QStringList events = recorder.events();
+    for (qsizetype i = 1; i < events.size(); ++i) {
+        if (events[i - 1].startsWith(line(QStringLiteral("   Pages : "))))
+            engine_lines.append(events[i]);
+    }
+    engine_lines.sort();
+    QStringList expected {
+        "   ⚠ Moteur Google : vérification anti-robot (CAPTCHA) — résultats non lus.",
+        "   ⏸ Moteur Google : suspendu pour ce scan (CAPTCHA) — requête non envoyée.",
+        "   ⚠ Moteur Bing : trop de requêtes (HTTP 429) — résultats non lus.",
+        "   ⏸ Moteur Bing : suspendu pour ce scan (HTTP 429) — requête non envoyée.",
+        "   Moteur DuckDuckGo : 1 lien(s) exploitable(s).",
+        "   ⚠ Moteur Qwant : résultats chargés par JavaScript — illisibles sans navigateur.",
+        "   ⚠ Moteur Yahoo : page de consentement — résultats non lus.",
+        "   ⚠ Moteur Brave : accès refusé (HTTP 403) — résultats non lus.",
+        "   Moteur Startpage : aucun résultat pour cette requête.",
+        "   Moteur Mojeek : 2 lien(s) exploitable(s).",
+        "   Moteur Ecosia : 1 lien(s) exploitable(s).",
+        "   Moteur WebCrawler : 1 lien(s) exploitable(s).",
+    };
+    for (QString &text : expected)
+        text = line(text);
+    expected.sort();
+    QCOMPARE(engine_lines, expected);
+
+    // Google's one GET followed its redirect to the CAPTCHA page; Bing's was its only one.
+    int google = 0;
+    int bing = 0;
+    for (const RecordedRequest &request : server.requests()) {
+        google += request.host == GOOGLE_HOST ? 1 : 0;
+        bing += request.host == BING_HOST ? 1 : 0;
+    }
+    QCOMPARE(google, 2);
+    QCOMPARE(bing, 1);
+
+    QCOMPARE(events.mid(events.size() - 6),
+             (QStringList {line("Bilan des moteurs : 5 lu(s), 5 non lu(s) sur 10."),
+                           line("   Non lus : Google (CAPTCHA), Bing (HTTP 429), Qwant "
+                                "(JavaScript), Yahoo (consentement), Brave (HTTP 403)"),
+                           ScanRecorder::event("percent", {"100"}),
+                           ScanRecorder::event("eta", {"Recherche terminée"}),
+                           // 10 result pages and 5 sites of 29 pages requested; 5 result
+                           // pages and the 5 sites' home pages read; 5 e-mail addresses.
+                           ScanRecorder::event("scan_tally", {"10", "155", "5"}),
+                           ScanRecorder::event("finished", {"5"})}));
+
+    QMap<QString, QString> rows; // last row of each engine
+    for (const QString &event : recorder.of("engine_updated"))
+        rows.insert(event.section(QStringLiteral(" | "), 0, 0), event);
+    QCOMPARE(
+        rows.values(),
+        (QStringList {
+            ScanRecorder::event("engine_updated", {"0", "Google", "1", "0", "0", "suspendu"}),
+            ScanRecorder::event("engine_updated", {"1", "Bing", "1", "0", "0", "suspendu"}),
+            ScanRecorder::event("engine_updated", {"2", "DuckDuckGo", "1", "1", "1", "OK"}),
+            ScanRecorder::event("engine_updated", {"3", "Qwant", "1", "0", "0", "JavaScript"}),
+            ScanRecorder::event("engine_updated", {"4", "Yahoo", "1", "0", "0", "consentement"}),
+            ScanRecorder::event("engine_updated", {"5", "Brave", "1", "0", "0", "suspendu"}),
+            ScanRecorder::event("engine_updated",
+                                {"6", "Startpage", "1", "1", "0", "aucun résultat"}),
+            ScanRecorder::event("engine_updated", {"7", "Mojeek", "1", "1", "2", "OK"}),
+            ScanRecorder::event("engine_updated", {"8", "Ecosia", "1", "1", "1", "OK"}),
+            ScanRecorder::event("engine_updated", {"9", "WebCrawler", "1", "1", "1", "OK"}),
+        }));
+}
+
+// A crawl waiting for its turn on an engine host (here a whole minute) ends at the stop; the
+// contacts reported before it stay reported.
+void TestScanWorkerHttp::stop_ends_a_wait_for_an_engine_host()
+{
+    HttpFixture server;
+    server.route(GOOGLE_HOST, "/search",
+                 CannedResponse::html("<a href=\"/url?q=https://site-a.fr/\">A</a>"));
+    server.route("site-a.fr", "/", CannedResponse::html("<p>contact@site-a.fr</p>"));
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
+    QuickWorker worker(
+        {"https://www.google.com/search?q=un", "https://www.google.com/search?q=deux"}, finder, 2,
+        5000, std::chrono::minutes(1));
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QTRY_VERIFY(!recorder.of("email_found").isEmpty());
+    QElapsedTimer clock;
+    clock.start();
+    worker.stop();
+    QVERIFY(scan.wait_finished(recorder));
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+
+    QVERIFY(recorder.events().contains(ScanRecorder::event(
+        "progress", {QStringLiteral("⏹ Scan arrêté : 1/2 sources analysées.")})));
+    QCOMPARE(recorder.of("email_found").size(), 1);
+    int google = 0;
+    for (const RecordedRequest &request : server.requests())
+        google += request.host == GOOGLE_HOST ? 1 : 0;
+    QCOMPARE(google, 1);
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)

@@ -3,8 +3,11 @@
 #include "config.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
+#include "contacts/result_page_links.h"
+#include "contacts/search_engines.h"
 
 #include <QSet>
+#include <QUrl>
 
 #include <algorithm>
 #include <string>
@@ -48,7 +51,6 @@ void unite(QSet<QString> &set, const QStringList &items)
 }
 
 constexpr qsizetype MAX_ADDRESSES = 20;
-constexpr qsizetype RESULT_PAGE_MAX_LINKS = 5;
 constexpr qsizetype LINKED_SITE_PAGE_LINES = 8;
 constexpr qsizetype LINKED_SITE_ERROR_LINES = 3;
 
@@ -127,68 +129,6 @@ UrlHead split_url_head(const QString &url)
     return head;
 }
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// %XX escapes decoded as UTF-8 bytes (invalid sequences become U+FFFD); a '%' that starts no
-// valid escape stays as it is.
-QString percent_decoded(const QString &text)
-{
-    if (!text.contains(QLatin1Char('%')))
-        return text;
-    const QByteArray utf8 = text.toUtf8();
-    QByteArray bytes;
-    bytes.reserve(utf8.size());
-    for (qsizetype i = 0; i < utf8.size(); ++i) {
-        if (utf8[i] == '%' && i + 2 < utf8.size()) {
-            const int high = hex_value(utf8[i + 1]);
-            const int low = hex_value(utf8[i + 2]);
-            if (high >= 0 && low >= 0) {
-                bytes.append(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.append(utf8[i]);
-    }
-    return QString::fromUtf8(bytes);
-}
-
-// First non-empty value of `key` in a form-encoded query ('&' between pairs, '+' for space).
-QString first_query_value(const QString &query, const QString &key)
-{
-    for (const QString &pair : query.split(QLatin1Char('&'))) {
-        const qsizetype equals = pair.indexOf(QLatin1Char('='));
-        if (equals < 0 || equals == pair.size() - 1)
-            continue;
-        const auto decode = [](QString part) {
-            return percent_decoded(part.replace(QLatin1Char('+'), QLatin1Char(' ')));
-        };
-        if (decode(pair.left(equals)) == key)
-            return decode(pair.mid(equals + 1));
-    }
-    return {};
-}
-
-// The target of an engine's "/url?...q=..." redirect link, or an empty text.
-QString redirect_link_target(const QString &href)
-{
-    QString query = href.mid(href.indexOf(QLatin1Char('?')) + 1);
-    const qsizetype fragment = query.indexOf(QLatin1Char('#'));
-    if (fragment >= 0)
-        query.truncate(fragment);
-    const QString target = first_query_value(query, QStringLiteral("q"));
-    return target.startsWith(QLatin1String("http")) ? percent_decoded(target) : QString();
-}
-
 // The text after the scheme of a mailto: or tel: link, up to its query.
 QString link_value(const QString &href)
 {
@@ -218,6 +158,13 @@ struct ContactSets
     QSet<QString> addresses;
 };
 
+// The failures after which a site's remaining pages are not asked for.
+bool is_transport_failure(HttpFailure kind)
+{
+    return kind == HttpFailure::NameNotResolved || kind == HttpFailure::ConnectionFailed
+        || kind == HttpFailure::TlsFailure || kind == HttpFailure::TimedOut;
+}
+
 } // namespace
 
 const QRegularExpression ContactFinder::EMAIL_RE
@@ -227,12 +174,13 @@ const QRegularExpression ContactFinder::PHONE_CANDIDATE_RE = compiled(QStringLit
     R"((?<![\d.])(?:(?:\+33|0033)[\s.\-]?[1-9](?:[\s.\-]?\d{2}){4}|0[1-9](?:[\s.\-]?\d{2}){4})(?![\d.]))"));
 
 const QRegularExpression ContactFinder::POSTAL_RE = compiled(QStringLiteral(
-    R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}(?:,|\s|\n)+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
+    R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}[,\s]+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
 
 const QStringList ContactFinder::SEARCH_ENGINE_DOMAINS = {
-    QStringLiteral("google."),    QStringLiteral("bing."),   QStringLiteral("duckduckgo."),
-    QStringLiteral("qwant."),     QStringLiteral("yahoo."),  QStringLiteral("brave."),
-    QStringLiteral("startpage."), QStringLiteral("mojeek."), QStringLiteral("yandex."),
+    QStringLiteral("google."),    QStringLiteral("bing."),       QStringLiteral("duckduckgo."),
+    QStringLiteral("qwant."),     QStringLiteral("yahoo."),      QStringLiteral("brave."),
+    QStringLiteral("startpage."), QStringLiteral("mojeek."),     QStringLiteral("yandex."),
+    QStringLiteral("ecosia."),    QStringLiteral("webcrawler."),
 };
 
 const QStringList ContactFinder::CANDIDATE_PATHS = {
@@ -401,41 +349,44 @@ QStringList ContactFinder::candidate_pages(const QString &url)
     return pages;
 }
 
+// A result page as read: its outcome and the organic links to crawl (none unless the
+// outcome is Results).
+struct ContactFinder::ResultPage
+{
+    ResultPageOutcome outcome;
+    QStringList links;
+};
+
+ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url) const
+{
+    HttpResponse response;
+    try {
+        response = m_http->get(url, m_headers, m_timeout);
+    } catch (const HttpError &error) {
+        return {ResultPageOutcome::unreachable(error.kind()), {}};
+    } catch (const std::exception &) {
+        return {ResultPageOutcome::unreachable(HttpFailure::Other), {}};
+    }
+    const HtmlDocument document(response.body, true);
+    QStringList links;
+    if (response.status < 400) {
+        try {
+            links = ResultPageLinks::organic_links(document.hrefs());
+        } catch (const std::exception &) {
+            // A link that cannot be split spoils the whole page.
+        }
+    }
+    const ResultPageOutcome outcome = ResultPageOutcome::of(
+        {response.final_url.isEmpty() ? url : response.final_url, response.status,
+         response.retry_after, document.structure(), static_cast<int>(links.size())});
+    if (outcome.kind() != ResultPageOutcome::Kind::Results)
+        links.clear();
+    return {outcome, links};
+}
+
 QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) const
 {
-    try {
-        const HttpResponse response = m_http->get(url, m_headers, m_timeout);
-        if (response.status >= 400)
-            return {};
-
-        QStringList links;
-        const HtmlDocument document(response.body);
-        for (const QString &href : document.hrefs()) {
-            if (href.startsWith(QLatin1String("/url?")) && href.contains(QLatin1String("q="))) {
-                const QString target = redirect_link_target(href);
-                if (!target.isEmpty())
-                    links.append(target);
-            } else if (href.startsWith(QLatin1String("http"))) {
-                if (!has_search_engine_marker(domain_from_url(href)))
-                    links.append(href);
-            }
-        }
-
-        QStringList selected;
-        QSet<QString> selected_domains;
-        for (const QString &link : links) {
-            const QString domain = domain_from_url(link);
-            if (domain.isEmpty() || selected_domains.contains(domain))
-                continue;
-            selected.append(link);
-            selected_domains.insert(domain);
-            if (selected.size() == RESULT_PAGE_MAX_LINKS)
-                break;
-        }
-        return selected;
-    } catch (const std::exception &) {
-        return {};
-    }
+    return read_result_page(SearchEngines::fetched_form(url)).links;
 }
 
 ContactScanResult ContactFinder::find(const QString &url) const
@@ -446,39 +397,71 @@ ContactScanResult ContactFinder::find(const QString &url) const
 
 ContactScanResult ContactFinder::find(const QString &url, const std::atomic_bool &cancelled) const
 {
-    return crawl(url, 0, cancelled);
+    CrawlSession session;
+    return find(url, cancelled, session);
+}
+
+ContactScanResult ContactFinder::find(const QString &url, const std::atomic_bool &cancelled,
+                                      CrawlSession &session) const
+{
+    return crawl(url, 0, cancelled, session);
 }
 
 ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth,
-                                       const std::atomic_bool &cancelled) const
+                                       const std::atomic_bool &cancelled,
+                                       CrawlSession &session) const
 {
     const QString domain = domain_from_url(url);
     if (has_search_engine_marker(domain))
-        return crawl_result_page(url, domain, result_page_depth, cancelled);
-    return crawl_site(url, domain, cancelled);
+        return crawl_result_page(url, domain, result_page_depth, cancelled, session);
+    return crawl_site(url, domain, cancelled, session);
 }
 
 ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QString &domain,
                                                    int result_page_depth,
-                                                   const std::atomic_bool &cancelled) const
+                                                   const std::atomic_bool &cancelled,
+                                                   CrawlSession &session) const
 {
     ContactScanResult result;
     result.domain = domain;
-    result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
+    const int engine = *SearchEngines::index_of_domain(domain);
+    const QString fetched = SearchEngines::fetched_form(url);
+    const QString host = QUrl(fetched).host().toLower();
 
-    const QStringList links = find_direct_links_on_search_page(url);
-    if (links.isEmpty()) {
+    switch (session.begin_request(engine, host, cancelled)) {
+    case CrawlSession::Turn::Cancelled:
+        return result;
+    case CrawlSession::Turn::Suspended:
+        result.engine_page = ResultPageVisit {engine, false, *session.suspension(engine)};
+        return result;
+    case CrawlSession::Turn::Granted:
+        break;
+    }
+    ResultPage page {ResultPageOutcome::unreachable(HttpFailure::Other), {}};
+    try {
+        page = read_result_page(fetched);
+    } catch (...) {
+        session.end_request(engine, host, page.outcome);
+        throw;
+    }
+    session.end_request(engine, host, page.outcome);
+    session.note_page(page.outcome.is_read());
+
+    result.engine_page = ResultPageVisit {engine, true, page.outcome};
+    result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
+    if (page.links.isEmpty()) {
         result.pages_checked.append(NO_DIRECT_LINK_LINE);
         return result;
     }
 
     ContactSets sets;
-    for (const QString &link : links) {
+    for (const QString &link : page.links) {
         if (cancelled)
             break;
         if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
             continue;
-        const ContactScanResult linked = crawl(link, result_page_depth + 1, cancelled);
+        session.note_link_followed(engine);
+        const ContactScanResult linked = crawl(link, result_page_depth + 1, cancelled, session);
         unite(sets.emails, linked.found);
         unite(sets.phones, linked.phones);
         unite(sets.addresses, linked.addresses);
@@ -492,7 +475,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
 }
 
 ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &domain,
-                                            const std::atomic_bool &cancelled) const
+                                            const std::atomic_bool &cancelled,
+                                            CrawlSession &session) const
 {
     static const QRegularExpression whole_email
         = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
@@ -506,15 +490,33 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
     ContactScanResult result;
     result.domain = domain;
     ContactSets sets;
+    // Once set, what every remaining page gets instead of a GET: an error line ending
+    // (" -> {message}") or a status line ending (" [429]").
+    QString skip_error;
+    QString skip_status;
     for (const QString &page : candidate_pages(url)) {
         if (cancelled)
             break;
+        if (!skip_error.isEmpty()) {
+            result.errors.append(page + skip_error);
+            continue;
+        }
+        if (!skip_status.isEmpty()) {
+            result.pages_checked.append(page + skip_status);
+            continue;
+        }
+        bool read = false;
         try {
             const HttpResponse response = m_http->get(page, m_headers, m_timeout);
-            result.pages_checked.append(page + QLatin1String(" [")
-                                        + QString::number(response.status) + QLatin1Char(']'));
-            if (response.status >= 400)
+            const QString status_line
+                = QLatin1String(" [") + QString::number(response.status) + QLatin1Char(']');
+            result.pages_checked.append(page + status_line);
+            if (response.status == 429)
+                skip_status = status_line;
+            if (response.status >= 400) {
+                session.note_page(false);
                 continue;
+            }
 
             unite(sets.emails, extract_emails_from_text(response.body));
             unite(sets.phones, extract_phones_from_text(response.body));
@@ -533,10 +535,17 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                         sets.phones.insert(*phone);
                 }
             }
+            read = true;
+        } catch (const HttpError &error) {
+            const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());
+            result.errors.append(page + line);
+            if (is_transport_failure(error.kind()))
+                skip_error = line;
         } catch (const std::exception &error) {
             result.errors.append(
                 QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
         }
+        session.note_page(read);
     }
     result.found = sorted(sets.emails);
     result.suggestions = standard_emails(domain);

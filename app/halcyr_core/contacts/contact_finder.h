@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts/contact_scan_result.h"
+#include "contacts/crawl_session.h"
 #include "contacts/http_client.h"
 
 #include <QRegularExpression>
@@ -23,8 +24,14 @@ public:
 // addresses. An ordinary site is read on a fixed list of candidate pages; a search-engine
 // result page leads to the sites it links to.
 //
-// The finder is immutable after construction and every call works on local data, so one
-// instance can serve several threads at once.
+// A site whose page fails at the transport level (name not resolved, connection refused or
+// reset, TLS failure, time-out) or answers 429 is not asked for its remaining candidate
+// pages: each of them gets the line that page got. Result pages go through a CrawlSession,
+// which paces the requests to each engine host and suspends an engine that turns the crawl
+// away.
+//
+// The finder is immutable after construction and every call works on local data and on the
+// thread-safe session, so one instance can serve several threads at once.
 class ContactFinder
 {
 public:
@@ -66,16 +73,20 @@ public:
     // The candidate pages of the URL's site. Throws InvalidUrlError.
     static QStringList candidate_pages(const QString &url);
 
-    // The first links of a result page to at most five distinct domains; empty on any
-    // failure.
+    // The first organic links of a result page (ResultPageLinks) to at most five distinct
+    // domains, read from its HTML-only form (SearchEngines::fetched_form); empty on any
+    // failure, for a status of 400 or more and for any outcome but Results.
     QStringList find_direct_links_on_search_page(const QString &url) const;
 
     // Never throws for a page that fails (it becomes an error line); throws InvalidUrlError
-    // before any fetch when the URL itself cannot be split.
+    // before any fetch when the URL itself cannot be split. Runs in a session of its own.
     ContactScanResult find(const QString &url) const;
     // The same crawl, which starts no further GET once `cancelled` is true: the GET in
     // flight ends normally and the result holds only what was gathered until then.
-    virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
+    ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
+    // The same crawl within the session of a scan, shared with the scan's other crawls.
+    virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled,
+                                   CrawlSession &session) const;
 
     // How many levels of result pages reached from a result page are analysed: a result
     // page linked from the first one is analysed, result pages linked from that one are
@@ -83,13 +94,16 @@ public:
     static constexpr int MAX_NESTED_RESULT_PAGES = 1;
 
 private:
+    struct ResultPage;
+
     ContactScanResult crawl(const QString &url, int result_page_depth,
-                            const std::atomic_bool &cancelled) const;
+                            const std::atomic_bool &cancelled, CrawlSession &session) const;
     ContactScanResult crawl_result_page(const QString &url, const QString &domain,
-                                        int result_page_depth,
-                                        const std::atomic_bool &cancelled) const;
+                                        int result_page_depth, const std::atomic_bool &cancelled,
+                                        CrawlSession &session) const;
     ContactScanResult crawl_site(const QString &url, const QString &domain,
-                                 const std::atomic_bool &cancelled) const;
+                                 const std::atomic_bool &cancelled, CrawlSession &session) const;
+    ResultPage read_result_page(const QString &url) const;
 
     int m_timeout;
     HttpHeaders m_headers;

@@ -1,7 +1,19 @@
 #pragma once
 
+#include "contacts/result_page_outcome.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+// A result page's engine and what its page gave.
+struct ResultPageVisit
+{
+    int engine = 0; // index in SearchEngines::all()
+    bool sent = true; // false: not requested, the engine being suspended
+    ResultPageOutcome outcome; // when not sent: the outcome that suspended the engine
+};
 
 // What the contact finder gathered for one URL.
 struct ContactScanResult
@@ -13,10 +25,11 @@ struct ContactScanResult
     QStringList addresses; // distinct, sorted, at most 20
     QStringList pages_checked;
     QStringList errors;
+    std::optional<ResultPageVisit> engine_page; // for a search-engine result page only
 
     bool is_empty() const
     {
         return domain.isEmpty() && found.isEmpty() && suggestions.isEmpty() && phones.isEmpty()
-            && addresses.isEmpty() && pages_checked.isEmpty() && errors.isEmpty();
+            && addresses.isEmpty() && pages_checked.isEmpty() && errors.isEmpty() && !engine_page;
     }
 };

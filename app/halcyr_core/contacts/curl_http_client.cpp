@@ -6,9 +6,19 @@
 
 #include <curl/curl.h>
 
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <netinet/in.h>
+#include <sys/socket.h>
+#endif
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,8 +35,10 @@ void ensure_curl_initialised()
     });
 }
 
-// The easy handle of the calling thread. Between GETs it keeps its connections open (curl
-// reuses them per host name), so the pages of one site share one kept-alive connection.
+// The easy handle of the calling thread. Between GETs of one client it keeps its
+// connections open (curl reuses them per host name), so the pages of one site share one
+// kept-alive connection. A GET of another client starts a new handle: a connection that
+// client's address policy permitted must not serve one whose policy is stricter.
 class ThreadHandle
 {
 public:
@@ -39,23 +51,101 @@ public:
             curl_easy_cleanup(m_handle);
     }
 
-    CURL *get()
+    CURL *get(quint64 client)
     {
+        if (m_handle && m_client != client) {
+            curl_easy_cleanup(m_handle);
+            m_handle = nullptr;
+        }
         if (!m_handle)
             m_handle = curl_easy_init();
         if (!m_handle)
             throw HttpError("curl_easy_init a échoué");
+        m_client = client;
         return m_handle;
     }
 
 private:
     CURL *m_handle = nullptr;
+    quint64 m_client = 0;
 };
 
-CURL *thread_handle()
+CURL *thread_handle(quint64 client)
 {
     static thread_local ThreadHandle handle;
-    return handle.get();
+    return handle.get(client);
+}
+
+quint64 next_client_id()
+{
+    static std::atomic<quint64> last {0};
+    return ++last;
+}
+
+// Checks every address curl is about to connect to against the policy.
+struct SocketGate
+{
+    const AddressPolicy &policy;
+    bool refused = false; // an address was refused
+    bool permitted = false; // an address was let through
+};
+
+std::optional<IpAddress> socket_address(const curl_sockaddr &address)
+{
+    if (address.family == AF_INET) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(&address.addr);
+        return IpAddress::from_v4(reinterpret_cast<const quint8 *>(&v4->sin_addr));
+    }
+    if (address.family == AF_INET6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(&address.addr);
+        return IpAddress::from_v6(reinterpret_cast<const quint8 *>(&v6->sin6_addr));
+    }
+    return std::nullopt;
+}
+
+curl_socket_t open_checked_socket(void *user, curlsocktype, curl_sockaddr *address)
+{
+    auto *gate = static_cast<SocketGate *>(user);
+    const std::optional<IpAddress> ip = socket_address(*address);
+    if (!ip || !gate->policy.permits(*ip)) {
+        gate->refused = true;
+        return CURL_SOCKET_BAD;
+    }
+    gate->permitted = true;
+    return socket(address->family, address->socktype, address->protocol);
+}
+
+HttpFailure failure_of(CURLcode code)
+{
+    switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return HttpFailure::NameNotResolved;
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+        return HttpFailure::ConnectionFailed;
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpFailure::TimedOut;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return HttpFailure::TlsFailure;
+    default:
+        return HttpFailure::Other;
+    }
 }
 
 // The URL as it goes out: percent-encoded, without fragment.
@@ -122,24 +212,33 @@ struct Hop
     QByteArray body;
     QByteArray content_type;
     QByteArray location; // absolute redirect target, empty when the response is no redirect
+    QByteArray retry_after;
 };
 
-Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopback_port,
-            long timeout_ms)
+struct Target
 {
-    CURL *handle = thread_handle();
+    QByteArray url;
+    quint16 loopback_port;
+    quint64 client;
+    const AddressPolicy &policy;
+};
+
+Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms)
+{
+    CURL *handle = thread_handle(target.client);
     ResetOnExit reset {handle};
 
     Slist header_lines;
     for (const auto &[name, value] : headers)
         header_lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
     Slist connect_to;
-    if (loopback_port != 0)
-        connect_to.append("::127.0.0.1:" + QByteArray::number(loopback_port));
+    if (target.loopback_port != 0)
+        connect_to.append("::127.0.0.1:" + QByteArray::number(target.loopback_port));
 
     Transfer transfer;
+    SocketGate gate {target.policy};
     char error_text[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(handle, CURLOPT_URL, target.constData());
+    curl_easy_setopt(handle, CURLOPT_URL, target.url.constData());
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -147,6 +246,11 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
+#ifdef _WIN32
+    curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+#endif
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
+    curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &gate);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_lines.items);
@@ -160,9 +264,14 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
     if (transfer.too_large)
         throw HttpError(QStringLiteral("réponse trop volumineuse (plus de %1 Mo)")
                             .arg(CurlHttpClient::MAX_BODY_BYTES / (1024 * 1024))
-                            .toStdString());
+                            .toStdString(),
+                        HttpFailure::BodyTooLarge);
+    if (code == CURLE_COULDNT_CONNECT && gate.refused && !gate.permitted)
+        throw HttpError(describe(HttpFailure::AddressRefused).toStdString(),
+                        HttpFailure::AddressRefused);
     if (code != CURLE_OK)
-        throw HttpError(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
+        throw HttpError(error_text[0] != '\0' ? error_text : curl_easy_strerror(code),
+                        failure_of(code));
 
     Hop hop;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &hop.status);
@@ -174,6 +283,9 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
         curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
         hop.location = location;
     }
+    curl_header *retry_after = nullptr;
+    if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &retry_after) == CURLHE_OK)
+        hop.retry_after = QByteArray(retry_after->value).trimmed();
     hop.body = std::move(transfer.body);
     return hop;
 }
@@ -182,19 +294,17 @@ Hop perform(const QByteArray &target, const HttpHeaders &headers, quint16 loopba
 
 // curl's global set-up runs once, from the thread that builds the first client (the main
 // thread in practice), before any GET.
-CurlHttpClient::CurlHttpClient()
+CurlHttpClient::CurlHttpClient(AddressPolicy policy) : CurlHttpClient(0, std::move(policy)) { }
+
+CurlHttpClient::CurlHttpClient(quint16 loopback_port, AddressPolicy policy)
+    : m_loopback_port(loopback_port), m_policy(std::move(policy)), m_id(next_client_id())
 {
     ensure_curl_initialised();
 }
 
-CurlHttpClient::CurlHttpClient(quint16 loopback_port) : m_loopback_port(loopback_port)
+std::shared_ptr<CurlHttpClient> CurlHttpClient::loopback(quint16 port, AddressPolicy policy)
 {
-    ensure_curl_initialised();
-}
-
-std::shared_ptr<CurlHttpClient> CurlHttpClient::loopback(quint16 port)
-{
-    return std::shared_ptr<CurlHttpClient>(new CurlHttpClient(port));
+    return std::shared_ptr<CurlHttpClient>(new CurlHttpClient(port, std::move(policy)));
 }
 
 HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
@@ -207,10 +317,12 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
         const auto remaining
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
-            throw HttpError(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-        Hop hop = perform(target, headers, m_loopback_port, static_cast<long>(remaining.count()));
+            throw HttpError(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), HttpFailure::TimedOut);
+        Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
+                          static_cast<long>(remaining.count()));
         if (hop.location.isEmpty())
-            return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type)};
+            return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type),
+                    current, hop.retry_after};
         if (redirects == MAX_REDIRECTS)
             throw HttpError(QStringLiteral("trop de redirections (plus de %1)")
                                 .arg(MAX_REDIRECTS)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/address_policy.h"
 #include "contacts/http_client.h"
 
 #include <QtGlobal>
@@ -9,7 +10,11 @@
 // HttpClient on libcurl.
 //
 // - Follows up to MAX_REDIRECTS redirects, to http and https URLs only.
-// - TLS certificates and host names are verified.
+// - Connects only to the addresses its AddressPolicy permits, checked on the address of every
+//   new connection (after name resolution, on every redirect hop): a host resolving to a
+//   private address, an IP literal in any notation and a redirect to one are refused before
+//   anything is sent, as HttpFailure::AddressRefused.
+// - TLS certificates and host names are verified (against the system store on Windows).
 // - Accepts every content encoding curl supports; MAX_BODY_BYTES bounds the decoded body,
 //   a larger body is a failure.
 // - The time-out bounds the whole request, redirects included (and the connection phase).
@@ -22,16 +27,21 @@ public:
     static constexpr int MAX_REDIRECTS = 10;
     static constexpr qsizetype MAX_BODY_BYTES = 8 * 1024 * 1024;
 
-    CurlHttpClient();
+    explicit CurlHttpClient(AddressPolicy policy = AddressPolicy::from_environment());
 
     // A client that sends every request, whatever its host, to 127.0.0.1:port over plain
-    // http, with the URL's host in the Host header (for tests against a local server).
-    static std::shared_ptr<CurlHttpClient> loopback(quint16 port);
+    // http, with the URL's host in the Host header (for tests against a local server). The
+    // policy must permit 127.0.0.1 for anything to be sent.
+    static std::shared_ptr<CurlHttpClient>
+    loopback(quint16 port, AddressPolicy policy = AddressPolicy::from_environment());
 
     HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds) override;
 
 private:
-    explicit CurlHttpClient(quint16 loopback_port);
+    CurlHttpClient(quint16 loopback_port, AddressPolicy policy);
 
     quint16 m_loopback_port = 0;
+    AddressPolicy m_policy;
+    // Tells this client's connections apart from another client's on a shared thread handle.
+    quint64 m_id;
 };

@@ -9,6 +9,7 @@
 #include <climits>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -26,6 +27,41 @@ QString utf8_text(const xmlChar *text)
     return QString::fromUtf8(reinterpret_cast<const char *>(text));
 }
 
+// The value of an attribute, or nothing when the element has none.
+std::optional<QString> attribute(xmlNode *node, const char *name)
+{
+    xmlChar *value = xmlGetProp(node, reinterpret_cast<const xmlChar *>(name));
+    if (!value)
+        return std::nullopt;
+    QString text = utf8_text(value);
+    xmlFree(value);
+    return text;
+}
+
+void note_structure(xmlNode *node, PageStructure &structure)
+{
+    for (const char *name : {"id", "class"}) {
+        if (std::optional<QString> value = attribute(node, name))
+            structure.ids_and_classes.append(*value);
+    }
+    if (is_named(node, "a")) {
+        ++structure.anchors;
+    } else if (is_named(node, "noscript")) {
+        ++structure.noscripts;
+    } else if (is_named(node, "form")) {
+        if (std::optional<QString> action = attribute(node, "action"))
+            structure.form_actions.append(*action);
+    } else if (is_named(node, "script")) {
+        std::optional<QString> source = attribute(node, "src");
+        if (!source) {
+            xmlChar *text = xmlNodeGetContent(node);
+            source = utf8_text(text);
+            xmlFree(text);
+        }
+        structure.scripts.append(*source);
+    }
+}
+
 struct DocumentDeleter
 {
     void operator()(xmlDoc *document) const { xmlFreeDoc(document); }
@@ -39,7 +75,7 @@ void HtmlDocument::init_parser()
     std::call_once(once, [] { xmlInitParser(); });
 }
 
-HtmlDocument::HtmlDocument(const QString &html)
+HtmlDocument::HtmlDocument(const QString &html, bool with_structure)
 {
     init_parser();
     // libxml2 stops reading at a NUL character.
@@ -55,6 +91,8 @@ HtmlDocument::HtmlDocument(const QString &html)
     xmlNode *node = document->children;
     while (node) {
         bool descend = true;
+        if (with_structure && node->type == XML_ELEMENT_NODE)
+            note_structure(node, m_structure);
         if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE) {
             m_text_pieces.append(utf8_text(node->content));
         } else if (is_named(node, "a")) {

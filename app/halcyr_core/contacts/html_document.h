@@ -5,9 +5,20 @@
 
 #include <utility>
 
+// The parts of a page that tell a result page apart from an anti-robot check, a consent
+// wall or a shell whose results load through JavaScript.
+struct PageStructure
+{
+    QStringList ids_and_classes; // every id and class attribute value, in document order
+    QStringList form_actions; // the action attribute of every <form> that has one
+    QStringList scripts; // for every <script>: its src attribute, or else its text
+    int anchors = 0; // <a> elements, with or without href
+    int noscripts = 0; // <noscript> elements
+};
+
 // What the contact crawl reads from a page, parsed once with libxml2's lenient HTML parser:
-// the href of every anchor and the text pieces, both in document order. Any input gives a
-// document (an empty one at worst).
+// the href of every anchor and the text pieces, both in document order, and on request the
+// page's structure. Any input gives a document (an empty one at worst).
 class HtmlDocument
 {
 public:
@@ -15,7 +26,7 @@ public:
     // main() before worker threads start parsing.
     static void init_parser();
 
-    explicit HtmlDocument(const QString &html);
+    explicit HtmlDocument(const QString &html, bool with_structure = false);
 
     // The href values of the <a> elements that have one.
     const QStringList &hrefs() const & { return m_hrefs; }
@@ -26,7 +37,11 @@ public:
     // <script> and <style> and comments do not.
     QString text() const { return m_text_pieces.join(QLatin1Char('\n')); }
 
+    // Empty unless the document was built `with_structure`.
+    const PageStructure &structure() const { return m_structure; }
+
 private:
     QStringList m_hrefs;
     QStringList m_text_pieces;
+    PageStructure m_structure;
 };

@@ -1,3 +1,24 @@
 #include "contacts/http_client.h"
 
 HttpClient::~HttpClient() = default;
+
+QString describe(HttpFailure kind)
+{
+    switch (kind) {
+    case HttpFailure::NameNotResolved:
+        return QStringLiteral("nom de domaine introuvable");
+    case HttpFailure::ConnectionFailed:
+        return QStringLiteral("connexion refusée ou interrompue");
+    case HttpFailure::TimedOut:
+        return QStringLiteral("délai d'attente dépassé");
+    case HttpFailure::TlsFailure:
+        return QStringLiteral("échec de la connexion sécurisée TLS");
+    case HttpFailure::AddressRefused:
+        return QStringLiteral("adresse non publique refusée");
+    case HttpFailure::BodyTooLarge:
+        return QStringLiteral("réponse trop volumineuse");
+    case HttpFailure::Other:
+        break;
+    }
+    return QStringLiteral("requête impossible");
+}

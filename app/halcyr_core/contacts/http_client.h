@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <stdexcept>
+#include <string>
 
 // Request headers, as (name, value) pairs sent in this order.
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
@@ -14,14 +15,38 @@ struct HttpResponse
 {
     int status = 0;
     QString body; // decoded text of the response body
+    QString final_url; // URL of the response, after redirects; empty when the client does not say
+    QByteArray retry_after; // the response's Retry-After header, empty when absent
 };
 
-// A GET that gave no response: malformed URL, connection failure, time-out, oversized body...
-// The message is meant for the user (it carries the transport library's own message).
+// Why a GET gave no response.
+enum class HttpFailure {
+    NameNotResolved,
+    ConnectionFailed, // refused or reset
+    TimedOut,
+    TlsFailure,
+    AddressRefused, // every address of the host is refused by the address policy
+    BodyTooLarge,
+    Other, // malformed URL, unsupported protocol, too many redirects...
+};
+
+// The kind in French, for the console: "délai d'attente dépassé"...
+QString describe(HttpFailure kind);
+
+// A GET that gave no response. The message is meant for the user (it carries the transport
+// library's own message, or a French text).
 class HttpError : public std::runtime_error
 {
 public:
-    using std::runtime_error::runtime_error;
+    explicit HttpError(const std::string &message, HttpFailure kind = HttpFailure::Other)
+        : std::runtime_error(message), m_kind(kind)
+    {
+    }
+
+    HttpFailure kind() const { return m_kind; }
+
+private:
+    HttpFailure m_kind;
 };
 
 // Plain HTTP GET, giving the final status and the decoded body. Implementations must allow

@@ -166,6 +166,12 @@ void TestContactExtraction::extracts_addresses_data()
     QTest::newRow("character references decoded")
         << QStringLiteral("<p>5 place de l&#39;&Eacute;glise 44000 Nantes</p>")
         << QStringList {QStringLiteral("5 place de l'Église 44000 Nantes")};
+    // A street followed by many line feeds and no postal code once made the separator
+    // backtrack past the matching limit, which silently ended the search.
+    QTest::newRow("street, 30 line feeds, then a valid address")
+        << QStringLiteral("<p>4 rue du Port</p>") + QString(30, QLatin1Char('\n'))
+            + QStringLiteral("<p>Bienvenue</p><p>12 rue des Lilas, 75011 Paris</p>")
+        << QStringList {QStringLiteral("12 rue des Lilas, 75011 Paris")};
     QTest::newRow("script contents ignored")
         << QStringLiteral("<script>var a = '9 rue Cachée 75001 Paris';</script><p>x</p>")
         << QStringList();

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "contacts/curl_http_client.h"
+#include "support/engine_answers.h"
 #include "support/http_fixture.h"
 
 #include <QRandomGenerator>
@@ -69,6 +70,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(CannedResponse)
+Q_DECLARE_METATYPE(ResultPageOutcome::Kind)
 
 class TestContactFinder : public QObject
 {
@@ -89,8 +91,10 @@ private Q_SLOTS:
     void crawls_a_site();
     void reads_mailto_and_tel_links();
     void records_failing_pages_as_errors();
-    void records_a_time_out_as_an_error();
-    void crawls_engines_without_marker_as_sites();
+    void skips_a_site_after_a_time_out();
+    void skips_a_site_after_a_429();
+    void reads_ecosia_and_webcrawler_as_result_pages_data();
+    void reads_ecosia_and_webcrawler_as_result_pages();
     void fails_before_fetching_an_unsplittable_url();
 
     void picks_organic_links_of_a_result_page();
@@ -104,6 +108,13 @@ private Q_SLOTS:
     void starts_no_get_once_cancelled_data();
     void starts_no_get_once_cancelled();
     void serves_several_threads_at_once();
+
+    void reads_each_engine_answer_data();
+    void reads_each_engine_answer();
+    void suspends_an_engine_that_turns_the_crawl_away_data();
+    void suspends_an_engine_that_turns_the_crawl_away();
+    void paces_the_requests_to_one_engine_host();
+    void stops_waiting_for_an_engine_host_once_cancelled();
 
 private:
     HttpFixture m_server;
@@ -174,13 +185,11 @@ void TestContactFinder::tells_search_engine_urls_data()
     QTest::addColumn<QString>("url");
     QTest::addColumn<bool>("engine");
 
-    for (const QString &host : {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST,
-                                BRAVE_HOST, STARTPAGE_HOST, MOJEEK_HOST})
+    for (const QString &host :
+         {GOOGLE_HOST, BING_HOST, DUCKDUCKGO_HOST, QWANT_HOST, YAHOO_HOST, BRAVE_HOST,
+          STARTPAGE_HOST, MOJEEK_HOST, ECOSIA_HOST, WEBCRAWLER_HOST})
         QTest::newRow(qPrintable(host))
             << QStringLiteral("https://%1/search?q=x").arg(host) << true;
-    QTest::newRow("ecosia") << QStringLiteral("https://%1/search?q=x").arg(ECOSIA_HOST) << false;
-    QTest::newRow("webcrawler") << QStringLiteral("https://%1/serp?q=x").arg(WEBCRAWLER_HOST)
-                                << false;
     QTest::newRow("yandex") << QStringLiteral("https://yandex.ru/search/?text=x") << true;
     QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
     QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
@@ -345,7 +354,9 @@ void TestContactFinder::records_failing_pages_as_errors()
     }
 }
 
-void TestContactFinder::records_a_time_out_as_an_error()
+// A site that does not answer costs one time-out: its remaining pages are not asked for,
+// and each gets the error line of the first.
+void TestContactFinder::skips_a_site_after_a_time_out()
 {
     m_server.route("lent.fr", "/", CannedResponse::hang());
     m_server.route("lent.fr", "/contact", CannedResponse::html("<p>ecrire@lent.fr</p>"));
@@ -353,23 +364,49 @@ void TestContactFinder::records_a_time_out_as_an_error()
 
     const ContactScanResult result = finder.find(QStringLiteral("https://lent.fr"));
 
-    QCOMPARE(result.errors.size(), 1);
-    QVERIFY2(result.errors[0].startsWith("https://lent.fr/ -> ")
-                 && result.errors[0].contains("timed out"),
-             qPrintable(result.errors[0]));
-    QCOMPARE(result.pages_checked, status_lines("https://lent.fr", {{"/contact", 200}}).mid(1));
-    QCOMPARE(result.found, QStringList {"ecrire@lent.fr"});
+    const QStringList pages = ContactFinder::candidate_pages(QStringLiteral("https://lent.fr"));
+    QCOMPARE(result.errors.size(), pages.size());
+    const QString error = result.errors[0].mid(pages[0].size());
+    QVERIFY2(error.startsWith(" -> ") && error.contains("timed out"), qPrintable(error));
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        QCOMPARE(result.errors[i], pages[i] + error);
+    QCOMPARE(result.pages_checked, QStringList());
+    QCOMPARE(result.found, QStringList());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
-void TestContactFinder::crawls_engines_without_marker_as_sites()
+// A 429 from a site keeps its place in the 29 status lines; nothing more is asked for.
+void TestContactFinder::skips_a_site_after_a_429()
 {
-    const QString url = QStringLiteral("https://%1/search?q=camille").arg(ECOSIA_HOST);
+    m_server.route("presse.fr", "/", CannedResponse::html("<p>accueil@presse.fr</p>"));
+    m_server.route("presse.fr", "/contact", CannedResponse::html("", 429));
+
+    const ContactScanResult result = m_finder.find(QStringLiteral("https://presse.fr/"));
+
+    QStringList expected;
+    for (const QString &page : ContactFinder::candidate_pages(QStringLiteral("https://presse.fr/")))
+        expected.append(page + (expected.isEmpty() ? " [200]" : " [429]"));
+    QCOMPARE(result.pages_checked, expected);
+    QCOMPARE(result.found, QStringList {"accueil@presse.fr"});
+    QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestContactFinder::reads_ecosia_and_webcrawler_as_result_pages_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("Ecosia") << QStringLiteral("https://%1/search?q=camille").arg(ECOSIA_HOST);
+    QTest::newRow("WebCrawler") << QStringLiteral("https://%1/serp?q=camille").arg(WEBCRAWLER_HOST);
+}
+
+// Crawled as sites, their own contact pages would be listed as the user's exposure.
+void TestContactFinder::reads_ecosia_and_webcrawler_as_result_pages()
+{
+    QFETCH(QString, url);
     const ContactScanResult result = m_finder.find(url);
 
-    QCOMPARE(result.pages_checked, status_lines("https://" + ECOSIA_HOST, {}));
-    QCOMPARE(result.suggestions, ContactFinder::standard_emails("ecosia.org"));
-    QCOMPARE(result.suggestions.size(), 5);
-    QCOMPARE(hosts_requested(m_server), QStringList {ECOSIA_HOST});
+    QCOMPARE(result.pages_checked, (QStringList {url + ENGINE_LINE, NO_LINK_LINE}));
+    QCOMPARE(result.suggestions, QStringList());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 void TestContactFinder::fails_before_fetching_an_unsplittable_url()
@@ -638,6 +675,161 @@ void TestContactFinder::serves_several_threads_at_once()
         QCOMPARE(results[i].pages_checked.size(), 29);
         QCOMPARE(results[i].errors, QStringList());
     }
+}
+
+void TestContactFinder::reads_each_engine_answer_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<ResultPageOutcome::Kind>("kind");
+    QTest::addColumn<QStringList>("sites");
+    for (const EngineAnswer &engine : engine_answers())
+        QTest::newRow(qPrintable(engine.name)) << engine.url << engine.kind << engine.sites;
+}
+
+// Each engine's answer is told apart; only a page with organic links leads to sites.
+// DuckDuckGo and Qwant are fetched in their HTML-only forms.
+void TestContactFinder::reads_each_engine_answer()
+{
+    QFETCH(QString, url);
+    QFETCH(ResultPageOutcome::Kind, kind);
+    QFETCH(QStringList, sites);
+    route_engine_answers(m_server);
+
+    const ContactScanResult result = m_finder.find(url);
+
+    QVERIFY(result.engine_page.has_value());
+    QVERIFY(result.engine_page->sent);
+    QCOMPARE(result.engine_page->outcome.kind(), kind);
+    QCOMPARE(result.engine_page->outcome.links(), static_cast<int>(sites.size()));
+    QCOMPARE(result.domain, ContactFinder::domain_from_url(url));
+    QCOMPARE(result.pages_checked.first(), url + ENGINE_LINE);
+    QStringList found;
+    for (const QString &site : sites)
+        found.append("contact@" + site);
+    found.sort();
+    QCOMPARE(result.found, found);
+    const QString first_host = m_server.requests().first().host;
+    if (url.contains(DUCKDUCKGO_HOST)) {
+        QCOMPARE(first_host, QStringLiteral("html.duckduckgo.com"));
+        QCOMPARE(m_server.requests().first().target, QByteArray("/html/?q=camille+martin"));
+    } else if (url.contains(QWANT_HOST)) {
+        QCOMPARE(first_host, QStringLiteral("lite.qwant.com"));
+        QCOMPARE(m_server.requests().first().target, QByteArray("/?q=camille+martin"));
+    } else {
+        QCOMPARE(first_host, QUrl(url).host());
+    }
+}
+
+void TestContactFinder::suspends_an_engine_that_turns_the_crawl_away_data()
+{
+    QTest::addColumn<CannedResponse>("page");
+    QTest::addColumn<bool>("suspends");
+    QTest::addColumn<QString>("word");
+    CannedResponse retry = CannedResponse::html("", 503);
+    retry.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("3600")));
+    QTest::newRow("CAPTCHA") << CannedResponse::html("<form action=\"/captcha\"></form>") << true
+                             << "CAPTCHA";
+    QTest::newRow("429") << CannedResponse::html("", 429) << true << "HTTP 429";
+    QTest::newRow("503 with Retry-After, not waited out") << retry << true << "HTTP 503";
+    QTest::newRow("403") << CannedResponse::html("", 403) << true << "HTTP 403";
+    QTest::newRow("500 does not suspend") << CannedResponse::html("", 500) << false << "HTTP 500";
+    QTest::newRow("empty page does not suspend")
+        << CannedResponse::html("<p>rien</p>") << false << "aucun résultat";
+}
+
+// Within one session, a suspended engine gets no further request and its URLs say why; the
+// other engines go on.
+void TestContactFinder::suspends_an_engine_that_turns_the_crawl_away()
+{
+    QFETCH(CannedResponse, page);
+    QFETCH(bool, suspends);
+    QFETCH(QString, word);
+    m_server.route(GOOGLE_HOST, "/search", page);
+    m_server.route("www.google.fr", "/search", page);
+    m_server.route(BING_HOST, "/search", CannedResponse::html("<p>rien</p>"));
+    CrawlSession session(std::chrono::milliseconds(1));
+    const std::atomic_bool never {false};
+
+    const ContactScanResult first = m_finder.find(GOOGLE_PAGE, never, session);
+    const ContactScanResult second
+        = m_finder.find(QStringLiteral("https://www.google.fr/search?q=autre"), never, session);
+    const ContactScanResult other
+        = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), never, session);
+
+    QCOMPARE(first.engine_page->outcome.short_word(), word);
+    QCOMPARE(second.engine_page->sent, !suspends);
+    QCOMPARE(second.engine_page->outcome.short_word(), word);
+    QCOMPARE(second.pages_checked.isEmpty(), suspends);
+    QVERIFY(other.engine_page->sent);
+    QCOMPARE(hosts_requested(m_server),
+             suspends ? (QStringList {GOOGLE_HOST, BING_HOST})
+                      : (QStringList {GOOGLE_HOST, "www.google.fr", BING_HOST}));
+    const CrawlSession::EngineTally google = session.engines().at(0);
+    QCOMPARE(google.requests, suspends ? 1 : 2);
+    QCOMPARE(google.skipped, suspends ? 1 : 0);
+    QCOMPARE(google.state(), suspends ? QStringLiteral("suspendu") : word);
+}
+
+// Three crawls of one engine host at once: one request in flight at a time, their starts at
+// least the interval apart; another engine's host is not held up.
+void TestContactFinder::paces_the_requests_to_one_engine_host()
+{
+    using namespace std::chrono;
+    CannedResponse slow = CannedResponse::html("<p>rien</p>");
+    slow.delay = milliseconds(150);
+    m_server.route(GOOGLE_HOST, "/search", slow);
+    m_server.route(BING_HOST, "/search", CannedResponse::html("<p>rien</p>"));
+    constexpr milliseconds interval {100};
+    CrawlSession session(interval);
+    const std::atomic_bool never {false};
+
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 3; ++i)
+        threads.emplace_back([&, i] {
+            m_finder.find(QStringLiteral("https://www.google.com/search?q=%1").arg(i), never,
+                          session);
+        });
+    std::this_thread::sleep_for(milliseconds(30));
+    m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), never, session);
+    for (std::thread &thread : threads)
+        thread.join();
+
+    QList<steady_clock::time_point> google;
+    steady_clock::time_point bing;
+    for (const RecordedRequest &request : m_server.requests()) {
+        if (request.host == GOOGLE_HOST)
+            google.append(request.received);
+        else
+            bing = request.received;
+    }
+    QCOMPARE(google.size(), 3);
+    for (int i = 1; i < 3; ++i) {
+        // The previous request was answered, 150 ms after it arrived, before this one left.
+        const auto gap = duration_cast<milliseconds>(google[i] - google[i - 1]);
+        QVERIFY2(gap >= milliseconds(150), qPrintable(QString::number(gap.count())));
+    }
+    QVERIFY(bing < google[1]);
+}
+
+void TestContactFinder::stops_waiting_for_an_engine_host_once_cancelled()
+{
+    using namespace std::chrono;
+    m_server.route(GOOGLE_HOST, "/search", CannedResponse::html("<p>rien</p>"));
+    CrawlSession session(seconds(60));
+    std::atomic_bool cancelled {false};
+    m_finder.find(GOOGLE_PAGE, cancelled, session);
+
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(milliseconds(100));
+        cancelled = true;
+    });
+    const auto start = steady_clock::now();
+    const ContactScanResult result = m_finder.find(GOOGLE_PAGE, cancelled, session);
+    canceller.join();
+
+    QVERIFY(steady_clock::now() - start < seconds(5));
+    QVERIFY(!result.engine_page.has_value());
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestContactFinder)

@@ -23,6 +23,16 @@ QString error_of(HttpClient &client, const QString &url, int timeout = 5)
     return {};
 }
 
+std::optional<HttpFailure> failure_of(HttpClient &client, const QString &url, int timeout = 5)
+{
+    try {
+        client.get(url, AGENT, timeout);
+    } catch (const HttpError &error) {
+        return error.kind();
+    }
+    return std::nullopt;
+}
+
 // A loopback port whose listening socket completes TCP handshakes in the kernel backlog
 // but never accepts them, so nothing ever reads a request or answers.
 class SilentListener
@@ -55,6 +65,7 @@ private:
 } // namespace
 
 Q_DECLARE_METATYPE(CannedResponse)
+Q_DECLARE_METATYPE(HttpFailure)
 
 class TestCurlHttpClient : public QObject
 {
@@ -79,6 +90,12 @@ private Q_SLOTS:
     void bounds_the_body_size_data();
     void bounds_the_body_size();
     void keeps_the_connection_alive();
+    void reports_the_final_url_and_retry_after();
+    void tells_failure_kinds_apart_data();
+    void tells_failure_kinds_apart();
+    void refuses_non_public_addresses_data();
+    void refuses_non_public_addresses();
+    void keeps_a_permitted_connection_from_a_stricter_client();
 
 private:
     HttpFixture m_server;
@@ -358,6 +375,135 @@ void TestCurlHttpClient::keeps_the_connection_alive()
     QCOMPARE(requests.size(), 3);
     QCOMPARE(requests[0].remote_port, requests[2].remote_port);
     QVERIFY(requests[1].remote_port != requests[0].remote_port);
+}
+
+void TestCurlHttpClient::reports_the_final_url_and_retry_after()
+{
+    m_server.route("moteur.fr", "/search", CannedResponse::redirect("/sorry/index?continue=1"));
+    CannedResponse limited = CannedResponse::html("attendez", 503);
+    limited.headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("120")));
+    m_server.route("moteur.fr", "/sorry/index", limited);
+    m_server.route("direct.fr", "/", CannedResponse::html("ici"));
+
+    const HttpResponse redirected = m_client->get("https://moteur.fr/search?q=x", AGENT, 5);
+    QCOMPARE(redirected.status, 503);
+    QCOMPARE(QUrl(redirected.final_url).path(), QStringLiteral("/sorry/index"));
+    QCOMPARE(QUrl(redirected.final_url).host(), QStringLiteral("moteur.fr"));
+    QCOMPARE(redirected.retry_after, QByteArray("120"));
+
+    const HttpResponse direct = m_client->get("https://direct.fr/", AGENT, 5);
+    QCOMPARE(direct.final_url, QStringLiteral("https://direct.fr/"));
+    QCOMPARE(direct.retry_after, QByteArray());
+}
+
+void TestCurlHttpClient::tells_failure_kinds_apart_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<HttpFailure>("kind");
+    QTest::newRow("connection refused") << "closed port" << HttpFailure::ConnectionFailed;
+    QTest::newRow("never answers") << "hang" << HttpFailure::TimedOut;
+    QTest::newRow("never accepts") << "backlog" << HttpFailure::TimedOut;
+    QTest::newRow("plain HTTP where TLS is expected") << "plain" << HttpFailure::TlsFailure;
+    QTest::newRow("body too large") << "big" << HttpFailure::BodyTooLarge;
+    QTest::newRow("too many redirects") << "loop" << HttpFailure::Other;
+}
+
+void TestCurlHttpClient::tells_failure_kinds_apart()
+{
+    QFETCH(QString, server);
+    QFETCH(HttpFailure, kind);
+    m_server.route("slow.fr", "/", CannedResponse::hang());
+    m_server.route("big.fr", "/", CannedResponse::endless_body(QByteArray(64 * 1024, 'a')));
+    m_server.route("loop.fr", "/a", CannedResponse::redirect("/a"));
+    SilentListener listener;
+    quint16 closed_port = 0;
+    {
+        HttpFixture stopped;
+        closed_port = stopped.port();
+    }
+
+    std::optional<HttpFailure> failure;
+    if (server == QLatin1String("closed port"))
+        failure = failure_of(*CurlHttpClient::loopback(closed_port), "https://site.fr/");
+    else if (server == QLatin1String("hang"))
+        failure = failure_of(*m_client, "https://slow.fr/", 1);
+    else if (server == QLatin1String("backlog"))
+        failure = failure_of(*CurlHttpClient::loopback(listener.port()), "https://site.fr/", 1);
+    else if (server == QLatin1String("plain"))
+        failure = failure_of(*std::make_shared<CurlHttpClient>(),
+                             QStringLiteral("https://localhost:%1/").arg(m_server.port()));
+    else if (server == QLatin1String("big"))
+        failure = failure_of(*m_client, "https://big.fr/");
+    else
+        failure = failure_of(*m_client, "https://loop.fr/a");
+    QVERIFY(failure.has_value());
+    QCOMPARE(*failure, kind);
+}
+
+void TestCurlHttpClient::refuses_non_public_addresses_data()
+{
+    QTest::addColumn<QString>("allowances"); // of the client's policy
+    QTest::addColumn<QString>("target"); // the URL, {1}: port of 127.0.0.1, {2}: of 127.0.0.2
+    QTest::addColumn<bool>("loopback"); // a loopback client, which always connects to 127.0.0.1
+
+    QTest::newRow("loopback client, nothing allowed") << ""
+                                                      << "https://site.fr/" << true;
+    QTest::newRow("localhost name, nothing allowed") << ""
+                                                     << "http://site.localhost:{1}/" << false;
+    QTest::newRow("another loopback host than the one allowed") << "127.0.0.1"
+                                                                << "http://127.0.0.2:{2}/" << false;
+    QTest::newRow("decimal literal") << ""
+                                     << "http://2130706433:{1}/" << false;
+    QTest::newRow("hexadecimal literal") << ""
+                                         << "http://0x7f000001:{1}/" << false;
+    QTest::newRow("IPv4-mapped literal") << ""
+                                         << "http://[::ffff:127.0.0.1]:{1}/" << false;
+    QTest::newRow("IPv6 loopback, only IPv4 allowed") << "127.0.0.0/8"
+                                                      << "http://[::1]:{1}/" << false;
+    QTest::newRow("redirect to a host not allowed")
+        << "127.0.0.1"
+        << "http://127.0.0.1:{1}/vers-reseau-local" << false;
+}
+
+// Refused before anything is sent: the server of the refused address receives nothing.
+void TestCurlHttpClient::refuses_non_public_addresses()
+{
+    QFETCH(QString, allowances);
+    QFETCH(QString, target);
+    QFETCH(bool, loopback);
+    HttpFixture local("127.0.0.2");
+    m_server.route("127.0.0.1", "/vers-reseau-local",
+                   CannedResponse::redirect(local.base_url("127.0.0.2").toUtf8() + "/admin"));
+    m_server.clear_requests();
+    const QString url = QString(target)
+                            .replace("{1}", QString::number(m_server.port()))
+                            .replace("{2}", QString::number(local.port()));
+    const AddressPolicy policy(allowances);
+    const std::shared_ptr<CurlHttpClient> client = loopback
+        ? CurlHttpClient::loopback(m_server.port(), policy)
+        : std::make_shared<CurlHttpClient>(policy);
+
+    try {
+        client->get(url, AGENT, 5);
+        QFAIL("the GET went through");
+    } catch (const HttpError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("adresse non publique refusée"));
+        QCOMPARE(error.kind(), HttpFailure::AddressRefused);
+    }
+    QCOMPARE(local.requests().size(), 0);
+    QCOMPARE(m_server.requests().size(), url.endsWith("/vers-reseau-local") ? 1 : 0);
+}
+
+// A connection kept alive by a client that may reach loopback does not serve a GET of a
+// client that may not.
+void TestCurlHttpClient::keeps_a_permitted_connection_from_a_stricter_client()
+{
+    m_server.route("partage.fr", "/", CannedResponse::html("ok"));
+    m_server.clear_requests();
+    QCOMPARE(m_client->get("https://partage.fr/", AGENT, 5).status, 200);
+    const auto strict = CurlHttpClient::loopback(m_server.port(), AddressPolicy());
+    QCOMPARE(failure_of(*strict, "https://partage.fr/"), HttpFailure::AddressRefused);
+    QCOMPARE(m_server.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestCurlHttpClient)

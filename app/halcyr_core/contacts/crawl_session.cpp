@@ -1,0 +1,123 @@
+#include "contacts/crawl_session.h"
+
+#include "contacts/search_engines.h"
+
+namespace {
+
+// How often a wait for an engine host looks at the cancellation flag.
+constexpr std::chrono::milliseconds CANCEL_POLL {25};
+
+} // namespace
+
+QString CrawlSession::EngineTally::state() const
+{
+    if (suspended_by)
+        return QStringLiteral("suspendu");
+    return last ? last->short_word() : QString();
+}
+
+bool CrawlSession::EngineTally::operator==(const EngineTally &other) const
+{
+    return requests == other.requests && pages_read == other.pages_read
+        && links_followed == other.links_followed && skipped == other.skipped
+        && state() == other.state();
+}
+
+CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
+                           std::function<void()> on_change)
+    : m_engine_interval(engine_interval),
+      m_on_change(std::move(on_change)),
+      m_engines(SearchEngines::all().size())
+{
+}
+
+CrawlSession::Turn CrawlSession::begin_request(int engine, const QString &host,
+                                               const std::atomic_bool &cancelled)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            if (m_engines[engine].suspended_by) {
+                ++m_engines[engine].skipped;
+                break;
+            }
+            if (cancelled)
+                return Turn::Cancelled;
+            Host &slot = m_hosts[host];
+            const Clock::time_point now = Clock::now();
+            if (!slot.busy && now >= slot.next_start) {
+                slot.busy = true;
+                slot.next_start = now + m_engine_interval;
+                return Turn::Granted;
+            }
+            const Clock::time_point poll = now + CANCEL_POLL;
+            m_host_freed.wait_until(lock, slot.busy ? poll : std::min(poll, slot.next_start));
+        }
+    }
+    changed();
+    return Turn::Suspended;
+}
+
+void CrawlSession::end_request(int engine, const QString &host, const ResultPageOutcome &outcome)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        EngineTally &tally = m_engines[engine];
+        ++tally.requests;
+        if (outcome.is_read())
+            ++tally.pages_read;
+        tally.last = outcome;
+        if (outcome.suspends_engine() && !tally.suspended_by)
+            tally.suspended_by = outcome;
+        m_hosts[host].busy = false;
+    }
+    m_host_freed.notify_all();
+    changed();
+}
+
+void CrawlSession::note_link_followed(int engine)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_engines[engine].links_followed;
+    }
+    changed();
+}
+
+void CrawlSession::note_page(bool read)
+{
+    const std::lock_guard lock(m_mutex);
+    ++m_pages.requested;
+    if (read)
+        ++m_pages.read;
+}
+
+std::optional<ResultPageOutcome> CrawlSession::suspension(int engine) const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_engines[engine].suspended_by;
+}
+
+QList<CrawlSession::EngineTally> CrawlSession::engines() const
+{
+    // A list of its own: an implicitly shared one would be detached on one thread while
+    // another writes, which thread checkers cannot follow.
+    const std::lock_guard lock(m_mutex);
+    QList<EngineTally> copy;
+    copy.reserve(m_engines.size());
+    for (const EngineTally &tally : m_engines)
+        copy.append(tally);
+    return copy;
+}
+
+CrawlSession::PageTally CrawlSession::pages() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_pages;
+}
+
+void CrawlSession::changed()
+{
+    if (m_on_change)
+        m_on_change();
+}

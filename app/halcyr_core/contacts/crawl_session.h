@@ -1,0 +1,90 @@
+#pragma once
+
+#include "config.h"
+#include "contacts/result_page_outcome.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+// What the crawls of one scan share, across the threads that run them:
+// - pacing: at most one request in flight per search-engine host, and at least the engine
+//   interval between the starts of two requests to one host;
+// - suspension: an engine whose result page gave a CAPTCHA, a rate limit or a refusal gets no
+//   further request for the rest of the scan;
+// - tallies of the engines (in SearchEngines order) and of all the pages requested and read.
+// Thread-safe. `on_change`, when given, is called after every change of an engine's tally,
+// outside the session's lock, on the thread of the crawl that made it.
+class CrawlSession
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct EngineTally
+    {
+        int requests = 0; // result-page GETs sent
+        int pages_read = 0; // result pages whose answer was read (ResultPageOutcome::is_read)
+        int links_followed = 0; // organic links crawled
+        int skipped = 0; // result pages not requested, the engine being suspended
+        std::optional<ResultPageOutcome> last; // outcome of the last result page
+        std::optional<ResultPageOutcome> suspended_by;
+
+        bool involved() const { return requests > 0 || skipped > 0; }
+        // The short word of the last outcome, or "suspendu".
+        QString state() const;
+        bool operator==(const EngineTally &other) const;
+    };
+
+    struct PageTally
+    {
+        int requested = 0; // every GET sent: result pages and site pages
+        int read = 0; // GETs whose page was analysed: status below 400, or a read result page
+    };
+
+    // Why a result-page request may not go out.
+    enum class Turn { Granted, Suspended, Cancelled };
+
+    explicit CrawlSession(std::chrono::milliseconds engine_interval
+                          = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
+                          std::function<void()> on_change = {});
+
+    // Waits until a request to `host` of engine `engine` may start, and then holds the host
+    // until `end_request`. Gives Suspended (and counts the page as skipped) at once, or as
+    // soon as it happens while waiting, when the engine is suspended, and Cancelled when
+    // `cancelled` becomes true while waiting; neither holds the host.
+    Turn begin_request(int engine, const QString &host, const std::atomic_bool &cancelled);
+    // Records the outcome of the result page (suspending its engine when it says so) and
+    // releases its host.
+    void end_request(int engine, const QString &host, const ResultPageOutcome &outcome);
+
+    void note_link_followed(int engine);
+    void note_page(bool read);
+
+    std::optional<ResultPageOutcome> suspension(int engine) const;
+    QList<EngineTally> engines() const; // one per SearchEngines entry
+    PageTally pages() const;
+
+private:
+    struct Host
+    {
+        bool busy = false;
+        Clock::time_point next_start {};
+    };
+
+    void changed();
+
+    const std::chrono::milliseconds m_engine_interval;
+    const std::function<void()> m_on_change;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_host_freed;
+    QMap<QString, Host> m_hosts;
+    QList<EngineTally> m_engines;
+    PageTally m_pages;
+};

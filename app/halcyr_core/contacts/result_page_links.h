@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The organic links of a search-engine result page, read from its anchors' href values.
+//
+// An engine's redirect link gives its decoded target, kept only when that is an http or
+// https URL (targets are not tested against the engine markers):
+// - Google: "/url?q=…" or "/url?url=…", relative or absolute on a Google host;
+// - Bing: "/ck/a?…u=a1{URL-safe base64 of the target}…", relative or on a Bing host;
+// - Yahoo: a link on r.search.yahoo.com whose path holds "/RU={percent-encoded target}/";
+// - DuckDuckGo: "/l/?uddg={percent-encoded target}", relative, absolute or
+//   protocol-relative on a DuckDuckGo host.
+// A direct link starting with "http" is kept unless its domain has an engine marker; any
+// other link (relative, another engine link) is skipped.
+class ResultPageLinks
+{
+public:
+    static constexpr qsizetype MAX_LINKS = 5;
+
+    // The link an anchor leads to, or an empty text when it is skipped. Throws
+    // InvalidUrlError for a direct link whose domain cannot be split.
+    static QString organic_target(const QString &href);
+
+    // The targets of the hrefs, in order, keeping the first link of each domain, at most
+    // MAX_LINKS. Throws InvalidUrlError as organic_target does.
+    static QStringList organic_links(const QStringList &hrefs);
+};

@@ -1,0 +1,60 @@
+#include "contacts/search_engines.h"
+
+#include "config.h"
+
+#include <QUrl>
+
+const QList<SearchEngines::Engine> &SearchEngines::all()
+{
+    static const QList<Engine> engines = {
+        {QStringLiteral("Google"), QStringLiteral("google.")},
+        {QStringLiteral("Bing"), QStringLiteral("bing.")},
+        {QStringLiteral("DuckDuckGo"), QStringLiteral("duckduckgo.")},
+        {QStringLiteral("Qwant"), QStringLiteral("qwant.")},
+        {QStringLiteral("Yahoo"), QStringLiteral("yahoo.")},
+        {QStringLiteral("Brave"), QStringLiteral("brave.")},
+        {QStringLiteral("Startpage"), QStringLiteral("startpage.")},
+        {QStringLiteral("Mojeek"), QStringLiteral("mojeek.")},
+        {QStringLiteral("Ecosia"), QStringLiteral("ecosia.")},
+        {QStringLiteral("WebCrawler"), QStringLiteral("webcrawler.")},
+        {QStringLiteral("Yandex"), QStringLiteral("yandex.")},
+    };
+    return engines;
+}
+
+std::optional<int> SearchEngines::index_of_domain(const QString &domain)
+{
+    const QList<Engine> &engines = all();
+    for (int i = 0; i < engines.size(); ++i) {
+        if (domain.contains(engines[i].marker))
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString SearchEngines::fetched_form(const QString &url)
+{
+    const QUrl parsed(url);
+    const QString host = parsed.host().toLower();
+    const auto on = [&host](const QString &engine_host) {
+        return host == engine_host || QStringLiteral("www.") + host == engine_host
+            || host == QStringLiteral("www.") + engine_host;
+    };
+    QString html_form;
+    if (on(DUCKDUCKGO_HOST))
+        html_form = QStringLiteral("https://html.duckduckgo.com/html/?q=");
+    else if (on(QWANT_HOST))
+        html_form = QStringLiteral("https://lite.qwant.com/?q=");
+    else
+        return url;
+    // The "q" value exactly as written in the URL.
+    const qsizetype mark = url.indexOf(QLatin1Char('?'));
+    if (mark < 0)
+        return url;
+    const QString query = url.mid(mark + 1).section(QLatin1Char('#'), 0, 0);
+    for (const QString &pair : query.split(QLatin1Char('&'))) {
+        if (pair.startsWith(QLatin1String("q=")))
+            return html_form + pair.mid(2);
+    }
+    return url;
+}

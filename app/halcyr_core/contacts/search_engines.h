@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The search engines whose result pages the crawl recognises, in the engine order of the
+// searches (Google, Bing, DuckDuckGo, Qwant, Yahoo, Brave, Startpage, Mojeek, Ecosia,
+// WebCrawler), then Yandex, which only ever appears as a link found on a page.
+class SearchEngines
+{
+public:
+    struct Engine
+    {
+        QString name; // as in the result titles
+        QString marker; // lower-case name and a dot, found in the engine's hosts
+    };
+
+    static const QList<Engine> &all();
+
+    // The index of the first engine whose marker the lower-case domain contains.
+    static std::optional<int> index_of_domain(const QString &domain);
+
+    // Where a result page's HTML-only form is fetched: DuckDuckGo's and Qwant's result
+    // pages are built by JavaScript, their HTML forms carry the same "q" value. Any other
+    // URL is fetched as it is.
+    static QString fetched_form(const QString &url);
+};
