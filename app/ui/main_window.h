@@ -37,6 +37,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
 class QTabWidget;
 class QTableWidget;
 class QTextEdit;
@@ -153,6 +154,10 @@ private:
     QWidget *track_tab();
 
     void connect_session();
+    // The dashboard's line on what the last scan could read.
+    void show_scan_reading();
+    void show_engine_row(int index, const QString &engine, int requests, int pages_read,
+                         int links_followed, const QString &state);
     void run_search_steps();
     void export_emails();
     void scan_thread_ended();
@@ -216,6 +221,14 @@ private:
     mutable std::optional<CollectedContacts> m_collected;
     QString m_last_query;
     QMap<QString, DomainCounts> m_scan_stats;
+    // What the last scan could read: pages read, pages requested, contacts found.
+    struct ScanTally
+    {
+        int pages_read = 0;
+        int pages_requested = 0;
+        int contacts_found = 0;
+    };
+    std::optional<ScanTally> m_scan_tally;
     int m_scan_percent_value = 0;
     bool m_scan_active = false;
     bool m_scan_blink = false;
@@ -238,6 +251,8 @@ private:
     QLabel *m_scan_eta_label = nullptr;
     QLabel *m_scan_activity_label = nullptr;
     QProgressBar *m_scan_progress_bar = nullptr;
+    QTableWidget *m_engine_table = nullptr;
+    QPushButton *m_stop_button = nullptr;
     QTimer *m_blink_timer = nullptr;
     QTimer *m_heartbeat_timer = nullptr;
 
@@ -255,6 +270,7 @@ private:
     QTextEdit *m_data_box = nullptr;
     QTextEdit *m_body = nullptr;
 
+    QLabel *m_dashboard_reading = nullptr;
     QTextEdit *m_dashboard_summary = nullptr;
     QTableWidget *m_dashboard_ranked = nullptr;
     QTextEdit *m_action_output = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "theme/theme_manager.h"
 #include "ui/widget_factory.h"
 
 #include <QHeaderView>
@@ -39,7 +40,12 @@ QWidget *MainWindow::dashboard_tab()
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_dashboard_ranked->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
+    m_dashboard_reading = new QLabel;
+    m_dashboard_reading->setObjectName(QStringLiteral("dashboard_reading"));
+    m_dashboard_reading->setWordWrap(true);
+    m_dashboard_reading->hide();
     layout->addWidget(widgets::section_title(QStringLiteral("Tableau de bord Ombrelis")));
+    layout->addWidget(m_dashboard_reading);
     layout->addWidget(m_dashboard_summary);
     layout->addWidget(new QLabel(QStringLiteral("Résultats classés par importance :")));
     layout->addWidget(m_dashboard_ranked, 1);
@@ -87,8 +93,33 @@ QWidget *MainWindow::core_graph_tab()
                        [this] { refresh_core_graph(); });
 }
 
+void MainWindow::show_scan_reading()
+{
+    if (!m_scan_tally) {
+        m_dashboard_reading->hide();
+        return;
+    }
+    const ScanTally &tally = *m_scan_tally;
+    if (tally.pages_read == 0) {
+        m_dashboard_reading->setText(QStringLiteral(
+            "⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les requêtes "
+            "préparées, pas une exposition constatée."));
+        m_dashboard_reading->setStyleSheet(
+            QStringLiteral("color:%1; font-weight:bold;").arg(ThemeManager::WARNING_COLOR));
+    } else {
+        m_dashboard_reading->setText(
+            QStringLiteral("Pages lues : %1 sur %2 — contacts trouvés : %3.")
+                .arg(tally.pages_read)
+                .arg(tally.pages_requested)
+                .arg(tally.contacts_found));
+        m_dashboard_reading->setStyleSheet(QString());
+    }
+    m_dashboard_reading->show();
+}
+
 void MainWindow::refresh_dashboard()
 {
+    show_scan_reading();
     const QList<RankedResult> ranked = m_scoring.rank_results(m_last_query, m_current_results, 50);
     const CollectedContacts &lists = collected();
     const int email_count = static_cast<int>(lists.emails.size());

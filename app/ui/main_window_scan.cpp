@@ -7,10 +7,13 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -65,6 +68,26 @@ QWidget *MainWindow::console_tab()
     layout->addLayout(header);
     layout->addWidget(m_scan_progress_bar);
     layout->addWidget(m_console);
+
+    m_engine_table = new QTableWidget(0, 5);
+    m_engine_table->setObjectName(QStringLiteral("engine_table"));
+    m_engine_table->setHorizontalHeaderLabels({QStringLiteral("Moteur"), QStringLiteral("Requêtes"),
+                                               QStringLiteral("Lues"), QStringLiteral("Liens"),
+                                               QStringLiteral("État")});
+    m_engine_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_engine_table->verticalHeader()->setVisible(false);
+    m_engine_table->setMinimumHeight(150);
+    m_stop_button = new QPushButton(QStringLiteral("⏹ Arrêter le scan"));
+    m_stop_button->setObjectName(QStringLiteral("stop_scan"));
+    m_stop_button->setEnabled(false);
+    connect(m_stop_button, &QPushButton::clicked, this, [this] {
+        m_stop_button->setEnabled(false);
+        m_session->stop();
+    });
+    auto *engines = new QHBoxLayout;
+    engines->addWidget(m_engine_table, 1);
+    engines->addWidget(m_stop_button, 0, Qt::AlignTop);
+    layout->addLayout(engines);
 
     auto *flush_timer = new QTimer(this);
     connect(flush_timer, &QTimer::timeout, this, &MainWindow::flush);
@@ -151,7 +174,28 @@ void MainWindow::start_scan()
         return;
     m_collected.reset();
     collected();
-    m_session->start(urls(), m_contact_finder);
+    m_engine_table->setRowCount(0);
+    m_scan_tally.reset();
+    if (m_session->start(urls(), m_contact_finder))
+        m_stop_button->setEnabled(true);
+}
+
+void MainWindow::show_engine_row(int index, const QString &engine, int requests, int pages_read,
+                                 int links_followed, const QString &state)
+{
+    // One row per engine, in engine order: the rows are kept sorted by `index`.
+    int row = 0;
+    while (row < m_engine_table->rowCount()
+           && m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() < index)
+        ++row;
+    if (row == m_engine_table->rowCount()
+        || m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() != index)
+        m_engine_table->insertRow(row);
+    const QString cells[] = {engine, QString::number(requests), QString::number(pages_read),
+                             QString::number(links_followed), state};
+    for (int column = 0; column < 5; ++column)
+        m_engine_table->setItem(row, column, widgets::read_only_item(cells[column]));
+    m_engine_table->item(row, 0)->setData(Qt::UserRole, index);
 }
 
 void MainWindow::connect_session()
@@ -168,6 +212,10 @@ void MainWindow::connect_session()
     connect(m_session, &ScanSession::email_found, this, &MainWindow::on_email);
     connect(m_session, &ScanSession::phone_found, this, &MainWindow::on_phone);
     connect(m_session, &ScanSession::address_found, this, &MainWindow::on_addr);
+    connect(m_session, &ScanSession::engine_updated, this, &MainWindow::show_engine_row);
+    connect(m_session, &ScanSession::scan_tally, this, [this](int read, int requested, int found) {
+        m_scan_tally = ScanTally {read, requested, found};
+    });
     connect(m_session, &ScanSession::finished, this, &MainWindow::scan_done);
     connect(m_session, &ScanSession::event_failed, this, [this](const QString &error) {
         show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
@@ -231,6 +279,7 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 
 void MainWindow::scan_done(int)
 {
+    m_stop_button->setEnabled(false);
     log(QStringLiteral("✅ Scan contacts terminé."));
     update_scan_percent(100);
     set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));

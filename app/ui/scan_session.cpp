@@ -39,8 +39,7 @@ bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFi
         return false;
     auto *thread = new QThread;
     m_thread = thread;
-    m_finder = std::move(finder);
-    m_worker = std::make_unique<EmailScanWorker>(urls, *m_finder, MAX_URLS, POOL_THREADS);
+    m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder), MAX_URLS, POOL_THREADS);
     m_worker->moveToThread(thread);
     connect(thread, &QThread::started, m_worker.get(), &EmailScanWorker::run);
     connect_worker(m_worker.get());
@@ -88,6 +87,20 @@ void ScanSession::connect_worker(EmailScanWorker *worker)
         worker, &EmailScanWorker::address_found, this,
         [this](const QString &a, const QString &u, const QString &d) {
             enqueue([=, this] { Q_EMIT address_found(a, u, d); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::engine_updated, this,
+        [this](int index, const QString &engine, int requests, int read, int links,
+               const QString &state) {
+            enqueue(
+                [=, this] { Q_EMIT engine_updated(index, engine, requests, read, links, state); });
+        },
+        queued);
+    connect(
+        worker, &EmailScanWorker::scan_tally, this,
+        [this](int read, int requested, int found) {
+            enqueue([=, this] { Q_EMIT scan_tally(read, requested, found); });
         },
         queued);
     connect(

@@ -39,7 +39,7 @@ public:
     void stop();
     // Stops the worker, waits for its thread at most until `deadline`, then runs everything
     // still queued at once. Past the deadline the thread and its worker are left running to
-    // the process exit (the worker keeps the contact finder alive).
+    // the process exit; the worker and its pool tasks keep the contact finder alive.
     void stop_and_wait(QDeadlineTimer deadline);
 
     // The worker's thread is running.
@@ -68,6 +68,9 @@ Q_SIGNALS:
     void phone_found(const QString &phone, const QString &url, const QString &domain);
     void address_found(const QString &address, const QString &url, const QString &domain);
     void finished(int emails);
+    void engine_updated(int index, const QString &engine, int requests, int pages_read,
+                        int links_followed, const QString &state);
+    void scan_tally(int pages_read, int pages_requested, int contacts_found);
     // The worker's thread has ended: a close request can now go through.
     void thread_ended();
     // A queued event or refresh threw; the queue goes on with the next one.
@@ -93,7 +96,6 @@ private:
     void run_chain_step();
 
     QPointer<QThread> m_thread;
-    std::shared_ptr<const ContactFinder> m_finder;
     std::unique_ptr<EmailScanWorker> m_worker;
     std::deque<Task> m_queue;
     std::deque<std::function<Step()>> m_chain;

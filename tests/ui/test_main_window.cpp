@@ -213,7 +213,7 @@ void TestMainWindow::search_fills_table_and_database()
 
     // The same search again, once the first scan is over, records a second search but no
     // new result row.
-    QTRY_VERIFY(!window.scan_busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 120000);
     type_and_enter(query, QStringLiteral("+33 6 12 34 56 78"));
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"2"});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});

@@ -160,7 +160,31 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
     QVERIFY(console.contains(QStringLiteral("▶ Adresse : 12 rue des Lilas, 75011 Paris\n")));
     QVERIFY(console.contains(QStringLiteral("▶ ✅ Scan contacts terminé.")));
     QVERIFY(!console.contains(QStringLiteral("noreply"), Qt::CaseInsensitive));
-    QVERIFY(!console.contains(QStringLiteral("⚠")));
+    // The window itself reported no failure; the engines the server does not play answer
+    // 404, which their own lines say.
+    QVERIFY(!console.contains(QStringLiteral("\n▶ ⚠")));
+    QVERIFY(console.contains(QStringLiteral("\n▶    Moteur Google : 2 lien(s) exploitable(s).\n")));
+    QVERIFY(console.contains(
+        QStringLiteral("\n▶    ⚠ Moteur Bing : erreur HTTP 404 — résultats non lus.\n")));
+    QVERIFY(console.contains(QStringLiteral("\n▶ Bilan des moteurs : 1 lu(s), ")));
+
+    // The engine table: one row per engine, in engine order, with what each one gave.
+    auto *engine_table = widget<QTableWidget>(window, "engine_table");
+    QStringList headers;
+    for (int column = 0; column < engine_table->columnCount(); ++column)
+        headers << engine_table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, (QStringList {"Moteur", "Requêtes", "Lues", "Liens", "État"}));
+    QVERIFY(engine_table->rowCount() >= 2);
+    QCOMPARE(engine_table->item(0, 0)->text(), QStringLiteral("Google"));
+    QCOMPARE(engine_table->item(0, 4)->text(), QStringLiteral("OK"));
+    QCOMPARE(engine_table->item(0, 2)->text(), engine_table->item(0, 1)->text());
+    QCOMPARE(engine_table->item(1, 0)->text(), QStringLiteral("Bing"));
+    QCOMPARE(engine_table->item(1, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(engine_table->item(1, 4)->text(), QStringLiteral("HTTP 404"));
+    QVERIFY(!widget<QPushButton>(window, "stop_scan")->isEnabled());
+    QVERIFY(widget<QLabel>(window, "dashboard_reading")
+                ->text()
+                .startsWith(QStringLiteral("Pages lues : ")));
 
     // The end of the scan refreshed every view and switched to the dashboard.
     QCOMPARE(tabs->currentIndex(), 3);

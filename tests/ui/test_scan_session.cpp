@@ -7,15 +7,18 @@
 #include "search/search_result.h"
 #include "support/sqlite_inspection.h"
 #include "support/window_fixture.h"
+#include "theme/theme_manager.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QTextDocument>
+#include <QThread>
 #include <QUrl>
 #include <QtTest>
 
@@ -38,6 +41,17 @@ public:
         return {200,
                 QStringLiteral("<html><body><p>premier@%1</p><p>second@%1</p></body></html>")
                     .arg(host)};
+    }
+};
+
+// Sites that take a while to answer each page, so that a scan can be stopped halfway.
+class SlowSites : public TwoSites
+{
+public:
+    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout) override
+    {
+        QThread::msleep(20);
+        return TwoSites::get(url, headers, timeout);
     }
 };
 
@@ -71,6 +85,8 @@ private Q_SLOTS:
     void events_reach_the_console_in_emission_order();
     void search_during_the_end_of_a_scan_is_refused();
     void console_shows_page_text_literally();
+    void stop_button_ends_the_scan_on_what_was_found();
+    void scan_that_read_nothing_says_so_on_the_dashboard();
 };
 
 void TestScanSession::events_reach_the_console_in_emission_order()
@@ -179,6 +195,56 @@ void TestScanSession::console_shows_page_text_literally()
     QVERIFY(!html.contains(QStringLiteral("<img")));
     QVERIFY(!html.contains(QStringLiteral("<b>")));
     QVERIFY(!html.contains(QStringLiteral("<a href")));
+}
+
+void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
+{
+    WindowFixture fixture(std::make_shared<SlowSites>());
+    MainWindow &window = fixture.window;
+    auto *stop = widget<QPushButton>(window, "stop_scan");
+    QVERIFY(!stop->isEnabled());
+    QStringList urls;
+    for (int i = 0; i < 30; ++i)
+        urls << QStringLiteral("https://site%1.example/").arg(i);
+    window.show_results(QStringLiteral("arrêt"), site_rows(urls));
+    window.start_scan();
+    QVERIFY(stop->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.found_contacts().emails.isEmpty(), 30000);
+    stop->click();
+    QVERIFY(!stop->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+
+    const QStringList lines = console_lines(window);
+    static const QRegularExpression stopped(
+        QStringLiteral("^▶ ⏹ Scan arrêté : (\\d+)/30 sources analysées\\.$"));
+    const auto stop_line = std::find_if(lines.cbegin(), lines.cend(), [](const QString &line) {
+        return stopped.match(line).hasMatch();
+    });
+    QVERIFY(stop_line != lines.cend());
+    QVERIFY(stopped.match(*stop_line).captured(1).toInt() < 30);
+    QVERIFY(std::find(stop_line, lines.cend(), QStringLiteral("▶ ✅ Scan contacts terminé."))
+            != lines.cend());
+    // What was found before the stop is stored and shown.
+    const QStringList stored
+        = sqlite_inspection::column(DB_PATH, QStringLiteral("SELECT email FROM collected_emails"));
+    QCOMPARE(stored.size(), window.found_contacts().emails.size());
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(!stop->isEnabled());
+}
+
+void TestScanSession::scan_that_read_nothing_says_so_on_the_dashboard()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show_results(QStringLiteral("hors ligne"),
+                        site_rows({QStringLiteral("https://injoignable.example/")}));
+    window.start_scan();
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    auto *reading = widget<QLabel>(window, "dashboard_reading");
+    QCOMPARE(reading->text(),
+             QStringLiteral("⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les "
+                            "requêtes préparées, pas une exposition constatée."));
+    QVERIFY(reading->styleSheet().contains(ThemeManager::WARNING_COLOR));
 }
 
 QTEST_MAIN(TestScanSession)
