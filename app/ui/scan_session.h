@@ -25,7 +25,7 @@ class ScanSession : public QObject
     Q_OBJECT
 public:
     // Longest stretch of queued work done in one event-loop turn.
-    static constexpr int SLICE_MS = 8;
+    static constexpr int SLICE_MS = 5;
     // What closing the window waits for the GETs in flight before leaving the thread behind.
     static constexpr int CLOSE_WAIT_MS = 15000;
 

@@ -306,6 +306,10 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
     // whatever becomes of the worker's owner meanwhile.
     QThreadPool pool;
     pool.setMaxThreadCount(workers);
+    // Parsing pages gives way to every other thread of normal priority, the window's first:
+    // on a machine with few cores it would otherwise delay the GUI thread taking in the
+    // contacts it finds.
+    pool.setThreadPriority(QThread::IdlePriority);
     // Whatever ends the loop, the crawls still queued or under way start no further GET
     // while the pool waits for them (destroyed before the pool).
     struct StopOnExit
