@@ -92,18 +92,19 @@ void MainWindow::save_group_requests(const QStringList &emails)
     int created = 0;
     int kept = 0;
     try {
-        QHash<QString, CollectedSource> sources = m_email_sources;
-        QStringList stored_only;
+        // Addresses not found in this run are known from earlier ones, with a stored source.
+        QStringList earlier;
         for (const QString &email : emails) {
-            if (!sources.contains(email))
-                stored_only.append(email);
+            if (!m_email_sources.contains(email))
+                earlier.append(email);
         }
-        if (!stored_only.isEmpty()) {
-            for (const CollectedSource &source : m_db.collected_email_sources(stored_only))
-                sources.insert(source.value, source);
+        QHash<QString, CollectedSource> stored;
+        if (!earlier.isEmpty()) {
+            for (const CollectedSource &source : m_db.collected_email_sources(earlier))
+                stored.insert(source.value, source);
         }
         for (const QString &email : emails) {
-            const CollectedSource source = sources.value(email);
+            const CollectedSource source = m_email_sources.value(email, stored.value(email));
             const SavedRequest saved
                 = m_tracker.save({source.url, email, source.domain, m_data_box->toPlainText(),
                                   m_subject->text(), m_body->toPlainText()});
