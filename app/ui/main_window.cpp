@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -31,7 +32,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
       m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http))),
       m_memory(m_db),
       m_entity_memory(m_db),
-      m_fraud_detector(m_db)
+      m_fraud_detector(m_db),
+      m_tracker(m_db)
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
@@ -40,6 +42,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     connect_session();
     ThemeManager::apply(this);
     apply_adaptive_window_size();
+    remind_late_requests();
 }
 
 MainWindow::~MainWindow()
@@ -85,7 +88,14 @@ void MainWindow::build_ui()
             [this](int state) { set_global_sound(state != Qt::Unchecked); });
     right->addWidget(mark);
     right->addWidget(slogan);
-    right->addWidget(m_global_sound, 0, Qt::AlignRight);
+    auto *identity = new QPushButton(QStringLiteral("👤 Mon identité"));
+    identity->setObjectName(QStringLiteral("identity_button"));
+    connect(identity, &QPushButton::clicked, this, &MainWindow::open_identity_dialog);
+    auto *switches = new QHBoxLayout;
+    switches->addStretch(1);
+    switches->addWidget(identity);
+    switches->addWidget(m_global_sound);
+    right->addLayout(switches);
 
     header->addLayout(left, 1);
     header->addLayout(right, 0);
@@ -157,6 +167,7 @@ void MainWindow::name_widgets()
         {m_fraud_table, "fraud_table"},
         {m_fraud_reports_box, "fraud_reports_box"},
         {m_rgpd_url, "rgpd_url"},
+        {m_rgpd_email, "rgpd_email"},
         {m_rgpd_name, "rgpd_name"},
         {m_rgpd_data, "rgpd_data"},
         {m_rgpd_out, "rgpd_out"},
@@ -166,7 +177,6 @@ void MainWindow::name_widgets()
         {m_b_date, "b_date"},
         {m_b_notes, "b_notes"},
         {m_b_out, "b_out"},
-        {m_track, "track"},
     };
     for (const auto &[object, name] : names)
         object->setObjectName(QLatin1String(name));

@@ -15,7 +15,9 @@
 #include "mailer/mailto_builder.h"
 #include "privacy/bloctel_helper.h"
 #include "privacy/data_classifier.h"
+#include "privacy/identity_store.h"
 #include "privacy/removal_request.h"
+#include "privacy/removal_tracker.h"
 #include "reports/exporter.h"
 #include "search/core_search.h"
 #include "search/public_search_engine.h"
@@ -23,6 +25,8 @@
 #include "search/search_result.h"
 #include "ui/scan_session.h"
 
+#include <QDate>
+#include <QHash>
 #include <QMainWindow>
 #include <QMap>
 #include <QSet>
@@ -43,8 +47,11 @@ class QTableWidget;
 class QTextEdit;
 class QTimer;
 
+class IdentityDialog;
+class IdentityNotice;
 class ScanConsole;
 class SortedListBox;
+class TrackingTab;
 
 // The application's main window: header, fourteen tabs and status bar. It owns one
 // instance of every engine and the state the tabs share; it gathers that state, calls the
@@ -78,6 +85,9 @@ public:
     bool scan_busy() const;
 
     void set_global_sound(bool value);
+    // Replaces the clock that dates the letters and reckons the requests' deadlines
+    // (today's date by default), and shows the tracking tab again by it.
+    void set_today_for_tests(std::function<QDate()> today);
 
     // Search tab.
     void run_search();
@@ -152,6 +162,20 @@ private:
     QWidget *rgpd_tab();
     QWidget *bloctel_tab();
     QWidget *track_tab();
+
+    // Identity and request follow-up (main_window_tracking.cpp).
+    IdentityNotice *identity_notice();
+    void open_identity_dialog();
+    void identity_saved();
+    void save_rgpd_request();
+    void remember_email_source(const QString &email, const QString &url, const QString &domain);
+    // One request per address of the group message handed to the mail client.
+    void save_group_requests(const QStringList &emails);
+    // Reads the requests again and, when some are late, says so on the status bar.
+    void remind_late_requests();
+
+    // The GDPR letter of the tab's fields.
+    QString rgpd_letter() const;
 
     void connect_session();
     // The dashboard's line on what the last scan could read.
@@ -235,6 +259,11 @@ private:
     double m_scan_started_at = 0;
     int m_scan_heartbeat_step = 0;
     FraudDetector m_fraud_detector;
+    IdentityStore m_identity;
+    RemovalTracker m_tracker;
+    std::function<QDate()> m_today = &QDate::currentDate;
+    // Where each e-mail of this run was first found.
+    QHash<QString, CollectedSource> m_email_sources;
     bool m_close_requested = false;
 
     // Widgets, owned by the window through Qt's parent tree.
@@ -287,7 +316,10 @@ private:
     QTextEdit *m_fraud_input = nullptr;
     QTableWidget *m_fraud_table = nullptr;
     QTextEdit *m_fraud_reports_box = nullptr;
+    IdentityDialog *m_identity_dialog = nullptr;
+    QList<IdentityNotice *> m_identity_notices;
     QLineEdit *m_rgpd_url = nullptr;
+    QLineEdit *m_rgpd_email = nullptr;
     QLineEdit *m_rgpd_name = nullptr;
     QTextEdit *m_rgpd_data = nullptr;
     QTextEdit *m_rgpd_out = nullptr;
@@ -297,5 +329,5 @@ private:
     QLineEdit *m_b_date = nullptr;
     QTextEdit *m_b_notes = nullptr;
     QTextEdit *m_b_out = nullptr;
-    QTableWidget *m_track = nullptr;
+    TrackingTab *m_tracking = nullptr;
 };

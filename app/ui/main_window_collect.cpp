@@ -2,6 +2,9 @@
 
 #include "config.h"
 #include "database/json_string_list.h"
+#include "privacy/group_message_builder.h"
+#include "privacy/url_list_text.h"
+#include "ui/identity_notice.h"
 #include "ui/scan_session.h"
 #include "ui/sorted_list_box.h"
 #include "ui/widget_factory.h"
@@ -19,8 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int URL_TEXT_LIMIT = 50;
 
 void insert_sorted(QStringList &list, const QString &value)
 {
@@ -49,7 +50,7 @@ QWidget *MainWindow::collect_tab()
     m_analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_analysis_box->setPlaceholderText(
         QStringLiteral("Les pistes pertinentes apparaîtront ici après le scan."));
-    m_subject = new QLineEdit(m_req.subject());
+    m_subject = widgets::long_line_edit(m_req.subject());
     m_data_box = widgets::text_box(100, false);
     m_body = widgets::text_box(165, true);
     m_body->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -68,6 +69,7 @@ QWidget *MainWindow::collect_tab()
     buttons->addWidget(export_button);
     buttons->addStretch();
 
+    layout->addWidget(identity_notice());
     layout->addWidget(m_email_label);
     layout->addWidget(m_email_box);
     layout->addWidget(m_phone_label);
@@ -136,54 +138,16 @@ void MainWindow::refresh_collect()
 
 QString MainWindow::url_text() const
 {
-    const QStringList all = urls();
-    if (all.isEmpty())
-        return QStringLiteral("[URLs listées dans Ombrelis Pro]");
-    QStringList lines;
-    for (qsizetype i = 0; i < std::min<qsizetype>(all.size(), URL_TEXT_LIMIT); ++i)
-        lines.append(QStringLiteral("- ") + all.at(i));
-    return lines.join(QLatin1Char('\n'));
+    return UrlListText::text(urls());
 }
 
 void MainWindow::generate_group()
 {
-    const QString data = m_data_box->toPlainText().trimmed();
-    auto or_placeholder = [](const QString &text, const QString &placeholder) {
-        return text.isEmpty() ? placeholder : text;
-    };
-    const QStringList lines = {
-        QStringLiteral("Bonjour,"),
-        QString(),
-        QStringLiteral("Je vous contacte au sujet des pages suivantes listées dans Ombrelis Pro :"),
-        QString(),
-        url_text(),
-        QString(),
-        QStringLiteral("Ces pages font apparaître des données personnelles me concernant :"),
-        data.isEmpty() ? m_classifier.detect(m_last_query) : data,
-        QString(),
-        QStringLiteral("Contacts recensés :"),
-        QStringLiteral("Emails fiables :"),
-        or_placeholder(m_email_box->toPlainText(), QStringLiteral("[Aucun]")),
-        QString(),
-        QStringLiteral("Téléphones :"),
-        or_placeholder(m_phone_box->toPlainText(), QStringLiteral("[Aucun]")),
-        QString(),
-        QStringLiteral("Adresses postales :"),
-        or_placeholder(m_addr_box->toPlainText(), QStringLiteral("[Aucune]")),
-        QString(),
-        QStringLiteral("Conformément au RGPD, je vous demande de supprimer ces informations ou "
-                       "de les désindexer."),
-        QString(),
-        QStringLiteral("Cordialement,"),
-        QString(),
-        DEFAULT_USER_FIRSTNAME,
-        QString(),
-        QStringLiteral("---"),
-        BRAND_NAME,
-        BRAND_SLOGAN,
-        BRAND_SITE,
-    };
-    m_body->setPlainText(lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const UserIdentity identity = m_identity.identity();
+    const GroupMessageBuilder builder(Signer {identity.first_name, identity.email});
+    m_body->setPlainText(
+        builder.body({urls(), m_data_box->toPlainText(), m_last_query, m_email_box->toPlainText(),
+                      m_phone_box->toPlainText(), m_addr_box->toPlainText()}));
     m_audio->repair();
 }
 
@@ -203,7 +167,9 @@ void MainWindow::open_group()
             "message trop long pour lui).");
         log(message);
         statusBar()->showMessage(message);
+        return;
     }
+    save_group_requests(mails);
 }
 
 void MainWindow::export_emails()

@@ -4,7 +4,9 @@
 #include "database/json_string_list.h"
 #include "fraud/pasted_fraud_lines.h"
 #include "text/code_point_order.h"
+#include "ui/identity_notice.h"
 #include "ui/scan_session.h"
+#include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 
 #include <QDesktopServices>
@@ -168,21 +170,28 @@ QWidget *MainWindow::rgpd_tab()
 {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    m_rgpd_url = new QLineEdit;
-    m_rgpd_name = new QLineEdit(DEFAULT_USER_FIRSTNAME);
+    m_rgpd_url = widgets::long_line_edit();
+    m_rgpd_email = widgets::long_line_edit();
+    m_rgpd_name = widgets::long_line_edit(m_identity.identity().first_name);
     m_rgpd_data = new QTextEdit;
     m_rgpd_data->setMinimumHeight(120);
     auto *generate = new QPushButton(QStringLiteral("📝 Générer demande RGPD"));
     connect(generate, &QPushButton::clicked, this, &MainWindow::gen_rgpd);
+    auto *save = new QPushButton(QStringLiteral("💾 Enregistrer dans le suivi"));
+    connect(save, &QPushButton::clicked, this, &MainWindow::save_rgpd_request);
     m_rgpd_out = widgets::output_box();
 
+    layout->addWidget(identity_notice());
     layout->addWidget(new QLabel(QStringLiteral("URL concernée")));
     layout->addWidget(m_rgpd_url);
+    layout->addWidget(new QLabel(QStringLiteral("Email du destinataire")));
+    layout->addWidget(m_rgpd_email);
     layout->addWidget(new QLabel(QStringLiteral("Prénom")));
     layout->addWidget(m_rgpd_name);
     layout->addWidget(new QLabel(QStringLiteral("Données")));
     layout->addWidget(m_rgpd_data);
     layout->addWidget(generate);
+    layout->addWidget(save);
     layout->addWidget(m_rgpd_out);
     return page;
 }
@@ -213,6 +222,7 @@ QWidget *MainWindow::bloctel_tab()
     buttons->addStretch();
     m_b_out = widgets::output_box();
 
+    layout->addWidget(identity_notice());
     layout->addWidget(new QLabel(QStringLiteral("Numéro concerné")));
     layout->addWidget(m_b_phone);
     layout->addWidget(new QLabel(QStringLiteral("Numéro appelant")));
@@ -230,18 +240,10 @@ QWidget *MainWindow::bloctel_tab()
 
 QWidget *MainWindow::track_tab()
 {
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-    m_track = new QTableWidget(0, 6);
-    m_track->setHorizontalHeaderLabels({QStringLiteral("ID"), QStringLiteral("URL"),
-                                        QStringLiteral("Email"), QStringLiteral("Données"),
-                                        QStringLiteral("Statut"), QStringLiteral("Notes")});
-    m_track->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_track->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int column : {1, 3, 5})
-        m_track->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
-    layout->addWidget(m_track);
-    return page;
+    m_tracking = new TrackingTab(
+        m_db, m_identity, m_exporter, [this] { return m_today(); },
+        [this](const QString &message) { show_status(message); });
+    return m_tracking;
 }
 
 QStringList MainWindow::domains_from_current_results() const
@@ -439,18 +441,23 @@ void MainWindow::refresh_fraud_reports()
                         : lines.join(QLatin1Char('\n')));
 }
 
-void MainWindow::gen_rgpd()
+QString MainWindow::rgpd_letter() const
 {
     const QString url
         = m_rgpd_url->text().isEmpty() ? QStringLiteral("[URL concernée]") : m_rgpd_url->text();
-    m_rgpd_out->setPlainText(
-        m_req.build(url, QString(), m_rgpd_data->toPlainText(), m_rgpd_name->text(), m_last_query));
+    return m_req.build(url, QString(), m_rgpd_data->toPlainText(), m_rgpd_name->text(),
+                       m_last_query, m_today());
+}
+
+void MainWindow::gen_rgpd()
+{
+    m_rgpd_out->setPlainText(rgpd_letter());
 }
 
 void MainWindow::gen_bloctel()
 {
     const QString phone = m_b_phone->text().isEmpty() ? m_last_query : m_b_phone->text();
-    m_b_out->setPlainText(m_bloctel.build(phone, url_text(), m_b_caller->text(),
-                                          m_b_company->text(), m_b_date->text(),
-                                          m_b_notes->toPlainText()));
+    m_b_out->setPlainText(m_bloctel.build(
+        phone, url_text(), m_b_caller->text(), m_b_company->text(), m_b_date->text(),
+        m_b_notes->toPlainText(), m_today(), m_identity.identity()));
 }

@@ -243,6 +243,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     if (!m_hygiene.safe_for_group_send(e, QStringLiteral("found")))
         return;
     m_found.emails.insert(e);
+    remember_email_source(e, u, d);
     remember_collected(&CollectedContacts::emails, e);
     guarded(QStringLiteral("Email non enregistré (%1)").arg(e), [&] {
         m_db.add_collected_email(e, u, d);
@@ -311,6 +312,10 @@ void MainWindow::scan_done(int)
         m_tabs->setCurrentIndex(3);
         m_audio->success();
         statusBar()->showMessage(QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+        return Step::Done;
+    });
+    steps.append([this] {
+        remind_late_requests();
         return Step::Done;
     });
     m_session->run_end_chain(std::move(steps));

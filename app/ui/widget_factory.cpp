@@ -2,6 +2,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -21,6 +22,15 @@ void append_row(QTableWidget *table, const QStringList &cells)
     table->insertRow(row);
     for (int column = 0; column < cells.size(); ++column)
         table->setItem(row, column, read_only_item(cells.at(column)));
+}
+
+QLineEdit *long_line_edit(const QString &text)
+{
+    constexpr int LONG_LINE_MAX_LENGTH = 1'000'000;
+    auto *edit = new QLineEdit;
+    edit->setMaxLength(LONG_LINE_MAX_LENGTH);
+    edit->setText(text);
+    return edit;
 }
 
 QLabel *section_title(const QString &text)

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class QLabel;
+class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
@@ -18,6 +19,10 @@ QTableWidgetItem *read_only_item(const QString &text);
 void append_row(QTableWidget *table, const QStringList &cells);
 // A title in the theme's section style.
 QLabel *section_title(const QString &text);
+
+// A line edit that keeps whole texts far longer than QLineEdit's default limit of 32,767
+// characters (pasted URLs, addresses, subjects).
+QLineEdit *long_line_edit(const QString &text = QString());
 
 // An editable box with a vertical scroll bar always shown or as needed.
 QTextEdit *text_box(int minimum_height, bool scroll_bar_always_on);

@@ -167,7 +167,9 @@ void TestMainWindowFraud::tabs_are_laid_out()
     headers.clear();
     for (int column = 0; column < track->columnCount(); ++column)
         headers << track->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, (QStringList {"ID", "URL", "Email", "Données", "Statut", "Notes"}));
+    QCOMPARE(headers,
+             (QStringList {"ID", "URL", "Email", "Données", "Statut", "Notes", "Créée le",
+                           "Envoyée le", "Échéance"}));
     for (int column : {1, 3, 5})
         QCOMPARE(track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
 }

@@ -207,6 +207,22 @@ CollectedContacts DatabaseManager::list_collected() const
     });
 }
 
+QList<CollectedSource> DatabaseManager::collected_email_sources(const QStringList &emails) const
+{
+    return sqlite_operation::run(connect(), [&emails](SqliteConnection &connection) {
+        SqliteQuery query(connection,
+                          QStringLiteral("SELECT email, source_url, source_domain"
+                                         " FROM collected_emails WHERE email = ?"));
+        QList<CollectedSource> sources;
+        for (const QString &email : emails) {
+            sources.append(query.bind(email).rows([](const SqliteStatement &row) {
+                return CollectedSource {row.column_text(0), row.column_text(1), row.column_text(2)};
+            }));
+        }
+        return sources;
+    });
+}
+
 void DatabaseManager::save_removal_request(const QString &url, const QString &email,
                                            const QString &site, const QString &data,
                                            const QString &subject, const QString &text) const

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "database/collected_contacts.h"
+#include "database/collected_source.h"
 #include "database/removal_request_row.h"
 #include "database/sqlite_connection.h"
 #include "database/stored_result.h"
@@ -56,6 +57,9 @@ public:
     QStringList list_collected_addresses() const;
     // The three lists above, read in one operation.
     CollectedContacts list_collected() const;
+    // The stored source of each of `emails` that is stored, in the order given, read in one
+    // operation.
+    QList<CollectedSource> collected_email_sources(const QStringList &emails) const;
 
     // Stored with the status "préparée".
     void save_removal_request(const QString &url, const QString &email, const QString &site,

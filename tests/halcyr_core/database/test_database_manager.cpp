@@ -57,6 +57,7 @@ private Q_SLOTS:
     void collected_values_keep_their_first_source();
     void collected_values_listed_in_code_point_order();
     void empty_collected_table_lists_nothing();
+    void email_sources_in_the_order_asked();
     void values_stored_as_given_data();
     void values_stored_as_given();
 
@@ -460,6 +461,24 @@ void TestDatabaseManager::empty_collected_table_lists_nothing()
     QCOMPARE(m_db->list_collected_phones(), QStringList {});
     QCOMPARE(m_db->list_collected_emails(), QStringList {});
     QCOMPARE(m_db->list_collected_addresses(), QStringList {});
+}
+
+void TestDatabaseManager::email_sources_in_the_order_asked()
+{
+    const QString hostile = QStringLiteral("x'); DROP TABLE collected_emails; --@x.fr");
+    m_db->add_collected_email("b@x.fr", "https://premier.fr/b", "premier.fr");
+    m_db->add_collected_email("b@x.fr", "https://second.fr/b", "second.fr");
+    m_db->add_collected_email(hostile, "https://x.fr/?q='\"", "x.fr");
+    m_db->add_collected_email("a@x.fr", "", "");
+
+    QStringList sources;
+    for (const CollectedSource &source :
+         m_db->collected_email_sources({hostile, "absent@x.fr", "b@x.fr", "A@x.fr", "a@x.fr"}))
+        sources << QStringList {source.value, source.url, source.domain}.join(" | ");
+    QCOMPARE(sources,
+             (QStringList {hostile + " | https://x.fr/?q='\" | x.fr",
+                           "b@x.fr | https://premier.fr/b | premier.fr", "a@x.fr |  | "}));
+    QCOMPARE(m_db->collected_email_sources({}).size(), 0);
 }
 
 void TestDatabaseManager::values_stored_as_given_data()
