@@ -1,5 +1,9 @@
 #include "contacts/contact_finder.h"
 
+#include "text/code_point_order.h"
+#include "text/contains_any.h"
+#include "text/url_head.h"
+
 #include "config.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
@@ -22,22 +26,6 @@ QRegularExpression compiled(const QString &pattern)
     return expression;
 }
 
-// QString compares UTF-16 code units, which misplaces characters above U+FFFF against
-// U+E000..U+FFFF; this orders by code point.
-bool code_point_less(const QString &left, const QString &right)
-{
-    const auto rank = [](QChar unit) -> unsigned {
-        const unsigned value = unit.unicode();
-        if (value >= 0xE000)
-            return value - 0x800;
-        if (value >= 0xD800)
-            return value + 0x2000;
-        return value;
-    };
-    return std::lexicographical_compare(left.begin(), left.end(), right.begin(), right.end(),
-                                        [&](QChar a, QChar b) { return rank(a) < rank(b); });
-}
-
 QStringList sorted(const QSet<QString> &items)
 {
     QStringList list(items.begin(), items.end());
@@ -58,27 +46,16 @@ const QString ENGINE_PAGE_LINE = QStringLiteral("%1 [page moteur analysée pour 
 const QString NO_DIRECT_LINK_LINE
     = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
 
-bool contains_any(const QString &text, const QStringList &needles)
-{
-    return std::any_of(needles.begin(), needles.end(),
-                       [&](const QString &needle) { return text.contains(needle); });
-}
-
 bool has_search_engine_marker(const QString &domain)
 {
     return contains_any(domain, ContactFinder::SEARCH_ENGINE_DOMAINS);
 }
 
-// Scheme and network location, split as a generic URI parser does: the scheme is what
-// precedes the first ':' when it is made of scheme characters; the network location follows
-// "//" up to the first '/', '?' or '#'.
-struct UrlHead
-{
-    QString scheme; // lower-case, empty when absent
-    QString netloc; // as written
-};
-
-UrlHead split_url_head(const QString &url)
+// The head of a URL as the finder reads it: "https://" is assumed without "://", leading
+// controls and spaces are dropped and tabs and line breaks removed, as browsers do; a network
+// location with an unbalanced IPv6 bracket, or one that NFKC folding would turn into
+// another host, is refused.
+UrlHead finder_url_head(const QString &url)
 {
     QString text = url.contains(QLatin1String("://")) ? url : QStringLiteral("https://") + url;
     qsizetype start = 0;
@@ -87,28 +64,7 @@ UrlHead split_url_head(const QString &url)
     text = text.mid(start);
     text.remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
 
-    UrlHead head;
-    const qsizetype colon = text.indexOf(QLatin1Char(':'));
-    const auto is_scheme_char = [](QChar c) {
-        return c.unicode() < 0x80
-            && (c.isLetterOrNumber() || c == QLatin1Char('+') || c == QLatin1Char('-')
-                || c == QLatin1Char('.'));
-    };
-    if (colon > 0 && text[0].unicode() < 0x80 && text[0].isLetter()
-        && std::all_of(text.begin(), text.begin() + colon, is_scheme_char)) {
-        head.scheme = text.left(colon).toLower();
-        text = text.mid(colon + 1);
-    }
-    if (!text.startsWith(QLatin1String("//")))
-        return head;
-    qsizetype end = text.size();
-    for (const QChar delimiter : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#')}) {
-        const qsizetype at = text.indexOf(delimiter, 2);
-        if (at >= 0)
-            end = std::min(end, at);
-    }
-    head.netloc = text.mid(2, end - 2);
-
+    const UrlHead head = split_url_head(text);
     if (head.netloc.contains(QLatin1Char('[')) != head.netloc.contains(QLatin1Char(']')))
         throw InvalidUrlError(QStringLiteral("URL invalide (IPv6) : %1").arg(url).toStdString());
     // Characters such as U+FF0F FULLWIDTH SOLIDUS turn into URL delimiters under NFKC,
@@ -325,7 +281,7 @@ QStringList ContactFinder::extract_addresses_from_text(const QString &text)
 
 QString ContactFinder::domain_from_url(const QString &url)
 {
-    return split_url_head(url).netloc.toLower().remove(QLatin1String("www."));
+    return finder_url_head(url).netloc.toLower().remove(QLatin1String("www."));
 }
 
 bool ContactFinder::is_search_engine_url(const QString &url)
@@ -335,7 +291,7 @@ bool ContactFinder::is_search_engine_url(const QString &url)
 
 QString ContactFinder::base_url(const QString &url)
 {
-    const UrlHead head = split_url_head(url);
+    const UrlHead head = finder_url_head(url);
     const QString scheme = head.scheme.isEmpty() ? QStringLiteral("https") : head.scheme;
     return scheme + QLatin1String("://") + head.netloc;
 }
