@@ -4,30 +4,30 @@
 #include <QTimer>
 
 LineEditLimit::LineEditLimit(QLineEdit *edit, int max_length, std::function<void()> refused)
-    : QObject(edit), edit_(edit), refused_(std::move(refused)), accepted_(edit->text())
+    : QObject(edit), m_edit(edit), m_refused(std::move(refused)), m_accepted(edit->text())
 {
-    edit_->setMaxLength(max_length);
-    connect(edit_, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (!restoring_)
-            accepted_ = text;
+    m_edit->setMaxLength(max_length);
+    connect(m_edit, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_restoring)
+            m_accepted = text;
     });
-    connect(edit_, &QLineEdit::inputRejected, this, &LineEditLimit::on_rejected);
+    connect(m_edit, &QLineEdit::inputRejected, this, &LineEditLimit::on_rejected);
 }
 
 void LineEditLimit::on_rejected()
 {
     // The edit has already taken in the part that fits and is still inside its change: the
     // text is put back once that change is over.
-    if (restoring_)
+    if (m_restoring)
         return;
-    restoring_ = true;
+    m_restoring = true;
     QTimer::singleShot(0, this, &LineEditLimit::restore);
 }
 
 void LineEditLimit::restore()
 {
-    if (edit_->text() != accepted_)
-        edit_->setText(accepted_);
-    restoring_ = false;
-    refused_();
+    if (m_edit->text() != m_accepted)
+        m_edit->setText(m_accepted);
+    m_restoring = false;
+    m_refused();
 }

@@ -22,8 +22,8 @@ private:
     void on_rejected();
     void restore();
 
-    QLineEdit *edit_;
-    std::function<void()> refused_;
-    QString accepted_;
-    bool restoring_ = false;
+    QLineEdit *m_edit;
+    std::function<void()> m_refused;
+    QString m_accepted;
+    bool m_restoring = false;
 };
