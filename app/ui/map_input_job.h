@@ -5,6 +5,7 @@
 #include "intelligence/contact_sources.h"
 #include "intelligence/scan_news.h"
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -12,13 +13,16 @@ class DatabaseManager;
 
 // Gathers the input of the drawn propagation map a slice at a time: the domains where each
 // collected value was seen are looked up in the database, VALUES_PER_STEP values per step,
-// so that a window can spread thousands of look-ups over several event-loop turns.
+// so that a window can spread thousands of look-ups over several event-loop turns. Values
+// seen on none of the observed domains are only counted as they come, so that the final
+// step builds the map from the drawn values alone.
 // SqliteError goes to the caller; the job can be stepped again after it.
 class MapInputJob
 {
 public:
     static constexpr qsizetype VALUES_PER_STEP = 1500;
 
+    // Each list distinct, as MainWindow::collected() gives them.
     struct Data
     {
         QString query;
@@ -42,7 +46,11 @@ private:
     ContactSources m_contact_sources;
     Data m_data;
     ScanNewValues m_news;
+    QSet<QString> m_observed_domains;
+    // The values seen on an observed domain, and where they were seen.
+    Data m_drawn;
     MapInputBuilder::Sources m_sources;
+    qsizetype m_unattached = 0;
     int m_list = 0;
     qsizetype m_next = 0;
     bool m_done = false;
