@@ -274,6 +274,8 @@ std::function<ScanSession::Step()> MainWindow::scan_news_step()
 {
     return [this] {
         guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
+            // Without them, the map marks nothing rather than an earlier scan's news.
+            m_last_scan_news = {};
             if (!m_scan_start)
                 return;
             m_last_scan_news = m_scan_news.between(*m_scan_start, m_scan_news.mark());
