@@ -2,6 +2,8 @@
 
 #include "config.h"
 #include "theme/theme_manager.h"
+#include "ui/exposure_chart.h"
+#include "ui/propagation_map_view.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 #include "ui/sorted_list_box.h"
@@ -33,7 +35,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
       m_memory(m_db),
       m_entity_memory(m_db),
       m_fraud_detector(m_db),
-      m_tracker(m_db)
+      m_tracker(m_db),
+      m_scan_news(m_db)
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
@@ -157,12 +160,15 @@ void MainWindow::name_widgets()
         {m_action_output, "action_output"},
         {m_core_ai_output, "core_ai_output"},
         {m_core_graph_output, "core_graph_output"},
+        {m_core_graph_map, "core_graph_map"},
         {m_memory_table, "memory_table"},
+        {m_exposure_chart, "exposure_chart"},
         {m_snapshots_box, "snapshots_box"},
         {m_domain_cards_table, "domain_cards_table"},
         {m_domain_card_detail, "domain_card_detail"},
         {m_entity_memory_table, "entity_memory_table"},
         {m_delta_box, "delta_box"},
+        {m_news_box, "news_box"},
         {m_fraud_input, "fraud_input"},
         {m_fraud_table, "fraud_table"},
         {m_fraud_reports_box, "fraud_reports_box"},

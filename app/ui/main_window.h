@@ -10,6 +10,7 @@
 #include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
 #include "intelligence/exposure_engine.h"
+#include "intelligence/scan_news.h"
 #include "intelligence/scoring_engine.h"
 #include "mailer/email_hygiene.h"
 #include "mailer/mailto_builder.h"
@@ -49,6 +50,9 @@ class QTimer;
 
 class IdentityDialog;
 class IdentityNotice;
+class ExposureChart;
+class MapInputJob;
+class PropagationMapView;
 class ScanConsole;
 class SortedListBox;
 class TrackingTab;
@@ -121,6 +125,7 @@ public:
     void refresh_dashboard();
     void refresh_action_assistant();
     void refresh_core_ai();
+    // The text map and the drawn map.
     void refresh_core_graph();
 
     // Memory tabs.
@@ -207,6 +212,14 @@ private:
         QStringList domains;
     };
     FraudInputs fraud_inputs() const;
+    // The end-of-scan step that finds the values new in the scan and shows them.
+    std::function<ScanSession::Step()> scan_news_step();
+    // The end-of-scan step that draws the map again, with the scan's news marked; the
+    // domains of the values are looked up a slice per event-loop turn.
+    std::function<ScanSession::Step()> core_graph_map_step();
+    void refresh_core_graph_text();
+    std::unique_ptr<MapInputJob> core_graph_map_job();
+    void report_map_export_failure(const QString &message);
     class FraudAnalysis;
     // The end-of-scan step of the fraud analysis, a slice per event-loop turn.
     std::function<ScanSession::Step()> fraud_analysis_step();
@@ -264,6 +277,10 @@ private:
     std::function<QDate()> m_today = &QDate::currentDate;
     // Where each e-mail of this run was first found.
     QHash<QString, CollectedSource> m_email_sources;
+    ScanNews m_scan_news;
+    // Taken when the last search started its scan.
+    std::optional<ScanMark> m_scan_start;
+    ScanNewValues m_last_scan_news;
     bool m_close_requested = false;
 
     // Widgets, owned by the window through Qt's parent tree.
@@ -305,13 +322,16 @@ private:
     QTextEdit *m_action_output = nullptr;
     QTextEdit *m_core_ai_output = nullptr;
     QTextEdit *m_core_graph_output = nullptr;
+    PropagationMapView *m_core_graph_map = nullptr;
 
     QTableWidget *m_memory_table = nullptr;
+    ExposureChart *m_exposure_chart = nullptr;
     QTextEdit *m_snapshots_box = nullptr;
     QTableWidget *m_domain_cards_table = nullptr;
     QTextEdit *m_domain_card_detail = nullptr;
     QTableWidget *m_entity_memory_table = nullptr;
     QTextEdit *m_delta_box = nullptr;
+    QTextEdit *m_news_box = nullptr;
 
     QTextEdit *m_fraud_input = nullptr;
     QTableWidget *m_fraud_table = nullptr;

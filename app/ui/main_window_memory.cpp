@@ -3,6 +3,9 @@
 #include "database/json_string_list.h"
 #include "intelligence/domain_card_text.h"
 #include "intelligence/scan_delta_report.h"
+#include "intelligence/scan_news_report.h"
+#include "intelligence/term_snapshots.h"
+#include "ui/exposure_chart.h"
 #include "ui/widget_factory.h"
 
 #include <QHeaderView>
@@ -72,13 +75,19 @@ QWidget *MainWindow::memory_tab()
     header->setSectionResizeMode(9, QHeaderView::Fixed);
     m_memory_table->setColumnWidth(9, 185);
     m_snapshots_box = widgets::history_box(170);
-    return memory_page(
+    QWidget *page = memory_page(
         this, QStringLiteral("Halcyr Core Intelligence — mémoire locale"),
         QStringLiteral("🔄 Rafraîchir Halcyr Core"),
         [this] {
             guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh_memory_tab(); });
         },
         m_memory_table, QStringLiteral("Historique intelligent des scans :"), m_snapshots_box);
+    // Above the history's caption.
+    m_exposure_chart = new ExposureChart;
+    m_exposure_chart->setMinimumHeight(240);
+    auto *layout = static_cast<QVBoxLayout *>(page->layout());
+    layout->insertWidget(layout->indexOf(m_snapshots_box) - 1, m_exposure_chart);
+    return page;
 }
 
 QWidget *MainWindow::domain_cards_tab()
@@ -118,11 +127,16 @@ QWidget *MainWindow::core_memory2_tab()
     header->setSectionResizeMode(5, QHeaderView::Stretch);
     header->setSectionResizeMode(6, QHeaderView::Stretch);
     m_delta_box = widgets::history_box(170);
-    return memory_page(
+    QWidget *page = memory_page(
         this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
         QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh_entity_memory(); },
         m_entity_memory_table, QStringLiteral("Historique des nouveautés détectées :"),
         m_delta_box);
+    m_news_box = widgets::history_box(150);
+    m_news_box->setPlaceholderText(
+        QStringLiteral("Les nouveautés apparaîtront ici à la fin du prochain scan."));
+    page->layout()->addWidget(m_news_box);
+    return page;
 }
 
 void MainWindow::refresh_memory_tab()
@@ -154,6 +168,7 @@ void MainWindow::refresh_memory_tab()
     }
     m_snapshots_box->setPlainText(
         lines_or_empty_text(lines, QStringLiteral("Aucun historique pour l'instant.")));
+    m_exposure_chart->set_snapshots(TermSnapshots(m_db).of_query(m_last_query));
 }
 
 void MainWindow::refresh_domain_cards()
@@ -209,6 +224,23 @@ void MainWindow::refresh_entity_memory()
         m_delta_box->setPlainText(
             QStringLiteral("Memory 2.0 indisponible : %1").arg(QString::fromUtf8(error.what())));
     }
+}
+
+std::function<ScanSession::Step()> MainWindow::scan_news_step()
+{
+    return [this] {
+        guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
+            // Without them, the map marks nothing rather than an earlier scan's news.
+            m_last_scan_news = {};
+            if (!m_scan_start)
+                return;
+            m_last_scan_news = m_scan_news.between(*m_scan_start, m_scan_news.mark());
+            m_news_box->setPlainText(ScanNewsReport::box_text(m_last_scan_news));
+            if (m_last_scan_news.total() > 0)
+                log(ScanNewsReport::console_line(m_last_scan_news));
+        });
+        return ScanSession::Step::Done;
+    };
 }
 
 void MainWindow::save_scan_delta_v35()

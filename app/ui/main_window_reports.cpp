@@ -1,10 +1,14 @@
 #include "ui/main_window.h"
 
 #include "theme/theme_manager.h"
+#include "ui/map_input_job.h"
+#include "ui/propagation_map_view.h"
 #include "ui/widget_factory.h"
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -88,9 +92,24 @@ QWidget *MainWindow::core_ai_tab()
 QWidget *MainWindow::core_graph_tab()
 {
     m_core_graph_output = widgets::report_view(560);
-    return report_page(this, QStringLiteral("CORE Graph — Carte de propagation"),
-                       QStringLiteral("🕸 Générer la carte"), m_core_graph_output,
-                       [this] { refresh_core_graph(); });
+    QWidget *page = report_page(this, QStringLiteral("CORE Graph — Carte de propagation"),
+                                QStringLiteral("🕸 Générer la carte"), m_core_graph_output,
+                                [this] { refresh_core_graph(); });
+    m_core_graph_map = new PropagationMapView;
+    m_core_graph_map->setMinimumHeight(520);
+    m_core_graph_map->set_export_dir(m_exporter.export_dir());
+    connect(m_core_graph_map, &PropagationMapView::image_exported, this,
+            [this](const QStringList &paths) {
+                QStringList shown;
+                for (const QString &path : paths)
+                    shown.append(QDir::toNativeSeparators(path));
+                QMessageBox::information(this, QStringLiteral("Export"),
+                                         shown.join(QLatin1Char('\n')));
+            });
+    connect(m_core_graph_map, &PropagationMapView::export_failed, this,
+            &MainWindow::report_map_export_failure);
+    page->layout()->addWidget(m_core_graph_map);
+    return page;
 }
 
 void MainWindow::show_scan_reading()
@@ -188,6 +207,51 @@ void MainWindow::refresh_core_ai()
 }
 
 void MainWindow::refresh_core_graph()
+{
+    refresh_core_graph_text();
+    guarded(QStringLiteral("Carte de propagation indisponible"), [this] {
+        const std::unique_ptr<MapInputJob> job = core_graph_map_job();
+        job->finish();
+        m_core_graph_map->show_map(job->input());
+    });
+}
+
+std::unique_ptr<MapInputJob> MainWindow::core_graph_map_job()
+{
+    const CollectedContacts &lists = collected();
+    return std::make_unique<MapInputJob>(
+        m_db, MapInputJob::Data {m_last_query, urls(), lists.emails, lists.phones, lists.addresses},
+        m_last_scan_news);
+}
+
+std::function<ScanSession::Step()> MainWindow::core_graph_map_step()
+{
+    // The job is made in the step's first turn, once the scan's news are known.
+    auto job = std::make_shared<std::unique_ptr<MapInputJob>>();
+    return [this, job] {
+        using Step = ScanSession::Step;
+        Step next = Step::Done;
+        guarded(QStringLiteral("Carte de propagation indisponible"), [&] {
+            if (!*job) {
+                *job = core_graph_map_job();
+                next = Step::Again;
+            } else if (!(*job)->step()) {
+                next = Step::Again;
+            } else {
+                m_core_graph_map->show_map((*job)->input());
+            }
+        });
+        return next;
+    };
+}
+
+void MainWindow::report_map_export_failure(const QString &message)
+{
+    show_status(QStringLiteral("⚠ Export de la carte impossible : %1").arg(message));
+    QMessageBox::warning(this, QStringLiteral("Export impossible"), message);
+}
+
+void MainWindow::refresh_core_graph_text()
 {
     fill_report(m_core_graph_output, QStringLiteral("CORE Graph"), [this] {
         const CollectedContacts &lists = collected();

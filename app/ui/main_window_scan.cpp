@@ -304,10 +304,12 @@ void MainWindow::scan_done(int)
     for (auto refresh : {&MainWindow::refresh_collect, &MainWindow::refresh_dashboard,
                          &MainWindow::refresh_memory_tab, &MainWindow::refresh_domain_cards,
                          &MainWindow::refresh_action_assistant, &MainWindow::refresh_core_ai,
-                         &MainWindow::refresh_core_graph, &MainWindow::save_scan_delta_v35,
+                         &MainWindow::refresh_core_graph_text, &MainWindow::save_scan_delta_v35,
                          &MainWindow::refresh_entity_memory})
         steps.append(refresh_step([this, refresh] { (this->*refresh)(); }));
     steps.append(fraud_analysis_step());
+    steps.append(scan_news_step());
+    steps.append(core_graph_map_step());
     steps.append([this] {
         m_tabs->setCurrentIndex(3);
         m_audio->success();

@@ -116,6 +116,7 @@ void MainWindow::run_search_steps()
     m_last_query = q;
     if (q.isEmpty())
         return;
+    m_scan_start = m_scan_news.mark();
 
     m_tabs->setCurrentIndex(1);
     m_scan_started_at = QDateTime::currentMSecsSinceEpoch() / 1000.0;

@@ -1,0 +1,178 @@
+// The memory tabs around a scan: the values new in each scan of a loopback web, on the
+// Memory 2.0 tab and the console, and the exposure chart of the Halcyr Core tab.
+
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "database/database_manager.h"
+#include "intelligence/domain_memory.h"
+#include "support/http_fixture.h"
+#include "support/window_fixture.h"
+#include "ui/exposure_chart.h"
+#include "ui/main_window.h"
+#include "ui/scan_console.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString TERM = QStringLiteral("Jean Dupont");
+const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
+const QString NOTHING_NEW = QStringLiteral("Rien de nouveau depuis le scan précédent.");
+
+const QByteArray RESULT_PAGE = "<html><body>"
+                               "<a href=\"https://site-a.example/annonce\">Annonce</a>"
+                               "</body></html>";
+
+const QByteArray CONTACT_PAGE = "<html><body><h1>Nous contacter</h1>"
+                                "<p>Écrivez à contact@site-a.example.</p>"
+                                "<p>Téléphone : 01 42 68 53 00</p>"
+                                "<p>12 rue des Lilas</p><p>75011 Paris</p>"
+                                "</body></html>";
+
+// A Google result page linking one site, whose contact page is `contact_page`.
+void serve(HttpFixture &server, const QByteArray &contact_page)
+{
+    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
+                 CannedResponse::html(RESULT_PAGE));
+    server.route(QStringLiteral("site-a.example"), QStringLiteral("/contact"),
+                 CannedResponse::html(contact_page));
+}
+
+// Searches `term` and waits for the end of the scan and of its end-of-scan steps.
+void scan(MainWindow &window, const QString &term)
+{
+    widget<QLineEdit>(window, "query")->setText(term);
+    window.run_search();
+    QVERIFY(window.statusBar()->currentMessage() != DONE_MESSAGE);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
+    QTRY_VERIFY(!window.scan_busy());
+}
+
+QString drained_console(MainWindow &window)
+{
+    auto *console = widget<ScanConsole>(window, "console");
+    while (!console->pending().isEmpty())
+        window.flush();
+    return console->toPlainText();
+}
+
+} // namespace
+
+class TestMainWindowMemory : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void news_of_two_scans_data();
+    void news_of_two_scans();
+    void chart_shows_the_snapshots_of_the_current_term();
+};
+
+void TestMainWindowMemory::news_of_two_scans_data()
+{
+    QTest::addColumn<QByteArray>("second_page");
+    QTest::addColumn<QString>("second_box");
+    QTest::addColumn<QString>("second_line");
+
+    QTest::newRow("unchanged pages") << CONTACT_PAGE << NOTHING_NEW << QString();
+    QByteArray with_address = CONTACT_PAGE;
+    with_address.replace("</body>", "<p>3 avenue Foch</p><p>75016 Paris</p></body>");
+    QTest::newRow("one more address")
+        << with_address
+        << QStringLiteral("Nouveautés de ce scan :\n\nEmails (0) :\n- Aucun\n\n"
+                          "Téléphones (0) :\n- Aucun\n\nAdresses (1) :\n- 3 avenue Foch, 75016 "
+                          "Paris")
+        << QStringLiteral("🆕 1 nouvelle(s) donnée(s) depuis le scan précédent : 0 email(s), 0 "
+                          "téléphone(s), 1 adresse(s).");
+    QByteArray with_phone = CONTACT_PAGE;
+    with_phone.replace("</body>", "<p>Fax : 01 45 67 89 10</p></body>");
+    QTest::newRow("one more phone")
+        << with_phone
+        << QStringLiteral("Nouveautés de ce scan :\n\nEmails (0) :\n- Aucun\n\n"
+                          "Téléphones (1) :\n- 01 45 67 89 10\n\nAdresses (0) :\n- Aucune")
+        << QStringLiteral("🆕 1 nouvelle(s) donnée(s) depuis le scan précédent : 0 email(s), 1 "
+                          "téléphone(s), 0 adresse(s).");
+}
+
+void TestMainWindowMemory::news_of_two_scans()
+{
+    QFETCH(QByteArray, second_page);
+    QFETCH(QString, second_box);
+    QFETCH(QString, second_line);
+    HttpFixture server;
+    serve(server, CONTACT_PAGE);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *news_box = widget<QTextEdit>(window, "news_box");
+    const QString first_line
+        = QStringLiteral("🆕 3 nouvelle(s) donnée(s) depuis le scan précédent : 1 email(s), 1 "
+                         "téléphone(s), 1 adresse(s).");
+
+    scan(window, TERM);
+    QCOMPARE(news_box->toPlainText(),
+             QStringLiteral("Nouveautés de ce scan :\n\nEmails (1) :\n- contact@site-a.example\n\n"
+                            "Téléphones (1) :\n- 01 42 68 53 00\n\n"
+                            "Adresses (1) :\n- 12 rue des Lilas, 75011 Paris"));
+    QString console = drained_console(window);
+    QCOMPARE(console.count(QStringLiteral("🆕")), 1);
+    QVERIFY(console.contains(QStringLiteral("▶ ") + first_line));
+    // Logged once the chain has run, after the fraud analysis.
+    QVERIFY(console.indexOf(first_line) > console.indexOf(QStringLiteral("Scan contacts terminé")));
+
+    serve(server, second_page);
+    scan(window, TERM);
+    QCOMPARE(news_box->toPlainText(), second_box);
+    console = drained_console(window);
+    if (second_line.isEmpty()) {
+        QCOMPARE(console.count(QStringLiteral("🆕")), 1);
+    } else {
+        QCOMPARE(console.count(QStringLiteral("🆕")), 2);
+        QVERIFY(console.contains(QStringLiteral("▶ ") + second_line));
+    }
+    QVERIFY(!console.contains(QStringLiteral("\n▶ ⚠")));
+}
+
+void TestMainWindowMemory::chart_shows_the_snapshots_of_the_current_term()
+{
+    HttpFixture server;
+    serve(server, CONTACT_PAGE);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *chart = widget<ExposureChart>(window, "exposure_chart");
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    QCOMPARE(chart->placeholder_text(),
+             QStringLiteral("Aucun scan enregistré pour cette recherche."));
+    // An earlier scan of another term stays off the chart.
+    DatabaseManager db(DB_PATH);
+    DomainMemory(db).save_snapshot(QStringLiteral("Autre personne"), 5, 9, 9, 9, 9,
+                                   QStringLiteral("autre"));
+
+    scan(window, TERM);
+    QCOMPARE(chart->snapshots().size(), 1);
+    QCOMPARE(chart->placeholder_text(), QString());
+    scan(window, TERM);
+    const QList<ScanSnapshot> snapshots = chart->snapshots();
+    QCOMPARE(snapshots.size(), 2);
+    for (const ScanSnapshot &snapshot : snapshots) {
+        QCOMPARE(snapshot.query, TERM);
+        QCOMPARE(snapshot.total_emails, 1);
+        QCOMPARE(snapshot.total_phones, 1);
+        QCOMPARE(snapshot.total_addresses, 1);
+    }
+
+    // The refresh button shows the chart of the term last searched.
+    window.show_results(QStringLiteral("Autre personne"), {});
+    QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QVERIFY(refresh);
+    refresh->click();
+    QCOMPARE(chart->snapshots().size(), 1);
+    QCOMPARE(chart->snapshots().first().total_emails, 9);
+}
+
+QTEST_MAIN(TestMainWindowMemory)
+#include "test_main_window_memory.moc"
