@@ -1,6 +1,7 @@
 #include "intelligence/contact_sources.h"
 
 #include "database/database_manager.h"
+#include "database/sqlite_operation.h"
 #include "intelligence/memory_store.h"
 
 ContactSources::DomainsByValue ContactSources::email_domains(const QStringList &emails) const
@@ -15,36 +16,37 @@ ContactSources::DomainsByValue ContactSources::address_domains(const QStringList
 
 ContactSources::DomainsByValue ContactSources::phone_domains(const QStringList &phones) const
 {
-    SqliteConnection connection = m_db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(
-        QStringLiteral("SELECT source_domain FROM collected_phones WHERE phone = ?"));
-    DomainsByValue domains;
-    for (const QString &phone : phones) {
-        select.bind_text(1, phone);
-        if (select.step() && !select.column_text(0).isEmpty())
-            domains.insert(phone, {select.column_text(0)});
-        select.reset();
-    }
-    transaction.commit();
-    return domains;
+    return sqlite_operation::run(m_db.connect(), [&](SqliteConnection &connection) {
+        SqliteQuery select(
+            connection,
+            QStringLiteral("SELECT source_domain FROM collected_phones WHERE phone = ?"));
+        DomainsByValue domains;
+        for (const QString &phone : phones) {
+            const std::optional<QString> domain = select.bind(phone).first_row(
+                [](const SqliteStatement &row) { return row.column_text(0); });
+            if (domain && !domain->isEmpty())
+                domains.insert(phone, {*domain});
+        }
+        return domains;
+    });
 }
 
 ContactSources::DomainsByValue ContactSources::entity_domains(const QString &entity_type,
                                                               const QStringList &values) const
 {
-    SqliteConnection connection = m_db.connect();
-    SqliteTransaction transaction(connection);
-    SqliteStatement select = connection.prepare(QStringLiteral(
-        "SELECT domains FROM entity_memory WHERE entity_type = ? AND entity_value = ?"));
-    select.bind_text(1, entity_type);
-    DomainsByValue domains;
-    for (const QString &value : values) {
-        select.bind_text(2, value);
-        if (select.step())
-            domains.insert(value, MemoryStore::_loads(select.column_text(0)));
-        select.reset();
-    }
-    transaction.commit();
-    return domains;
+    return sqlite_operation::run(m_db.connect(), [&](SqliteConnection &connection) {
+        SqliteQuery select(connection,
+                           QStringLiteral("SELECT domains FROM entity_memory"
+                                          " WHERE entity_type = ? AND entity_value = ?"));
+        DomainsByValue domains;
+        for (const QString &value : values) {
+            const std::optional<QString> stored
+                = select.bind(entity_type, value).first_row([](const SqliteStatement &row) {
+                      return row.column_text(0);
+                  });
+            if (stored)
+                domains.insert(value, MemoryStore::_loads(*stored));
+        }
+        return domains;
+    });
 }
