@@ -1,5 +1,5 @@
 #include "config.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/window_geometry.h"
@@ -17,7 +17,7 @@ namespace {
 
 QStringList query_column(const QString &sql)
 {
-    return sqlite_inspection::column(DB_PATH, sql);
+    return raw_sqlite::column(DB_PATH, sql);
 }
 
 void type_and_enter(QLineEdit *edit, const QString &text)

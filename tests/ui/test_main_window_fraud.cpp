@@ -3,7 +3,7 @@
 #include "fraud/fraud_detector.h"
 #include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
@@ -76,13 +76,12 @@ QList<FraudReport> stored_reports(qint64 limit = 500)
 // has turned read-only would.
 void refuse_reports_from(int count)
 {
-    sqlite_inspection::execute(
-        DB_PATH,
-        QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
-                       " WHEN (SELECT COUNT(*) FROM fraud_reports) >= %1"
-                       " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly"
-                       " database'); END")
-            .arg(count));
+    raw_sqlite::execute(DB_PATH,
+                        QStringLiteral("CREATE TRIGGER refuse_writes BEFORE INSERT ON fraud_reports"
+                                       " WHEN (SELECT COUNT(*) FROM fraud_reports) >= %1"
+                                       " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly"
+                                       " database'); END")
+                            .arg(count));
 }
 
 // The report list with its timestamps replaced by "<t>".
@@ -201,12 +200,12 @@ void TestMainWindowFraud::reporting_a_pasted_list()
     DialogCloser boxes;
     // Found in this run only (the file refused its row), and found and stored: one of each
     // kind joins the analysis.
-    sqlite_inspection::execute(DB_PATH,
-                               QStringLiteral("CREATE TRIGGER refuse_emails BEFORE INSERT"
-                                              " ON collected_emails BEGIN SELECT"
-                                              " RAISE(ABORT, 'refused'); END"));
+    raw_sqlite::execute(DB_PATH,
+                        QStringLiteral("CREATE TRIGGER refuse_emails BEFORE INSERT"
+                                       " ON collected_emails BEGIN SELECT"
+                                       " RAISE(ABORT, 'refused'); END"));
     window.on_email(QStringLiteral("jean@faux-site.example"), SOURCE, QString());
-    sqlite_inspection::execute(DB_PATH, QStringLiteral("DROP TRIGGER refuse_emails"));
+    raw_sqlite::execute(DB_PATH, QStringLiteral("DROP TRIGGER refuse_emails"));
     window.on_phone(QStringLiteral("0899123456"), SOURCE, QString());
     // The console's lines about these contacts play their own sound when shown.
     auto *console = widget<ScanConsole>(window, "console");
@@ -553,7 +552,7 @@ void TestMainWindowFraud::database_failure_during_analysis()
     click(window, ANALYSE);
     QCOMPARE(fraud_table->rowCount(), 1);
 
-    sqlite_inspection::execute(DB_PATH, QStringLiteral("DROP TABLE fraud_reports"));
+    raw_sqlite::execute(DB_PATH, QStringLiteral("DROP TABLE fraud_reports"));
     fraud_input->setPlainText(QStringLiteral("b.example\nc.example"));
     click(window, ANALYSE);
     QCOMPARE(boxes.seen(), QStringList {"Analyse fraude|no such table: fraud_reports"});

@@ -7,7 +7,7 @@
 #include "intelligence/domain_memory.h"
 #include "support/desktop_opener.h"
 #include "support/http_fixture.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
@@ -60,7 +60,7 @@ void serve_engines_and_sites(HttpFixture &server)
 
 QStringList query_column(const QString &sql)
 {
-    return sqlite_inspection::column(DB_PATH, sql);
+    return raw_sqlite::column(DB_PATH, sql);
 }
 
 void search(MainWindow &window, const QString &term)
@@ -298,10 +298,9 @@ void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_work
     DatabaseManager db(DB_PATH);
     DomainMemory(db).upsert_domain(QStringLiteral("broken.example"),
                                    {QStringLiteral("https://broken.example/")});
-    sqlite_inspection::execute(
-        DB_PATH,
-        QStringLiteral("UPDATE domain_profiles SET emails = '[\"unterminated' "
-                       "WHERE domain = 'broken.example'"));
+    raw_sqlite::execute(DB_PATH,
+                        QStringLiteral("UPDATE domain_profiles SET emails = '[\"unterminated' "
+                                       "WHERE domain = 'broken.example'"));
 
     search(window, TERM);
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 60000);

@@ -4,7 +4,7 @@
 #include "support/file_permissions.h"
 #include "support/http_fixture.h"
 #include "support/lock_holder.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
@@ -18,7 +18,7 @@
 
 #include <optional>
 
-namespace sq = sqlite_inspection;
+namespace sq = raw_sqlite;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "privacy/tracking_messages.h"
 #include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/identity_dialog.h"
 #include "ui/identity_notice.h"
@@ -59,22 +59,21 @@ QString status(const MainWindow &window)
 // request_text and status, oldest first.
 QList<QStringList> stored_requests()
 {
-    return sqlite_inspection::rows(DB_PATH,
-                                   QStringLiteral("SELECT url, contact_email, site_name,"
-                                                  " personal_data, subject, request_text, status"
-                                                  " FROM removal_requests ORDER BY id"));
+    return raw_sqlite::rows(DB_PATH,
+                            QStringLiteral("SELECT url, contact_email, site_name,"
+                                           " personal_data, subject, request_text, status"
+                                           " FROM removal_requests ORDER BY id"));
 }
 
 // Makes the database refuse every write to the requests, as a read-only file would.
 void refuse_request_writes()
 {
     for (const char *event : {"INSERT", "UPDATE"}) {
-        sqlite_inspection::execute(
-            DB_PATH,
-            QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON removal_requests"
-                           " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly"
-                           " database'); END")
-                .arg(QLatin1String(event)));
+        raw_sqlite::execute(DB_PATH,
+                            QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE %1 ON removal_requests"
+                                           " BEGIN SELECT RAISE(ABORT, 'attempt to write a readonly"
+                                           " database'); END")
+                                .arg(QLatin1String(event)));
     }
 }
 
@@ -85,7 +84,7 @@ void store_sent_requests(int count, const QString &sent_at)
     for (int i = 0; i < count; ++i)
         db.save_removal_request(QStringLiteral("https://site%1.example/").arg(i), EMAIL, QString(),
                                 QString(), QString(), QStringLiteral("lettre"));
-    sqlite_inspection::execute(
+    raw_sqlite::execute(
         DB_PATH, QStringLiteral("UPDATE removal_requests SET status = 'envoyée', sent_at = ?"),
         {sent_at});
 }

@@ -5,7 +5,7 @@
 #include "config.h"
 #include "contacts/http_client.h"
 #include "search/search_result.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "theme/theme_manager.h"
 #include "ui/main_window.h"
@@ -161,7 +161,7 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     QCOMPARE(window.last_query(), QStringLiteral("premier"));
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
     QTRY_VERIFY(!window.scan_busy());
-    QCOMPARE(sqlite_inspection::column(DB_PATH, QStringLiteral("SELECT query FROM searches")),
+    QCOMPARE(raw_sqlite::column(DB_PATH, QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("premier")});
     // Once over, the state label no longer blinks: nothing of the refused search runs.
     const QString style = state->styleSheet();
@@ -226,7 +226,7 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
             != lines.cend());
     // What was found before the stop is stored and shown.
     const QStringList stored
-        = sqlite_inspection::column(DB_PATH, QStringLiteral("SELECT email FROM collected_emails"));
+        = raw_sqlite::column(DB_PATH, QStringLiteral("SELECT email FROM collected_emails"));
     QCOMPARE(stored.size(), window.found_contacts().emails.size());
     QVERIFY(!stored.isEmpty());
     QVERIFY(!stop->isEnabled());

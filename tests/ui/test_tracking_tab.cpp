@@ -9,7 +9,7 @@
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
 #include "support/file_permissions.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 #include "theme/theme_manager.h"
 #include "ui/tracking_tab.h"
@@ -318,8 +318,8 @@ void TestTrackingTab::deadline_cell_under_a_set_clock()
     Fixture f;
     f.save();
     f.db.update_removal_status(1, QStringLiteral("envoyée"));
-    sqlite_inspection::execute(
-        f.db.db_path(), QStringLiteral("UPDATE removal_requests SET sent_at = ?"), {sent_at});
+    raw_sqlite::execute(f.db.db_path(), QStringLiteral("UPDATE removal_requests SET sent_at = ?"),
+                        {sent_at});
     f.today = today;
     f.tab.refresh();
     QCOMPARE(f.cell(0, TrackingTab::SENT),
@@ -351,7 +351,7 @@ void TestTrackingTab::follow_up_never_sent_request_cites_its_creation()
 {
     Fixture f;
     f.save();
-    sqlite_inspection::execute(
+    raw_sqlite::execute(
         f.db.db_path(),
         QStringLiteral("UPDATE removal_requests SET created_at = '2025-02-03T10:00:00'"));
     f.tab.refresh();

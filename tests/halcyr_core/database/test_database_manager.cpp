@@ -1,7 +1,7 @@
 #include "database/database_manager.h"
 #include "database/timestamp.h"
 #include "support/file_permissions.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 
 #include <sqlite3.h>
@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace sq = sqlite_inspection;
+namespace sq = raw_sqlite;
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "database/database_manager.h"
 #include "support/lock_holder.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 
 #include <sqlite3.h>
@@ -12,7 +12,7 @@
 #include <atomic>
 #include <memory>
 
-namespace sq = sqlite_inspection;
+namespace sq = raw_sqlite;
 
 namespace {
 

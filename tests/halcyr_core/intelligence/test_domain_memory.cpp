@@ -1,6 +1,6 @@
 #include "database/database_manager.h"
 #include "intelligence/domain_memory.h"
-#include "support/sqlite_inspection.h"
+#include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 
 #include <QRegularExpression>
@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace sq = sqlite_inspection;
+namespace sq = raw_sqlite;
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 // Direct access to a database file for the tests: reading the schema, and reading or
 // changing rows behind the engines' backs.
-namespace sqlite_inspection {
+namespace raw_sqlite {
 
 inline const QString NULL_TEXT = QStringLiteral("<NULL>");
 
@@ -110,4 +110,4 @@ inline QStringList table_names(const QString &db_path)
     return names;
 }
 
-} // namespace sqlite_inspection
+} // namespace raw_sqlite
