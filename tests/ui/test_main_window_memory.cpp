@@ -7,6 +7,7 @@
 #include "intelligence/domain_memory.h"
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
+#include "support/window_scan.h"
 #include "ui/exposure_chart.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
@@ -21,45 +22,7 @@
 namespace {
 
 const QString TERM = QStringLiteral("Jean Dupont");
-const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 const QString NOTHING_NEW = QStringLiteral("Rien de nouveau depuis le scan précédent.");
-
-const QByteArray RESULT_PAGE = "<html><body>"
-                               "<a href=\"https://site-a.example/annonce\">Annonce</a>"
-                               "</body></html>";
-
-const QByteArray CONTACT_PAGE = "<html><body><h1>Nous contacter</h1>"
-                                "<p>Écrivez à contact@site-a.example.</p>"
-                                "<p>Téléphone : 01 42 68 53 00</p>"
-                                "<p>12 rue des Lilas</p><p>75011 Paris</p>"
-                                "</body></html>";
-
-// A Google result page linking one site, whose contact page is `contact_page`.
-void serve(HttpFixture &server, const QByteArray &contact_page)
-{
-    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
-                 CannedResponse::html(RESULT_PAGE));
-    server.route(QStringLiteral("site-a.example"), QStringLiteral("/contact"),
-                 CannedResponse::html(contact_page));
-}
-
-// Searches `term` and waits for the end of the scan and of its end-of-scan steps.
-void scan(MainWindow &window, const QString &term)
-{
-    widget<QLineEdit>(window, "query")->setText(term);
-    window.run_search();
-    QVERIFY(window.statusBar()->currentMessage() != DONE_MESSAGE);
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
-    QTRY_VERIFY(!window.scan_busy());
-}
-
-QString drained_console(MainWindow &window)
-{
-    auto *console = widget<ScanConsole>(window, "console");
-    while (!console->pending().isEmpty())
-        window.flush();
-    return console->toPlainText();
-}
 
 } // namespace
 
@@ -79,8 +42,8 @@ void TestMainWindowMemory::news_of_two_scans_data()
     QTest::addColumn<QString>("second_box");
     QTest::addColumn<QString>("second_line");
 
-    QTest::newRow("unchanged pages") << CONTACT_PAGE << NOTHING_NEW << QString();
-    QByteArray with_address = CONTACT_PAGE;
+    QTest::newRow("unchanged pages") << one_site_web::CONTACT_PAGE << NOTHING_NEW << QString();
+    QByteArray with_address = one_site_web::CONTACT_PAGE;
     with_address.replace("</body>", "<p>3 avenue Foch</p><p>75016 Paris</p></body>");
     QTest::newRow("one more address")
         << with_address
@@ -89,7 +52,7 @@ void TestMainWindowMemory::news_of_two_scans_data()
                           "Paris")
         << QStringLiteral("🆕 1 nouvelle(s) donnée(s) depuis le scan précédent : 0 email(s), 0 "
                           "téléphone(s), 1 adresse(s).");
-    QByteArray with_phone = CONTACT_PAGE;
+    QByteArray with_phone = one_site_web::CONTACT_PAGE;
     with_phone.replace("</body>", "<p>Fax : 01 45 67 89 10</p></body>");
     QTest::newRow("one more phone")
         << with_phone
@@ -105,7 +68,7 @@ void TestMainWindowMemory::news_of_two_scans()
     QFETCH(QString, second_box);
     QFETCH(QString, second_line);
     HttpFixture server;
-    serve(server, CONTACT_PAGE);
+    one_site_web::serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *news_box = widget<QTextEdit>(window, "news_box");
@@ -113,7 +76,7 @@ void TestMainWindowMemory::news_of_two_scans()
         = QStringLiteral("🆕 3 nouvelle(s) donnée(s) depuis le scan précédent : 1 email(s), 1 "
                          "téléphone(s), 1 adresse(s).");
 
-    scan(window, TERM);
+    scan_to_the_end(window, TERM);
     QCOMPARE(news_box->toPlainText(),
              QStringLiteral("Nouveautés de ce scan :\n\nEmails (1) :\n- contact@site-a.example\n\n"
                             "Téléphones (1) :\n- 01 42 68 53 00\n\n"
@@ -124,8 +87,8 @@ void TestMainWindowMemory::news_of_two_scans()
     // Logged once the chain has run, after the fraud analysis.
     QVERIFY(console.indexOf(first_line) > console.indexOf(QStringLiteral("Scan contacts terminé")));
 
-    serve(server, second_page);
-    scan(window, TERM);
+    one_site_web::serve(server, second_page);
+    scan_to_the_end(window, TERM);
     QCOMPARE(news_box->toPlainText(), second_box);
     console = drained_console(window);
     if (second_line.isEmpty()) {
@@ -140,7 +103,7 @@ void TestMainWindowMemory::news_of_two_scans()
 void TestMainWindowMemory::chart_shows_the_snapshots_of_the_current_term()
 {
     HttpFixture server;
-    serve(server, CONTACT_PAGE);
+    one_site_web::serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *chart = widget<ExposureChart>(window, "exposure_chart");
@@ -152,10 +115,10 @@ void TestMainWindowMemory::chart_shows_the_snapshots_of_the_current_term()
     DomainMemory(db).save_snapshot(QStringLiteral("Autre personne"), 5, 9, 9, 9, 9,
                                    QStringLiteral("autre"));
 
-    scan(window, TERM);
+    scan_to_the_end(window, TERM);
     QCOMPARE(chart->snapshots().size(), 1);
     QCOMPARE(chart->placeholder_text(), QString());
-    scan(window, TERM);
+    scan_to_the_end(window, TERM);
     const QList<ScanSnapshot> snapshots = chart->snapshots();
     QCOMPARE(snapshots.size(), 2);
     for (const ScanSnapshot &snapshot : snapshots) {

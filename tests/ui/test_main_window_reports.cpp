@@ -7,6 +7,7 @@
 #include "support/dialog_closer.h"
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
+#include "support/window_scan.h"
 #include "ui/main_window.h"
 #include "ui/propagation_map_view.h"
 #include "ui/scan_console.h"
@@ -23,36 +24,8 @@
 namespace {
 
 const QString TERM = QStringLiteral("Jean Dupont");
-const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 const QString GENERATE = QStringLiteral("🕸 Générer la carte");
 const QString EXPORT = QStringLiteral("🖼 Exporter l'image");
-
-const QByteArray RESULT_PAGE = "<html><body>"
-                               "<a href=\"https://site-a.example/annonce\">Annonce</a>"
-                               "</body></html>";
-
-const QByteArray CONTACT_PAGE = "<html><body><h1>Nous contacter</h1>"
-                                "<p>Écrivez à contact@site-a.example.</p>"
-                                "<p>Téléphone : 01 42 68 53 00</p>"
-                                "<p>12 rue des Lilas</p><p>75011 Paris</p>"
-                                "</body></html>";
-
-void serve(HttpFixture &server, const QByteArray &contact_page)
-{
-    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
-                 CannedResponse::html(RESULT_PAGE));
-    server.route(QStringLiteral("site-a.example"), QStringLiteral("/contact"),
-                 CannedResponse::html(contact_page));
-}
-
-void scan(MainWindow &window, const QString &term)
-{
-    widget<QLineEdit>(window, "query")->setText(term);
-    window.run_search();
-    QVERIFY(window.statusBar()->currentMessage() != DONE_MESSAGE);
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
-    QTRY_VERIFY(!window.scan_busy());
-}
 
 SearchResult result_at(const QString &url)
 {
@@ -151,7 +124,7 @@ void TestMainWindowReports::generate_draws_the_values_under_their_domains()
 void TestMainWindowReports::scan_marks_the_values_it_saw_first()
 {
     HttpFixture server;
-    serve(server, CONTACT_PAGE);
+    one_site_web::serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *map_view = widget<PropagationMapView>(window, "core_graph_map");
@@ -160,14 +133,14 @@ void TestMainWindowReports::scan_marks_the_values_it_saw_first()
            QStringLiteral("12 rue des Lilas, 75011 Paris")};
 
     // Contacts found through a result page belong to the engine's domain.
-    scan(window, TERM);
+    scan_to_the_end(window, TERM);
     QCOMPARE(new_values_of(map_view->map()), first_values);
     QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("google.com -> 01 42 68 53 00")));
 
-    QByteArray with_address = CONTACT_PAGE;
+    QByteArray with_address = one_site_web::CONTACT_PAGE;
     with_address.replace("</body>", "<p>3 avenue Foch</p><p>75016 Paris</p></body>");
-    serve(server, with_address);
-    scan(window, TERM);
+    one_site_web::serve(server, with_address);
+    scan_to_the_end(window, TERM);
     const QString added = QStringLiteral("3 avenue Foch, 75016 Paris");
     QCOMPARE(new_values_of(map_view->map()), QStringList {added});
     QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("google.com -> ") + added));

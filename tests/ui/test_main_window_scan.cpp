@@ -9,6 +9,7 @@
 #include "support/http_fixture.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "support/window_scan.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
@@ -27,7 +28,6 @@
 namespace {
 
 const QString TERM = QStringLiteral("Jean Dupont");
-const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 
 // A Google result page: one redirect-form link, one direct link, one engine link (skipped).
 const QByteArray RESULT_PAGE
@@ -68,15 +68,6 @@ void search(MainWindow &window, const QString &term)
     auto *query = widget<QLineEdit>(window, "query");
     query->setText(term);
     QTest::keyClick(query, Qt::Key_Return);
-}
-
-// Shows every queued console line at once instead of one per 70 ms.
-QString drained_console(MainWindow &window)
-{
-    auto *console = widget<ScanConsole>(window, "console");
-    while (!console->pending().isEmpty())
-        window.flush();
-    return console->toPlainText();
 }
 
 int row_of(const QTableWidget *table, int column, const QString &text)
@@ -128,7 +119,7 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
 
     search(window, TERM);
     QCOMPARE(tabs->currentIndex(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
     QTRY_VERIFY(!window.scan_busy());
 
     // The contacts, filtered and normalised, in the window and in the database.
@@ -262,7 +253,7 @@ void TestMainWindowScan::group_message_goes_to_the_mail_client_in_bcc()
     DesktopOpener mail_client({QStringLiteral("mailto")});
 
     search(window, TERM);
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
 
     body_box->clear();
     window.open_group();

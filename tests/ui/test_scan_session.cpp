@@ -7,6 +7,7 @@
 #include "search/search_result.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "support/window_scan.h"
 #include "theme/theme_manager.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString DONE_MESSAGE = QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
 const QString BUSY_MESSAGE
     = QStringLiteral("⚠ Un scan se termine encore : relancez la recherche dans un instant.");
 
@@ -97,7 +97,7 @@ void TestScanSession::events_reach_the_console_in_emission_order()
         = {QStringLiteral("https://alpha.example/"), QStringLiteral("https://beta.example/")};
     window.show_results(QStringLiteral("ordre"), site_rows(urls));
     window.start_scan();
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
 
     // Every block "🟢 Analyse k/2 — {domain}" / "Pages : …" is followed by its own
     // e-mails before the next source's block starts, and the scan's end comes last.
@@ -159,7 +159,7 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     QCOMPARE(message_then, BUSY_MESSAGE);
     QCOMPARE(state_then, QStringLiteral("Recherche terminée"));
     QCOMPARE(window.last_query(), QStringLiteral("premier"));
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
     QTRY_VERIFY(!window.scan_busy());
     QCOMPARE(raw_sqlite::column(DB_PATH, QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("premier")});
@@ -174,7 +174,7 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     query->setText(QStringLiteral("deuxième"));
     QTest::keyClick(query, Qt::Key_Return);
     QCOMPARE(window.last_query(), QStringLiteral("deuxième"));
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
 }
 
 void TestScanSession::console_shows_page_text_literally()
@@ -212,7 +212,7 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
     QTRY_VERIFY_WITH_TIMEOUT(!window.found_contacts().emails.isEmpty(), 30000);
     stop->click();
     QVERIFY(!stop->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
 
     const QStringList lines = console_lines(window);
     static const QRegularExpression stopped(
@@ -239,7 +239,7 @@ void TestScanSession::scan_that_read_nothing_says_so_on_the_dashboard()
     window.show_results(QStringLiteral("hors ligne"),
                         site_rows({QStringLiteral("https://injoignable.example/")}));
     window.start_scan();
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
     auto *reading = widget<QLabel>(window, "dashboard_reading");
     QCOMPARE(reading->text(),
              QStringLiteral("⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les "
