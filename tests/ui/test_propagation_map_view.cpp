@@ -1,6 +1,7 @@
 #include "graph/propagation_map_layout.h"
 #include "halcyr_core/graph/map_fixtures.h"
 #include "reports/exporter.h"
+#include "support/small_map_input.h"
 #include "support/temp_workdir.h"
 #include "ui/map_graphics_view.h"
 #include "ui/propagation_map_view.h"
@@ -26,23 +27,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-MapInput small_input()
-{
-    MapInput input;
-    input.query = QStringLiteral("Camille Martin");
-    input.domains = {
-        {QStringLiteral("annuaire.example"),
-         {QStringLiteral("c.martin@annuaire.example")},
-         {QStringLiteral("06 12 34 56 78")},
-         {QStringLiteral("12 rue des Lilas 75011 Paris")}},
-        {QStringLiteral("blog.example"), {}, {}, {}},
-        {QStringLiteral("forum.example"), {QStringLiteral("camille@forum.example")}, {}, {}},
-    };
-    input.new_phones = {QStringLiteral("06 12 34 56 78")};
-    input.new_emails = {QStringLiteral("camille@forum.example")};
-    return input;
-}
 
 QList<QGraphicsItem *> items_of(QGraphicsScene *scene, PropagationMapView::Part part)
 {
@@ -81,7 +65,7 @@ bool close_to(const QColor &a, const QColor &b, int tolerance = 40)
 void TestPropagationMapView::scene_of_a_small_map()
 {
     PropagationMapView view;
-    view.show_map(small_input());
+    view.show_map(small_map_input());
 
     const QList<QGraphicsItem *> nodes = items_of(view.scene(), PropagationMapView::NodePart);
     const QList<QGraphicsItem *> edges = items_of(view.scene(), PropagationMapView::EdgePart);
@@ -129,7 +113,7 @@ void TestPropagationMapView::dots_and_edges_take_the_colour_of_their_kind_new_va
     QCOMPARE(colours.size(), 6);
 
     PropagationMapView view;
-    view.show_map(small_input());
+    view.show_map(small_map_input());
     const QImage image = picture(view);
     const QRectF rect = view.scene()->sceneRect();
     for (const MapNode &node : view.map().nodes) {
@@ -196,7 +180,7 @@ void TestPropagationMapView::export_writes_a_png_and_an_svg()
     TempWorkdir workdir;
     PropagationMapView view;
     view.set_export_dir(workdir.file(QStringLiteral("exports/cartes")));
-    view.show_map(small_input());
+    view.show_map(small_map_input());
 
     const QStringList paths = view.export_image(QDateTime(QDate(2025, 3, 14), QTime(9, 30, 5)));
     QCOMPARE(
@@ -223,7 +207,7 @@ void TestPropagationMapView::export_button_reports_success_and_failure()
 {
     TempWorkdir workdir;
     PropagationMapView view;
-    view.show_map(small_input());
+    view.show_map(small_map_input());
     QSignalSpy exported(&view, &PropagationMapView::image_exported);
     QSignalSpy failed(&view, &PropagationMapView::export_failed);
 

@@ -1,5 +1,6 @@
 #include "graph/propagation_map_layout.h"
 #include "halcyr_core/graph/map_fixtures.h"
+#include "support/small_map_input.h"
 
 #include <QtTest>
 
@@ -18,23 +19,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-MapInput small_input()
-{
-    MapInput input;
-    input.query = QStringLiteral("Camille Martin");
-    input.domains = {
-        {QStringLiteral("annuaire.example"),
-         {QStringLiteral("c.martin@annuaire.example")},
-         {QStringLiteral("06 12 34 56 78")},
-         {QStringLiteral("12 rue des Lilas 75011 Paris")}},
-        {QStringLiteral("blog.example"), {}, {}, {}},
-        {QStringLiteral("forum.example"), {QStringLiteral("camille@forum.example")}, {}, {}},
-    };
-    input.new_phones = {QStringLiteral("06 12 34 56 78")};
-    input.new_emails = {QStringLiteral("camille@forum.example")};
-    return input;
-}
 
 QString describe(const MapNode &node)
 {
@@ -57,7 +41,7 @@ void TestPropagationMapLayout::term_only()
 
 void TestPropagationMapLayout::small_map_nodes_edges_and_kinds()
 {
-    const PropagationMap map = PropagationMapLayout().layout(small_input());
+    const PropagationMap map = PropagationMapLayout().layout(small_map_input());
 
     QStringList nodes;
     for (const MapNode &node : map.nodes)
