@@ -332,13 +332,11 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
 
     int pending = total;
     int done = 0;
+    bool stopped = false;
     Clock::time_point next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
-    while (pending > 0) {
+    while (pending > 0 && !stopped) {
         if (m_stop_requested) {
-            Q_EMIT progress(QStringLiteral("⛔ Scan arrêté."));
-            Q_EMIT progress(QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.")
-                                .arg(done)
-                                .arg(total));
+            stopped = true;
             break;
         }
         const QList<CompletionQueue::Completion> completed = queue.take_until(next_idle_line);
@@ -359,6 +357,12 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
         for (const CompletionQueue::Completion &completion : completed) {
             if (completion.failure)
                 std::rethrow_exception(completion.failure);
+            // A crawl cut short by the stop, even one that ended before the loop saw the
+            // stop, is not a source analysed.
+            if (!completion.scan.second && m_stop_requested) {
+                stopped = true;
+                continue;
+            }
             ++done;
             const double remaining
                 = elapsed_seconds(clock) / std::max(1, done) * std::max(0, total - done);
@@ -367,6 +371,11 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
             total_emails += report(completion.scan, done, total);
         }
         next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
+    }
+    if (stopped) {
+        Q_EMIT progress(QStringLiteral("⛔ Scan arrêté."));
+        Q_EMIT progress(
+            QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.").arg(done).arg(total));
     }
     pool.waitForDone();
 }
