@@ -6,7 +6,8 @@
 
 namespace {
 
-// More than a cell can ever show; eliding a longer text on every paint would be wasted work.
+// More than a cell can ever show; laying out a longer text on every paint would be wasted
+// work.
 constexpr int PAINTED_TEXT_LIMIT = 1000;
 
 } // namespace
@@ -15,24 +16,35 @@ void ForegroundDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                const QModelIndex &index) const
 {
     const QVariant foreground = index.data(Qt::ForegroundRole);
-    if (!foreground.canConvert<QBrush>()) {
+    const QVariant background = index.data(Qt::BackgroundRole);
+    if (!foreground.canConvert<QBrush>() && !background.canConvert<QBrush>()) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
     QStyleOptionViewItem item = option;
     initStyleOption(&item, index);
     QString text = item.text.left(PAINTED_TEXT_LIMIT);
-    text.replace(u'\n', QChar::LineSeparator);
     item.text.clear();
     const QWidget *widget = item.widget;
     const QStyle *style = widget ? widget->style() : QApplication::style();
+    // The sheet's background, the selection and the focus frame, without the text.
     style->drawControl(QStyle::CE_ItemViewItem, &item, painter, widget);
+    if (background.canConvert<QBrush>() && !(item.state & QStyle::State_Selected))
+        painter->fillRect(item.rect, background.value<QBrush>());
 
     const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, widget);
     painter->save();
-    painter->setPen(foreground.value<QBrush>().color());
+    painter->setClipRect(area);
     painter->setFont(item.font);
-    painter->drawText(area, static_cast<int>(item.displayAlignment),
-                      item.fontMetrics.elidedText(text, item.textElideMode, area.width()));
+    painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                                                    : item.palette.color(QPalette::Text));
+    const int alignment = static_cast<int>(item.displayAlignment);
+    if (item.features & QStyleOptionViewItem::WrapText) {
+        painter->drawText(area, alignment | Qt::TextWordWrap, text);
+    } else {
+        text.replace(u'\n', QChar::LineSeparator);
+        painter->drawText(area, alignment,
+                          item.fontMetrics.elidedText(text, item.textElideMode, area.width()));
+    }
     painter->restore();
 }

@@ -2,8 +2,9 @@
 
 #include <QStyledItemDelegate>
 
-// Draws the text of an item that has its own foreground colour in that colour: the theme's
-// style sheet gives every table item one text colour, which would otherwise win.
+// Draws an item that has its own colours in those colours: the theme's style sheet gives
+// every table item one text colour and one background, which would otherwise win. The text
+// is wrapped when the view wraps text, elided otherwise.
 class ForegroundDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "database/json_string_list.h"
 #include "fraud/pasted_fraud_lines.h"
 #include "text/code_point_order.h"
+#include "ui/foreground_delegate.h"
 #include "ui/identity_notice.h"
 #include "ui/scan_session.h"
 #include "ui/tracking_tab.h"
@@ -149,6 +150,7 @@ QWidget *MainWindow::fraud_tab()
     m_fraud_table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     m_fraud_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     m_fraud_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_fraud_table->setItemDelegate(new ForegroundDelegate(m_fraud_table));
 
     m_fraud_reports_box = new QTextEdit;
     m_fraud_reports_box->setReadOnly(true);

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "theme/theme_manager.h"
+#include "ui/foreground_delegate.h"
 #include "ui/map_input_job.h"
 #include "ui/propagation_map_view.h"
 #include "ui/widget_factory.h"
@@ -43,6 +44,7 @@ QWidget *MainWindow::dashboard_tab()
     header->setSectionResizeMode(3, QHeaderView::Stretch);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_dashboard_ranked->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_dashboard_ranked->setItemDelegate(new ForegroundDelegate(m_dashboard_ranked));
 
     m_dashboard_reading = new QLabel;
     m_dashboard_reading->setObjectName(QStringLiteral("dashboard_reading"));

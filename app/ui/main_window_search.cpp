@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "ui/foreground_delegate.h"
 #include "ui/line_edit_limit.h"
 #include "ui/scan_session.h"
 #include "ui/widget_factory.h"
@@ -58,6 +59,7 @@ QWidget *MainWindow::search_tab()
     m_table->setAlternatingRowColors(false);
     m_table->setWordWrap(true);
     m_table->verticalHeader()->setDefaultSectionSize(42);
+    m_table->setItemDelegate(new ForegroundDelegate(m_table));
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row_index, int) {

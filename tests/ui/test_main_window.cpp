@@ -1,4 +1,5 @@
 #include "config.h"
+#include "support/painted_colours.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
@@ -204,6 +205,15 @@ void TestMainWindow::search_fills_table_and_database()
     QCOMPARE(table->item(0, 3)->foreground().color(), QColor(Qt::cyan));
     QCOMPARE(table->item(0, 1)->foreground().color(), QColor(Qt::white));
     QCOMPARE(table->item(0, 5)->background().color(), QColor(Qt::darkBlue));
+    // As the user sees them, despite the theme's single item colours.
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage painted = table->viewport()->grab().toImage();
+    QVERIFY(painted_colours::count(painted, table->visualItemRect(table->item(0, 3)), Qt::cyan)
+            > 10);
+    const QRect snippet = table->visualItemRect(table->item(0, 5));
+    QVERIFY(painted_colours::close_to(painted.pixelColor(snippet.topLeft() + QPoint(1, 1)),
+                                      Qt::darkBlue));
 
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("+33 6 12 34 56 78")});

@@ -3,6 +3,7 @@
 #include "fraud/fraud_detector.h"
 #include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
+#include "support/painted_colours.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
@@ -63,6 +64,33 @@ QStringList fraud_rows(const QTableWidget *table)
         rows << (cells + QStringList {colours.join(u'/')}).join(QStringLiteral(" | "));
     }
     return rows;
+}
+
+// The colour each of `rows` is painted in, as the user sees it: "red", "yellow", or "-"
+// when neither shows.
+QStringList painted_row_colours(MainWindow &window, QTableWidget *table, const QList<int> &rows)
+{
+    auto *tabs = window.findChild<QTabWidget *>();
+    for (int i = 0; i < tabs->count(); ++i) {
+        if (tabs->widget(i)->isAncestorOf(table))
+            tabs->setCurrentIndex(i);
+    }
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return {QStringLiteral("window not shown")};
+    QStringList colours;
+    for (const int row : rows) {
+        table->scrollToItem(table->item(row, 1));
+        const QImage image = table->viewport()->grab().toImage();
+        const QRect cell = table->visualItemRect(table->item(row, 1));
+        if (painted_colours::count(image, cell, Qt::red) > 10)
+            colours << QStringLiteral("red");
+        else if (painted_colours::count(image, cell, Qt::yellow) > 10)
+            colours << QStringLiteral("yellow");
+        else
+            colours << QStringLiteral("-");
+    }
+    return colours;
 }
 
 // The reports stored in the window's database, newest first.
@@ -243,6 +271,9 @@ void TestMainWindowFraud::reporting_a_pasted_list()
         // The analysis skips blank lines only: a comment is rated as a domain.
         "domain | # liste du jour | 0 | RAS | aucun signalement local | -"};
     QCOMPARE(fraud_rows(fraud_table), expected_rows);
+    // And the user sees them: red, yellow, and the theme's text colour below 45.
+    QCOMPARE(painted_row_colours(window, fraud_table, {0, 4, 5}),
+             (QStringList {"red", "yellow", "-"}));
 
     const QString expected_reports
         = QStringLiteral("<t> — domain — site2.example — signalé — utilisateur\n"
