@@ -52,60 +52,31 @@ bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFi
     return true;
 }
 
+// The worker's `signal` becomes one queued event, which emits this object's `own` with the
+// same values.
+template<typename... Args>
+void ScanSession::relay(EmailScanWorker *worker, void (EmailScanWorker::*signal)(Args...),
+                        void (ScanSession::*own)(Args...))
+{
+    connect(
+        worker, signal, this,
+        [this, own](Args... values) { enqueue([=, this] { (this->*own)(values...); }); },
+        Qt::QueuedConnection);
+}
+
 // Every signal of the worker becomes one queued event; the queue keeps their order.
 void ScanSession::connect_worker(EmailScanWorker *worker)
 {
-    const auto queued = Qt::QueuedConnection;
-    connect(
-        worker, &EmailScanWorker::progress, this,
-        [this](const QString &line) { enqueue([=, this] { Q_EMIT progress(line); }); }, queued);
-    connect(
-        worker, &EmailScanWorker::eta, this,
-        [this](const QString &text) { enqueue([=, this] { Q_EMIT eta(text); }); }, queued);
-    connect(
-        worker, &EmailScanWorker::percent, this,
-        [this](int value) { enqueue([=, this] { Q_EMIT percent(value); }); }, queued);
-    connect(
-        worker, &EmailScanWorker::domain_summary, this,
-        [this](const QString &domain, int pages, int emails, int phones, int addresses) {
-            enqueue([=, this] { Q_EMIT domain_summary(domain, pages, emails, phones, addresses); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::email_found, this,
-        [this](const QString &e, const QString &u, const QString &d) {
-            enqueue([=, this] { Q_EMIT email_found(e, u, d); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::phone_found, this,
-        [this](const QString &p, const QString &u, const QString &d) {
-            enqueue([=, this] { Q_EMIT phone_found(p, u, d); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::address_found, this,
-        [this](const QString &a, const QString &u, const QString &d) {
-            enqueue([=, this] { Q_EMIT address_found(a, u, d); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::engine_updated, this,
-        [this](int index, const QString &engine, int requests, int read, int links,
-               const QString &state) {
-            enqueue(
-                [=, this] { Q_EMIT engine_updated(index, engine, requests, read, links, state); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::scan_tally, this,
-        [this](int read, int requested, int found) {
-            enqueue([=, this] { Q_EMIT scan_tally(read, requested, found); });
-        },
-        queued);
-    connect(
-        worker, &EmailScanWorker::finished, this,
-        [this](int n) { enqueue([=, this] { Q_EMIT finished(n); }); }, queued);
+    relay(worker, &EmailScanWorker::progress, &ScanSession::progress);
+    relay(worker, &EmailScanWorker::eta, &ScanSession::eta);
+    relay(worker, &EmailScanWorker::percent, &ScanSession::percent);
+    relay(worker, &EmailScanWorker::domain_summary, &ScanSession::domain_summary);
+    relay(worker, &EmailScanWorker::email_found, &ScanSession::email_found);
+    relay(worker, &EmailScanWorker::phone_found, &ScanSession::phone_found);
+    relay(worker, &EmailScanWorker::address_found, &ScanSession::address_found);
+    relay(worker, &EmailScanWorker::engine_updated, &ScanSession::engine_updated);
+    relay(worker, &EmailScanWorker::scan_tally, &ScanSession::scan_tally);
+    relay(worker, &EmailScanWorker::finished, &ScanSession::finished);
 }
 
 void ScanSession::stop()

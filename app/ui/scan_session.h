@@ -87,6 +87,9 @@ private:
     };
 
     void connect_worker(EmailScanWorker *worker);
+    template<typename... Args>
+    void relay(EmailScanWorker *worker, void (EmailScanWorker::*signal)(Args...),
+               void (ScanSession::*own)(Args...));
     void enqueue(std::function<void()> event);
     void schedule();
     void run_slice();
