@@ -198,8 +198,6 @@ private:
     // finds.
     const CollectedContacts &collected() const;
     void remember_collected(QStringList CollectedContacts::*list, const QString &value);
-    QStringList all_phones() const;
-    QStringList all_addresses() const;
     // The lines of the pasted fraud list; throws std::length_error (French message) when
     // the list is too large to be analysed or imported.
     QStringList pasted_fraud_lines() const;

@@ -113,16 +113,6 @@ QStringList MainWindow::safe_emails() const
     return collected().emails;
 }
 
-QStringList MainWindow::all_phones() const
-{
-    return collected().phones;
-}
-
-QStringList MainWindow::all_addresses() const
-{
-    return collected().addresses;
-}
-
 void MainWindow::refresh_collect()
 {
     const CollectedContacts &lists = collected();
