@@ -9,17 +9,13 @@
 #include "contacts/contact_finder.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
+#include "support/silent_listener.h"
 #include "ui/workers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <httplib.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
@@ -29,23 +25,6 @@
 namespace {
 
 constexpr int ENGINE_URLS = 8;
-
-// A loopback port that completes TCP handshakes in the kernel backlog and never accepts.
-int silent_port(int &socket_fd)
-{
-    socket_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (socket_fd < 0 || ::bind(socket_fd, reinterpret_cast<sockaddr *>(&address), length) != 0
-        || ::listen(socket_fd, 64) != 0
-        || ::getsockname(socket_fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        std::fprintf(stderr, "bench_crawl_faults: cannot listen on loopback\n");
-        std::exit(1);
-    }
-    return ntohs(address.sin_port);
-}
 
 double dead_site_seconds(const ContactFinder &finder, bool &sound)
 {
@@ -112,11 +91,12 @@ int main(int argc, char *argv[])
     HtmlDocument::init_parser();
     bool sound = true;
 
-    int socket_fd = -1;
-    const int port = silent_port(socket_fd);
-    const ContactFinder finder(5, CurlHttpClient::loopback(static_cast<quint16>(port)));
-    const double dead = dead_site_seconds(finder, sound);
-    ::close(socket_fd);
+    double dead = 0;
+    {
+        const SilentListener silent(64);
+        const ContactFinder finder(5, CurlHttpClient::loopback(silent.port()));
+        dead = dead_site_seconds(finder, sound);
+    }
 
     const int gets = blocked_engine_gets(sound);
 
