@@ -1,7 +1,13 @@
+#include "config.h"
+#include "location/data_location.h"
 #include "ui/startup.h"
 
 #include <QApplication>
 #include <QFont>
+#include <QIcon>
+#include <QMessageBox>
+
+#include <stdexcept>
 
 int main(int argc, char *argv[])
 {
@@ -9,5 +15,19 @@ int main(int argc, char *argv[])
     // Colour emoji come from Noto; without it some tab icons fall back to monochrome glyphs.
     app.setFont(QFont(QStringList {QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
                                    QStringLiteral("Noto Color Emoji")}));
+    QApplication::setWindowIcon(
+        QIcon(QStringLiteral(":/icons/fr.halcyr_creations.OmbrelisPro.svg")));
+    QApplication::setDesktopFileName(QStringLiteral("fr.halcyr_creations.OmbrelisPro"));
+
+    // Before anything opens a file: every data path of config.h is relative to the working
+    // folder, which an installed copy moves to the user's data folder.
+    try {
+        DataLocation(DataLocation::Inputs::from_process()).apply();
+    } catch (const std::exception &error) {
+        QMessageBox::critical(nullptr, APP_NAME,
+                              QStringLiteral("%1 n'a pas pu démarrer : %2.")
+                                  .arg(APP_NAME, QString::fromUtf8(error.what())));
+        return 1;
+    }
     return run_application(app);
 }

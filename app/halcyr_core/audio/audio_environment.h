@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Where the running program stands: the inputs of the sound-folder search and of the
 // audio diagnostic. The default comes from the running application; tests build their
@@ -16,6 +17,12 @@ struct AudioEnvironment
     QString bundle_dir;
     // The folder that holds the program's `app` folder; empty when it cannot be determined.
     QString root_dir;
+    // Sound folders of an installed copy, tried after every base: the one under the
+    // executable's prefix, then the system's.
+    QStringList installed_sound_dirs;
+    // Run from an installed prefix: the executable's folder belongs to the system, so the
+    // log goes under the working directory (the user's data folder) only.
+    bool installed = false;
 
     // Needs the Qt application object.
     static AudioEnvironment from_application();

@@ -126,12 +126,19 @@ QString AudioManager::find_sound_dir() const
                 return folder;
         }
     }
+    for (const QString &folder : environment.installed_sound_dirs) {
+        if (QFileInfo(folder).isDir() && holds_known_sound(folder))
+            return resolved(folder);
+    }
     return QDir(executable_dir()).filePath(FALLBACK_SOUND_DIR);
 }
 
 void AudioManager::write_diagnostic() const
 {
-    for (const QString &target : {executable_dir(), resolved(environment.working_dir)}) {
+    QStringList targets = {executable_dir(), resolved(environment.working_dir)};
+    if (environment.installed)
+        targets.removeFirst();
+    for (const QString &target : targets) {
         if (write_diagnostic_to(target))
             return;
     }
@@ -165,6 +172,10 @@ bool AudioManager::write_diagnostic_to(const QString &target) const
     line(QStringLiteral("candidate bases:"));
     for (const QString &base : candidate_bases())
         line(QStringLiteral("- ") + native(base));
+    line(QString());
+    line(QStringLiteral("installed sound folders:"));
+    for (const QString &folder : environment.installed_sound_dirs)
+        line(QStringLiteral("- ") + native(resolved(folder)));
     line(QString());
     line(QStringLiteral("files in sound_dir:"));
     const QDir sounds(sound_dir);

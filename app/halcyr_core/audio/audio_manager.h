@@ -35,7 +35,8 @@ public:
         {QStringLiteral("typing"), QStringLiteral("typing_soft.wav")},
         {QStringLiteral("typing_soft"), QStringLiteral("typing_soft.wav")},
     };
-    // The folders searched under each candidate base, in order.
+    // The folders searched under each candidate base, in order; the environment's installed
+    // sound folders come after every base.
     static inline const QStringList SOUND_SUBDIRS = {
         QStringLiteral("app/assets/sounds"),
         QStringLiteral("_internal/app/assets/sounds"),
@@ -66,8 +67,8 @@ public:
     // Absolute folders to search, in order, without duplicates.
     QStringList candidate_bases() const;
     QString find_sound_dir() const;
-    // Writes logs/audio_paths.log beside the executable, or else under the working
-    // directory; silent when neither can be written.
+    // Writes logs/audio_paths.log beside the executable (never for an installed copy), or
+    // else under the working directory; silent when neither can be written.
     void write_diagnostic() const;
     void load_qt_effects();
 

@@ -6,7 +6,7 @@
 
 #include <curl/curl.h>
 
-#ifdef _WIN32
+#ifdef Q_OS_WIN
 #include <winsock2.h>
 #include <ws2tcpip.h>
 #else
@@ -246,7 +246,7 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms)
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
-#ifdef _WIN32
+#ifdef Q_OS_WIN
     curl_easy_setopt(handle, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
 #endif
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);

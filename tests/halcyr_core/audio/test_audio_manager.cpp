@@ -142,39 +142,50 @@ void TestAudioManager::sound_dir_search_data()
     QTest::addColumn<QString>("argv0");
     QTest::addColumn<QString>("root_dir");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("installed");
 
     const QString argv0 = QStringLiteral("../bin/ombrelis_pro");
+    QTest::newRow("installed folder when no base qualifies")
+        << QStringList {"usr/share/ombrelis-pro/sounds/scan.wav"} << argv0 << QString()
+        << "usr/share/ombrelis-pro/sounds" << QStringList {"usr/share/ombrelis-pro/sounds"};
+    QTest::newRow("every base before the installed folders")
+        << QStringList {"share/sounds/scan.wav", "install/sounds/tab.wav"} << argv0 << "install"
+        << "install/sounds" << QStringList {"share/sounds"};
+    QTest::newRow("installed folders in order, one without a known file passed over")
+        << QStringList {"first/notes.txt", "second/alert.wav", "third/scan.wav"} << argv0
+        << QString() << "second" << QStringList {"first", "missing", "second", "third"};
     QTest::newRow("sounds folder holding only scan.wav")
-        << QStringList {"cwd/sounds/scan.wav"} << argv0 << QString() << "cwd/sounds";
+        << QStringList {"cwd/sounds/scan.wav"} << argv0 << QString() << "cwd/sounds"
+        << QStringList();
     QTest::newRow("app/assets/sounds without a known file is passed over")
         << QStringList {"cwd/app/assets/sounds/notes.txt", "cwd/app/assets/sounds/typing.wav",
                         "cwd/sounds/scan.wav"}
-        << argv0 << QString() << "cwd/sounds";
+        << argv0 << QString() << "cwd/sounds" << QStringList();
     QTest::newRow("relative folders in order within a base")
         << QStringList {"cwd/sounds/click.wav", "cwd/assets/sounds/click.wav",
                         "cwd/_internal/app/assets/sounds/click.wav"}
-        << argv0 << QString() << "cwd/_internal/app/assets/sounds";
+        << argv0 << QString() << "cwd/_internal/app/assets/sounds" << QStringList();
     QTest::newRow("working directory before executable folder")
         << QStringList {"bin/app/assets/sounds/tab.wav", "cwd/sounds/tab.wav"} << argv0 << QString()
-        << "cwd/sounds";
-    QTest::newRow("executable folder")
-        << QStringList {"bin/assets/sounds/alert.wav"} << argv0 << QString() << "bin/assets/sounds";
+        << "cwd/sounds" << QStringList();
+    QTest::newRow("executable folder") << QStringList {"bin/assets/sounds/alert.wav"} << argv0
+                                       << QString() << "bin/assets/sounds" << QStringList();
     QTest::newRow("installed copy: app/assets/sounds beside the executable")
         << QStringList {"src/app/assets/sounds/startup.wav", "bin/app/assets/sounds/scan.wav"}
         << argv0 << "src"
-        << "bin/app/assets/sounds";
+        << "bin/app/assets/sounds" << QStringList();
     QTest::newRow("executable's _internal folder")
         << QStringList {"bin/_internal/sounds/repair.wav"} << argv0 << QString()
-        << "bin/_internal/sounds";
+        << "bin/_internal/sounds" << QStringList();
     QTest::newRow("folder of the first argument")
         << QStringList {"tools/sounds/success.wav"} << QStringLiteral("../tools/ombrelis")
-        << QString() << "tools/sounds";
+        << QString() << "tools/sounds" << QStringList();
     QTest::newRow("program root") << QStringList {"install/app/assets/sounds/startup.wav"} << argv0
                                   << "install"
-                                  << "install/app/assets/sounds";
+                                  << "install/app/assets/sounds" << QStringList();
     QTest::newRow("nothing qualifies: fallback under the executable folder")
         << QStringList {"cwd/sounds/typing.wav", "cwd/sounds/startup.mp3"} << argv0 << QString()
-        << "bin/_internal/app/assets/sounds";
+        << "bin/_internal/app/assets/sounds" << QStringList {"cwd/sounds"};
 }
 
 void TestAudioManager::sound_dir_search()
@@ -183,10 +194,14 @@ void TestAudioManager::sound_dir_search()
     QFETCH(QString, argv0);
     QFETCH(QString, root_dir);
     QFETCH(QString, expected);
+    QFETCH(QStringList, installed);
 
     Tree tree;
     tree.add_files(files);
-    const AudioManager audio(true, 0.9, tree.environment(argv0, root_dir));
+    AudioEnvironment environment = tree.environment(argv0, root_dir);
+    for (const QString &folder : installed)
+        environment.installed_sound_dirs.append(tree.path(folder));
+    const AudioManager audio(true, 0.9, environment);
 
     QCOMPARE(audio.sound_dir, tree.path(expected));
     QCOMPARE(audio.find_sound_dir(), tree.path(expected));
@@ -255,13 +270,15 @@ void TestAudioManager::diagnostic_lines()
     // An earlier, longer log must be replaced, not overwritten in place.
     tree.add_file(QStringLiteral("bin/logs/audio_paths.log"), QByteArray(20000, '#'));
 
-    const AudioManager audio(true, 0.9, tree.environment());
+    AudioEnvironment environment = tree.environment();
+    environment.installed_sound_dirs = {tree.path(QStringLiteral("share/../share/sounds"))};
+    const AudioManager audio(true, 0.9, environment);
 
     const QString native_cwd = QDir::toNativeSeparators(tree.path(QStringLiteral("cwd")));
     const QString native_bin = QDir::toNativeSeparators(tree.path(QStringLiteral("bin")));
     const QString sep = QDir::separator();
     QStringList lines = read_lines(tree.path(QStringLiteral("bin/logs/audio_paths.log")));
-    QVERIFY2(lines.size() == 19, qPrintable(lines.join(QLatin1Char('|'))));
+    QVERIFY2(lines.size() == 22, qPrintable(lines.join(QLatin1Char('|'))));
 
     QVERIFY(lines[1].startsWith(QStringLiteral("platform=")));
     QVERIFY(lines[1].size() > QStringLiteral("platform=").size());
@@ -285,11 +302,14 @@ void TestAudioManager::diagnostic_lines()
         QStringLiteral("- ") + native_bin,
         QStringLiteral("- ") + native_bin + sep + QStringLiteral("_internal"),
         QString(),
+        QStringLiteral("installed sound folders:"),
+        QStringLiteral("- ") + QDir::toNativeSeparators(tree.path(QStringLiteral("share/sounds"))),
+        QString(),
         QStringLiteral("files in sound_dir:"),
     };
-    QCOMPARE(lines.mid(0, 17), expected);
+    QCOMPARE(lines.mid(0, 20), expected);
     // Files and subfolders alike, in the unsorted order of the listing.
-    QStringList listing = lines.mid(17);
+    QStringList listing = lines.mid(20);
     listing.sort();
     QCOMPARE(listing[1], QStringLiteral("- scan.wav (1234 bytes)"));
     QVERIFY2(
@@ -323,6 +343,7 @@ void TestAudioManager::diagnostic_falls_back_to_working_dir_data()
     QTest::newRow("executable folder does not exist") << "missing";
     QTest::newRow("a file stands where the logs folder goes") << "blocked";
     QTest::newRow("read-only executable folder") << "read-only";
+    QTest::newRow("installed copy: never beside the executable") << "installed";
 }
 
 void TestAudioManager::diagnostic_falls_back_to_working_dir()
@@ -336,6 +357,8 @@ void TestAudioManager::diagnostic_falls_back_to_working_dir()
         environment.executable_path = tree.path(QStringLiteral("gone/ombrelis_pro"));
     if (case_name == QLatin1String("blocked"))
         tree.add_file(QStringLiteral("bin/logs"));
+    if (case_name == QLatin1String("installed"))
+        environment.installed = true;
     if (case_name == QLatin1String("read-only")) {
         QVERIFY(QFile::setPermissions(bin, QFile::ReadOwner | QFile::ExeOwner));
         QFile probe(QDir(bin).filePath(QStringLiteral("probe")));
@@ -490,6 +513,15 @@ void TestAudioManager::application_environment_finds_shipped_sounds()
     QCOMPARE(environment.argv0, QCoreApplication::arguments().value(0));
     QVERIFY(environment.bundle_dir.isEmpty());
     QVERIFY(!environment.root_dir.isEmpty());
+    QVERIFY(!environment.installed);
+    QVERIFY2(!environment.installed_sound_dirs.isEmpty()
+                 && environment.installed_sound_dirs.first().endsWith(
+                     QStringLiteral("/share/ombrelis-pro/sounds")),
+             qPrintable(environment.installed_sound_dirs.join(QLatin1Char('|'))));
+#ifndef Q_OS_WIN
+    QCOMPARE(environment.installed_sound_dirs.last(),
+             QStringLiteral("/usr/share/ombrelis-pro/sounds"));
+#endif
 
     // Keep the log and the search away from the build tree: only the root is real.
     Tree tree;
