@@ -194,6 +194,8 @@ void TestContactFinder::tells_search_engine_urls_data()
     QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
     QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
     QTest::newRow("ordinary site") << QStringLiteral("https://mairie.fr/") << false;
+    QTest::newRow("engine name as user information")
+        << QStringLiteral("https://www.google.fr@mairie.fr/") << false;
 }
 
 void TestContactFinder::tells_search_engine_urls()
