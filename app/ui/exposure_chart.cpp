@@ -1,5 +1,7 @@
 #include "ui/exposure_chart.h"
 
+#include "theme/data_palette.h"
+
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -64,17 +66,9 @@ ExposureChart::ExposureChart(QWidget *parent) : QWidget(parent)
 
 QColor ExposureChart::colour_of(Series series)
 {
-    switch (series) {
-    case Series::Emails:
-        return QColor(0x00, 0xa0, 0x7a);
-    case Series::Phones:
-        return QColor(0xd6, 0x30, 0x31);
-    case Series::Addresses:
-        return QColor(0x6c, 0x5c, 0xe7);
-    case Series::HighPriority:
-        return QColor(0xf3, 0x9c, 0x12);
-    }
-    return {};
+    using Kind = DataPalette::Kind;
+    static constexpr Kind KINDS[] = {Kind::Email, Kind::Phone, Kind::Address, Kind::HighPriority};
+    return DataPalette::colour_of(KINDS[int(series)]);
 }
 
 QString ExposureChart::name_of(Series series)

@@ -18,7 +18,7 @@ QLineEdit *line_edit(const QString &object_name)
 
 } // namespace
 
-IdentityDialog::IdentityDialog(const IdentityStore &store, QWidget *parent)
+IdentityDialog::IdentityDialog(IdentityStore &store, QWidget *parent)
     : QDialog(parent), m_store(store)
 {
     setWindowTitle(QStringLiteral("👤 Mon identité"));

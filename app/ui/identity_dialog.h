@@ -15,7 +15,7 @@ class IdentityDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit IdentityDialog(const IdentityStore &store, QWidget *parent = nullptr);
+    explicit IdentityDialog(IdentityStore &store, QWidget *parent = nullptr);
 
     // Puts the current identity (the defaults until one is saved) into the fields.
     void load();
@@ -26,7 +26,7 @@ Q_SIGNALS:
     void saved();
 
 private:
-    const IdentityStore &m_store;
+    IdentityStore &m_store;
     QLineEdit *m_first_name = nullptr;
     QLineEdit *m_last_name = nullptr;
     QLineEdit *m_email = nullptr;

@@ -1,7 +1,5 @@
 #include "ui/map_input_job.h"
 
-#include "search/network_location.h"
-
 #include <algorithm>
 
 namespace {
@@ -16,11 +14,7 @@ QSet<QString> set_of(const QStringList &values)
 MapInputJob::MapInputJob(DatabaseManager &database, Data data, const ScanNewValues &news)
     : m_contact_sources(database), m_data(std::move(data)), m_news(news)
 {
-    for (const QString &url : std::as_const(m_data.urls)) {
-        const QString domain = halcyr_search::domain_from_url(url);
-        if (!domain.isEmpty())
-            m_observed_domains.insert(domain);
-    }
+    m_observed_domains = MapInputBuilder::contact_domains(m_data.urls);
     m_drawn.query = m_data.query;
     m_drawn.urls = m_data.urls;
 }

@@ -2,6 +2,7 @@
 
 #include "graph/propagation_map_layout.h"
 #include "reports/exporter.h"
+#include "theme/data_palette.h"
 #include "ui/map_graphics_view.h"
 
 #include <QDir>
@@ -199,19 +200,10 @@ PropagationMapView::PropagationMapView(QWidget *parent)
 
 QColor PropagationMapView::colour_of(MapNodeKind kind)
 {
-    switch (kind) {
-    case MapNodeKind::Term:
-        return QColor(0x2d, 0x34, 0x36);
-    case MapNodeKind::Domain:
-        return QColor(0x09, 0x84, 0xe3);
-    case MapNodeKind::Email:
-        return QColor(0x00, 0xa0, 0x7a);
-    case MapNodeKind::Phone:
-        return QColor(0xd6, 0x30, 0x31);
-    case MapNodeKind::Address:
-        return QColor(0x6c, 0x5c, 0xe7);
-    }
-    return {};
+    using Kind = DataPalette::Kind;
+    static constexpr Kind KINDS[]
+        = {Kind::Term, Kind::Domain, Kind::Email, Kind::Phone, Kind::Address};
+    return DataPalette::colour_of(KINDS[int(kind)]);
 }
 
 QColor PropagationMapView::new_value_colour()

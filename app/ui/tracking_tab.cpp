@@ -43,7 +43,7 @@ QTextEdit *text_box(const QString &object_name)
 
 } // namespace
 
-TrackingTab::TrackingTab(const DatabaseManager &db, const IdentityStore &identity,
+TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                          const TextExporter &exporter, Today today, StatusMessage status,
                          QWidget *parent)
     : QWidget(parent),

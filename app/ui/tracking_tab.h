@@ -34,9 +34,8 @@ public:
     // Columns of the `track` table.
     enum Column { ID, URL, EMAIL, DATA, STATUS, NOTES, CREATED, SENT, DEADLINE, COLUMN_COUNT };
 
-    TrackingTab(const DatabaseManager &db, const IdentityStore &identity,
-                const TextExporter &exporter, Today today, StatusMessage status,
-                QWidget *parent = nullptr);
+    TrackingTab(DatabaseManager &db, const IdentityStore &identity, const TextExporter &exporter,
+                Today today, StatusMessage status, QWidget *parent = nullptr);
 
     // Reads every request again and refills the summary and the table, keeping the
     // selected request selected.
@@ -65,7 +64,7 @@ private:
     void export_html();
     void store_note(QTableWidgetItem *item);
 
-    const DatabaseManager &m_db;
+    DatabaseManager &m_db;
     const IdentityStore &m_identity;
     const TextExporter &m_exporter;
     RemovalTracker m_tracker;

@@ -1,4 +1,5 @@
 #include "ui/exposure_chart.h"
+#include "ui/propagation_map_view.h"
 
 #include <QMouseEvent>
 #include <QtTest>
@@ -12,6 +13,7 @@ private Q_SLOTS:
     void one_snapshot_shows_points();
     void many_snapshots_in_the_given_order();
     void hover_shows_the_values_of_the_nearest_scan();
+    void contacts_have_the_colours_of_the_map();
 };
 
 namespace {
@@ -135,6 +137,17 @@ void TestExposureChart::hover_shows_the_values_of_the_nearest_scan()
 
     move_mouse(chart, QPointF(5, 5));
     QCOMPARE(chart.toolTip(), QString());
+}
+
+void TestExposureChart::contacts_have_the_colours_of_the_map()
+{
+    using Series = ExposureChart::Series;
+    QCOMPARE(ExposureChart::colour_of(Series::Emails),
+             PropagationMapView::colour_of(MapNodeKind::Email));
+    QCOMPARE(ExposureChart::colour_of(Series::Phones),
+             PropagationMapView::colour_of(MapNodeKind::Phone));
+    QCOMPARE(ExposureChart::colour_of(Series::Addresses),
+             PropagationMapView::colour_of(MapNodeKind::Address));
 }
 
 QTEST_MAIN(TestExposureChart)

@@ -35,7 +35,7 @@ private Q_SLOTS:
 void TestIdentityDialog::shows_the_defaults_until_saved()
 {
     QTemporaryDir dir;
-    const IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
+    IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
     IdentityDialog dialog(store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("👤 Mon identité"));
     QCOMPARE(field<QLineEdit>(dialog, "identity_first_name")->text(), DEFAULT_USER_FIRSTNAME);
@@ -53,7 +53,7 @@ void TestIdentityDialog::shows_the_defaults_until_saved()
 void TestIdentityDialog::saving_stores_the_fields_and_hides_the_notice()
 {
     QTemporaryDir dir;
-    const IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
+    IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
     IdentityNotice notice(store);
     IdentityDialog dialog(store);
     QObject::connect(&dialog, &IdentityDialog::saved, &notice, &IdentityNotice::refresh);
@@ -89,7 +89,7 @@ void TestIdentityDialog::failed_save_keeps_the_dialog_open()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("identity.ini"));
     QVERIFY(QDir().mkpath(path)); // a folder where the file should be
-    const IdentityStore store(path);
+    IdentityStore store(path);
     IdentityNotice notice(store);
     IdentityDialog dialog(store);
     QObject::connect(&dialog, &IdentityDialog::saved, &notice, &IdentityNotice::refresh);

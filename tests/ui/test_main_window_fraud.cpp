@@ -96,7 +96,7 @@ QStringList painted_row_colours(MainWindow &window, QTableWidget *table, const Q
 // The reports stored in the window's database, newest first.
 QList<FraudReport> stored_reports(qint64 limit = 500)
 {
-    const DatabaseManager db(DB_PATH);
+    DatabaseManager db(DB_PATH);
     return FraudDetector(db).list_reports(limit);
 }
 
@@ -547,7 +547,7 @@ void TestMainWindowFraud::database_failure_during_import()
     const RecordingAudio &audio = fixture.audio;
     DialogCloser boxes;
     {
-        const DatabaseManager db(DB_PATH);
+        DatabaseManager db(DB_PATH);
         FraudDetector(db).add_report(QStringLiteral("email"), QStringLiteral("ancien@x.fr"));
     }
     refuse_reports_from(3);

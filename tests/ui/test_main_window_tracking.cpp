@@ -80,7 +80,7 @@ void refuse_request_writes()
 // `count` requests stored as sent on `sent_at`, written behind the window's back.
 void store_sent_requests(int count, const QString &sent_at)
 {
-    const DatabaseManager db(DB_PATH);
+    DatabaseManager db(DB_PATH);
     for (int i = 0; i < count; ++i)
         db.save_removal_request(QStringLiteral("https://site%1.example/").arg(i), EMAIL, QString(),
                                 QString(), QString(), QStringLiteral("lettre"));
@@ -339,7 +339,7 @@ void TestMainWindowTracking::group_send_saves_one_request_per_recipient()
     DesktopOpener mail_client({QStringLiteral("mailto")});
     // Known only from an earlier run: its source is the stored one. Found again in this run:
     // where this run first found it.
-    const DatabaseManager db(DB_PATH);
+    DatabaseManager db(DB_PATH);
     db.add_collected_email(QStringLiteral("ancien@avant.example"),
                            QStringLiteral("https://avant.example/contact"),
                            QStringLiteral("avant.example"));

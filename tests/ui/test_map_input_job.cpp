@@ -5,6 +5,7 @@
 #include "database/database_manager.h"
 #include "database/sqlite_connection.h"
 #include "graph/map_input_builder.h"
+#include "graph/propagation_map_layout.h"
 #include "intelligence/contact_sources.h"
 #include "intelligence/entity_memory.h"
 #include "support/temp_workdir.h"
@@ -54,6 +55,7 @@ class TestMapInputJob : public QObject
 private Q_SLOTS:
     void slices_give_the_input_of_one_build();
     void empty_lists_give_the_bare_map();
+    void contacts_are_matched_under_the_domain_the_scan_filed_them();
 };
 
 void TestMapInputJob::slices_give_the_input_of_one_build()
@@ -118,6 +120,39 @@ void TestMapInputJob::empty_lists_give_the_bare_map()
     QCOMPARE(job.input().domains.size(), 2);
     QCOMPARE(job.input().domains[1].domain, QStringLiteral("forum.example"));
     QCOMPARE(job.input().unattached_values, 0);
+}
+
+// A scan of "http://WWW.Site.fr/" files its contacts under "site.fr" while the map names the
+// domain "www.site.fr": the contacts still go under it and are drawn.
+void TestMapInputJob::contacts_are_matched_under_the_domain_the_scan_filed_them()
+{
+    TempWorkdir workdir;
+    DatabaseManager db(DB_PATH);
+    EntityMemory memory(db);
+    const QString url = QStringLiteral("http://WWW.Site.fr/");
+    const QString email = QStringLiteral("dpo@site.fr");
+    const QString phone = QStringLiteral("01 42 68 53 00");
+    const QString site = QStringLiteral("site.fr");
+    memory.remember(QStringLiteral("email"), email, url, site);
+    db.add_collected_phone(phone, url, site);
+
+    MapInputJob job(db, {QStringLiteral("Camille"), {url}, {email}, {phone}, {}}, {});
+    job.finish();
+    const MapInput &input = job.input();
+    QCOMPARE(input.domains.size(), 1);
+    QCOMPARE(input.domains[0].domain, QStringLiteral("www.site.fr"));
+    QCOMPARE(input.domains[0].emails, QStringList {email});
+    QCOMPARE(input.domains[0].phones, QStringList {phone});
+    QCOMPARE(input.unattached_values, 0);
+
+    const PropagationMap map = PropagationMapLayout().layout(input);
+    QStringList drawn;
+    for (const MapEdge &edge : map.edges)
+        drawn << map.nodes[edge.from].value + QStringLiteral(" -> ") + map.nodes[edge.to].value;
+    QVERIFY2(drawn.contains(QStringLiteral("www.site.fr -> ") + email),
+             qPrintable(drawn.join(u'|')));
+    QVERIFY2(drawn.contains(QStringLiteral("www.site.fr -> ") + phone),
+             qPrintable(drawn.join(u'|')));
 }
 
 QTEST_MAIN(TestMapInputJob)

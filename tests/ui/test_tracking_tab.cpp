@@ -8,13 +8,13 @@
 #include "privacy/followup_letter.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
+#include "support/desktop_opener.h"
 #include "support/file_permissions.h"
 #include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 #include "theme/theme_manager.h"
 #include "ui/tracking_tab.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,24 +28,6 @@ const QString READ_ONLY = QStringLiteral("⚠ Suivi : attempt to write a readonl
 const QString URL = QStringLiteral("https://annuaire.example/fiche?id=42");
 const QString EMAIL = QStringLiteral("dpo@annuaire.example");
 const QString SUBJECT = QStringLiteral("Demande de suppression de données personnelles");
-
-// Records every URL handed to the desktop for one scheme instead of opening it.
-class DesktopOpener : public QObject
-{
-    Q_OBJECT
-public:
-    explicit DesktopOpener(const QString &scheme) : m_scheme(scheme)
-    {
-        QDesktopServices::setUrlHandler(m_scheme, this, "open");
-    }
-    ~DesktopOpener() override { QDesktopServices::unsetUrlHandler(m_scheme); }
-    QList<QUrl> opened;
-public Q_SLOTS:
-    void open(const QUrl &url) { opened.append(url); }
-
-private:
-    QString m_scheme;
-};
 
 // A tab over a fresh database and identity file in a temporary working folder, with a clock
 // the test sets and the status messages it shows.
@@ -85,10 +67,7 @@ struct Fixture
         tab.refresh();
         return saved.id;
     }
-    RemovalRequestRow stored(int row = 0) const
-    {
-        return RemovalTracker(db).all_requests().at(row);
-    }
+    RemovalRequestRow stored(int row = 0) { return RemovalTracker(db).all_requests().at(row); }
 };
 
 QString french(const QDate &date)
@@ -144,8 +123,8 @@ void TestTrackingTab::request_goes_from_saved_to_exported()
     const UserIdentity jean {QStringLiteral("Jean"), QStringLiteral("Dupont"),
                              QStringLiteral("jean.dupont@exemple.fr"), QString()};
     f.identity.save(jean);
-    DesktopOpener mail_client(QStringLiteral("mailto"));
-    DesktopOpener browser(QStringLiteral("https"));
+    DesktopOpener mail_client({QStringLiteral("mailto")});
+    DesktopOpener browser({QStringLiteral("https")});
     QCOMPARE(f.save(), 1);
     QCOMPARE(f.summary(),
              QStringLiteral("1 demande(s) : 1 préparée(s), 0 en attente de réponse, "
@@ -221,7 +200,7 @@ void TestTrackingTab::buttons_without_a_selection_only_ask_for_one()
 {
     Fixture f;
     f.save();
-    DesktopOpener mail_client(QStringLiteral("mailto"));
+    DesktopOpener mail_client({QStringLiteral("mailto")});
     const QStringList buttons
         = {"mark_sent", "follow_up", "mark_removed", "mark_refused", "prepare_complaint"};
     for (const QString &name : buttons) {

@@ -2,6 +2,7 @@
 
 #include "text/code_point_order.h"
 #include "text/contains_any.h"
+#include "text/url_domain.h"
 #include "text/url_head.h"
 
 #include "config.h"
@@ -281,7 +282,11 @@ QStringList ContactFinder::extract_addresses_from_text(const QString &text)
 
 QString ContactFinder::domain_from_url(const QString &url)
 {
-    return finder_url_head(url).netloc.toLower().remove(QLatin1String("www."));
+    try {
+        return contact_domain_from_url(url);
+    } catch (const UnsplittableUrlError &error) {
+        throw InvalidUrlError(error.what());
+    }
 }
 
 bool ContactFinder::is_search_engine_url(const QString &url)

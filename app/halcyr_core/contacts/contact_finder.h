@@ -63,8 +63,8 @@ public:
     // Postal addresses in the text of the HTML document: distinct, sorted, at most 20.
     static QStringList extract_addresses_from_text(const QString &text);
 
-    // Lower-case network location without "www."; "https://" is assumed without "://".
-    // Throws InvalidUrlError.
+    // contact_domain_from_url: lower-case host and port without "www."; "https://" is
+    // assumed without "://". Throws InvalidUrlError.
     static QString domain_from_url(const QString &url);
     // Throws InvalidUrlError.
     static bool is_search_engine_url(const QString &url);

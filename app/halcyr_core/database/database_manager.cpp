@@ -88,7 +88,7 @@ SqliteConnection DatabaseManager::connect() const
     return SqliteConnection(m_db_path);
 }
 
-void DatabaseManager::init_db() const
+void DatabaseManager::init_db()
 {
     SqliteConnection connection = connect();
     // Creating tables that already exist writes nothing, so a write-protected file would
@@ -100,7 +100,7 @@ void DatabaseManager::init_db() const
     });
 }
 
-qint64 DatabaseManager::create_search(const QString &query) const
+qint64 DatabaseManager::create_search(const QString &query)
 {
     const QString now = current_timestamp();
     return sqlite_operation::run(connect(), [&](SqliteConnection &connection) {
@@ -113,8 +113,7 @@ qint64 DatabaseManager::create_search(const QString &query) const
 }
 
 void DatabaseManager::add_result(qint64 search_id, const QString &title, const QString &url,
-                                 const QString &snippet, const QString &source_type,
-                                 qint64 score) const
+                                 const QString &snippet, const QString &source_type, qint64 score)
 {
     const QString now = current_timestamp();
     sqlite_operation::execute(
@@ -140,14 +139,14 @@ QList<StoredResult> DatabaseManager::list_results(qint64 limit) const
 }
 
 void DatabaseManager::add_collected(const QString &insert_sql, const QString &value,
-                                    const QString &url, const QString &domain) const
+                                    const QString &url, const QString &domain)
 {
     const QString now = current_timestamp();
     sqlite_operation::execute(connect(), insert_sql, value, url, domain, now);
 }
 
 void DatabaseManager::add_collected_email(const QString &email, const QString &url,
-                                          const QString &domain) const
+                                          const QString &domain)
 {
     add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_emails"
                                  " (email, source_url, source_domain, created_at)"
@@ -156,7 +155,7 @@ void DatabaseManager::add_collected_email(const QString &email, const QString &u
 }
 
 void DatabaseManager::add_collected_phone(const QString &phone, const QString &url,
-                                          const QString &domain) const
+                                          const QString &domain)
 {
     add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_phones"
                                  " (phone, source_url, source_domain, created_at)"
@@ -165,7 +164,7 @@ void DatabaseManager::add_collected_phone(const QString &phone, const QString &u
 }
 
 void DatabaseManager::add_collected_address(const QString &address, const QString &url,
-                                            const QString &domain) const
+                                            const QString &domain)
 {
     add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_addresses"
                                  " (address, source_url, source_domain, created_at)"
@@ -225,7 +224,7 @@ QList<CollectedSource> DatabaseManager::collected_email_sources(const QStringLis
 
 void DatabaseManager::save_removal_request(const QString &url, const QString &email,
                                            const QString &site, const QString &data,
-                                           const QString &subject, const QString &text) const
+                                           const QString &subject, const QString &text)
 {
     const QString now = current_timestamp();
     sqlite_operation::execute(
@@ -262,7 +261,7 @@ QList<RemovalRequestRow> DatabaseManager::list_removal_requests(qint64 limit) co
         limit);
 }
 
-void DatabaseManager::update_removal_status(qint64 request_id, const QString &status) const
+void DatabaseManager::update_removal_status(qint64 request_id, const QString &status)
 {
     const QString now = current_timestamp();
     // ?1 is the status, ?2 the stamp (unused when the status stamps nothing), ?3 the id.
@@ -278,7 +277,7 @@ void DatabaseManager::update_removal_status(qint64 request_id, const QString &st
     sqlite_operation::execute(connect(), sql, status, now, request_id);
 }
 
-void DatabaseManager::update_removal_notes(qint64 request_id, const QString &notes) const
+void DatabaseManager::update_removal_notes(qint64 request_id, const QString &notes)
 {
     sqlite_operation::execute(connect(),
                               QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"),

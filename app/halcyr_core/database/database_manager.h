@@ -36,21 +36,20 @@ public:
 
     // Creates the six tables if they are missing; existing tables are left as they are.
     // A file that can only be read is refused (SqliteError, SQLITE_READONLY).
-    void init_db() const;
+    void init_db();
 
-    qint64 create_search(const QString &query) const;
+    qint64 create_search(const QString &query);
     // Insert-or-ignore on the URL: a URL already stored keeps its first row.
     void add_result(qint64 search_id, const QString &title, const QString &url,
                     const QString &snippet = QString(),
-                    const QString &source_type = QStringLiteral("web"), qint64 score = 0) const;
+                    const QString &source_type = QStringLiteral("web"), qint64 score = 0);
     // Newest first.
     QList<StoredResult> list_results(qint64 limit = 500) const;
 
     // Insert-or-ignore on the value: a value already stored keeps its first source.
-    void add_collected_email(const QString &email, const QString &url, const QString &domain) const;
-    void add_collected_phone(const QString &phone, const QString &url, const QString &domain) const;
-    void add_collected_address(const QString &address, const QString &url,
-                               const QString &domain) const;
+    void add_collected_email(const QString &email, const QString &url, const QString &domain);
+    void add_collected_phone(const QString &phone, const QString &url, const QString &domain);
+    void add_collected_address(const QString &address, const QString &url, const QString &domain);
     // Every stored value, ascending.
     QStringList list_collected_emails() const;
     QStringList list_collected_phones() const;
@@ -63,18 +62,17 @@ public:
 
     // Stored with the status "préparée".
     void save_removal_request(const QString &url, const QString &email, const QString &site,
-                              const QString &data, const QString &subject,
-                              const QString &text) const;
+                              const QString &data, const QString &subject, const QString &text);
     // Newest first.
     QList<RemovalRequestRow> list_removal_requests(qint64 limit = 500) const;
     // Sets the status; "envoyée", "relancée" and "supprimée" (exactly) also stamp
     // sent_at, last_followup_at and resolved_at. An unknown id changes nothing.
-    void update_removal_status(qint64 request_id, const QString &status) const;
-    void update_removal_notes(qint64 request_id, const QString &notes) const;
+    void update_removal_status(qint64 request_id, const QString &status);
+    void update_removal_notes(qint64 request_id, const QString &notes);
 
 private:
     void add_collected(const QString &insert_sql, const QString &value, const QString &url,
-                       const QString &domain) const;
+                       const QString &domain);
     QStringList list_values(const QString &select_sql) const;
 
     QString m_db_path;

@@ -314,12 +314,12 @@ void store_batch(SqliteConnection &connection, const QList<PendingReport> &batch
 
 } // namespace
 
-FraudDetector::FraudDetector(const DatabaseManager &db) : m_db(db)
+FraudDetector::FraudDetector(DatabaseManager &db) : m_db(db)
 {
     ensure_tables();
 }
 
-void FraudDetector::ensure_tables() const
+void FraudDetector::ensure_tables()
 {
     sqlite_operation::run(m_db.connect(), [](SqliteConnection &connection) {
         connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
@@ -400,7 +400,7 @@ QString FraudDetector::level_for_score(int score)
 
 void FraudDetector::add_report(const QString &entity_type, const QString &entity_value,
                                const QString &risk_level, const QString &source,
-                               const QString &notes) const
+                               const QString &notes)
 {
     const QString value = normalize_value(entity_type, entity_value);
     if (value.isEmpty())
@@ -465,7 +465,7 @@ QList<FraudVerdict> FraudDetector::analyze_all(const QStringList &emails, const 
 }
 
 int FraudDetector::import_lines(const QStringList &lines, const QString &entity_type,
-                                const QString &source) const
+                                const QString &source)
 {
     // One import is one operation on one connection, written in batches of reports.
     SqliteConnection connection = m_db.connect();

@@ -20,9 +20,9 @@ class FraudDetector
 {
 public:
     // Keeps `db`, which must outlive the detector, and creates the table if missing.
-    explicit FraudDetector(const DatabaseManager &db);
+    explicit FraudDetector(DatabaseManager &db);
 
-    void ensure_tables() const;
+    void ensure_tables();
 
     // Lenient: a French number comes back as "0X XX XX XX XX"; anything else trimmed.
     static QString normalize_phone(const QString &value);
@@ -39,7 +39,7 @@ public:
     void add_report(const QString &entity_type, const QString &entity_value,
                     const QString &risk_level = QStringLiteral("signalé"),
                     const QString &source = QStringLiteral("utilisateur"),
-                    const QString &notes = QString()) const;
+                    const QString &notes = QString());
     // Newest first.
     QList<FraudReport> list_reports(qint64 limit = 500) const;
     std::optional<ReportedStatus> is_reported(const QString &entity_type,
@@ -57,8 +57,8 @@ public:
     // many lines were processed. "auto" tells e-mails, phones and domains apart. Lines are
     // committed in batches; on failure the lines before the failing one stay stored.
     int import_lines(const QStringList &lines, const QString &entity_type = QStringLiteral("auto"),
-                     const QString &source = QStringLiteral("import")) const;
+                     const QString &source = QStringLiteral("import"));
 
 private:
-    const DatabaseManager &m_db;
+    DatabaseManager &m_db;
 };

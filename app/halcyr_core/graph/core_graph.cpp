@@ -1,7 +1,7 @@
 #include "graph/core_graph.h"
 
-#include "search/network_location.h"
 #include "text/code_point_order.h"
+#include "text/url_domain.h"
 
 #include <QSet>
 
@@ -38,7 +38,7 @@ void append_section(QStringList &lines, const QString &title, const QStringList 
 
 QString CoreGraph::domain_from_url(const QString &url) const
 {
-    return halcyr_search::domain_from_url(url);
+    return memory_domain_from_url(url);
 }
 
 QStringList CoreGraph::observed_domains(const QStringList &urls) const

@@ -14,8 +14,8 @@ class CoreGraph
 public:
     using ValuesByDomain = QMap<QString, QStringList>;
 
-    // Network location with every "www." removed, then lower-cased; empty when the URL
-    // cannot be parsed. Never throws.
+    // memory_domain_from_url: network location with every "www." removed, then lower-cased;
+    // empty when the URL cannot be parsed. Never throws.
     QString domain_from_url(const QString &url) const;
 
     QString build_graph_text(const QString &query, const QStringList &urls,

@@ -3,6 +3,7 @@
 #include "graph/map_input.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -21,8 +22,13 @@ public:
         DomainsByValue address_domains;
     };
 
-    // The domains are those of the text map (distinct non-empty domains of `urls`, in
-    // order of first appearance); a value seen on none of them is only counted.
+    // The domains under which a scan of `urls` filed the contacts it found
+    // (contact_domain_from_url), which is how the sources name them.
+    static QSet<QString> contact_domains(const QStringList &urls);
+
+    // The domains are those of the text map (distinct non-empty memory_domain_from_url of
+    // `urls`, in order of first appearance). A value goes under every domain with a URL whose
+    // contact domain is one where the value was seen; a value seen on none is only counted.
     MapInput build(const QString &query, const QStringList &urls, const QStringList &emails,
                    const QStringList &phones, const QStringList &addresses,
                    const Sources &sources) const;

@@ -45,7 +45,7 @@ ContactSources::DomainsByValue ContactSources::entity_domains(const QString &ent
                       return row.column_text(0);
                   });
             if (stored)
-                domains.insert(value, MemoryStore::_loads(*stored));
+                domains.insert(value, MemoryStore::load_list(*stored));
         }
         return domains;
     });

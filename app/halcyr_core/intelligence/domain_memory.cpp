@@ -106,10 +106,10 @@ void write_profile(SqliteConnection &connection, const QString &domain,
                       domain)
               .first_row([](const SqliteStatement &row) {
                   Stored found;
-                  found.lists.emails = MemoryStore::_loads(row.column_text(0));
-                  found.lists.phones = MemoryStore::_loads(row.column_text(1));
-                  found.lists.addresses = MemoryStore::_loads(row.column_text(2));
-                  found.lists.urls = MemoryStore::_loads(row.column_text(3));
+                  found.lists.emails = MemoryStore::load_list(row.column_text(0));
+                  found.lists.phones = MemoryStore::load_list(row.column_text(1));
+                  found.lists.addresses = MemoryStore::load_list(row.column_text(2));
+                  found.lists.urls = MemoryStore::load_list(row.column_text(3));
                   found.scan_count = row.column_int(4);
                   return found;
               });
@@ -131,9 +131,9 @@ void write_profile(SqliteConnection &connection, const QString &domain,
                                      " dpo_found, contact_found, confidence)"
                                      " VALUES (?1, ?2, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"),
                 domain, now, (stored ? stored->scan_count : 0) + pending.upserts,
-                MemoryStore::_dumps(merged.emails), MemoryStore::_dumps(merged.phones),
-                MemoryStore::_dumps(merged.addresses), MemoryStore::_dumps(merged.urls), flags.rgpd,
-                flags.dpo, flags.contact,
+                MemoryStore::dump_list(merged.emails), MemoryStore::dump_list(merged.phones),
+                MemoryStore::dump_list(merged.addresses), MemoryStore::dump_list(merged.urls),
+                flags.rgpd, flags.dpo, flags.contact,
                 score_of(has_value(merged.emails), has_value(merged.phones),
                          has_value(merged.addresses), flags))
         .execute();
@@ -146,7 +146,7 @@ DomainMemory::DomainMemory(DatabaseManager &database) : MemoryStore(database)
     ensure_tables();
 }
 
-void DomainMemory::ensure_tables() const
+void DomainMemory::ensure_tables()
 {
     sqlite_operation::run(db.connect(), [](SqliteConnection &connection) {
         connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS domain_profiles ("
@@ -186,12 +186,12 @@ int DomainMemory::profile_score(const QString &, const QStringList &emails,
 
 void DomainMemory::upsert_domain(const QString &domain, const QStringList &urls,
                                  const QStringList &emails, const QStringList &phones,
-                                 const QStringList &addresses) const
+                                 const QStringList &addresses)
 {
     upsert_domains({{domain, urls, emails, phones, addresses}});
 }
 
-void DomainMemory::upsert_domains(const QList<Upsert> &upserts) const
+void DomainMemory::upsert_domains(const QList<Upsert> &upserts)
 {
     const QString now = current_timestamp();
     QStringList domains;
@@ -248,7 +248,7 @@ std::optional<FullDomainProfile> DomainMemory::get_profile(const QString &domain
 
 void DomainMemory::save_snapshot(const QString &query, qint64 total_urls, qint64 total_emails,
                                  qint64 total_phones, qint64 total_addresses, qint64 high_priority,
-                                 const QString &summary) const
+                                 const QString &summary)
 {
     const QString now = current_timestamp();
     sqlite_operation::execute(

@@ -19,7 +19,7 @@ public:
     // Creates the two tables if missing.
     explicit DomainMemory(DatabaseManager &database);
 
-    void ensure_tables() const;
+    void ensure_tables();
 
     // One upsert_domain call, as a record.
     struct Upsert
@@ -41,18 +41,18 @@ public:
     // domain writes nothing.
     void upsert_domain(const QString &domain, const QStringList &urls = {},
                        const QStringList &emails = {}, const QStringList &phones = {},
-                       const QStringList &addresses = {}) const;
+                       const QStringList &addresses = {});
     // Stores what upsert_domain called on each record in turn would store (every record
     // counts one more scan of its domain), in one transaction that reads and writes each
     // profile once. On failure nothing of the batch is written.
-    void upsert_domains(const QList<Upsert> &upserts) const;
+    void upsert_domains(const QList<Upsert> &upserts);
     // Highest confidence first, then latest last_seen.
     QList<DomainProfile> list_profiles(qint64 limit = 300) const;
     std::optional<FullDomainProfile> get_profile(const QString &domain) const;
 
     void save_snapshot(const QString &query, qint64 total_urls, qint64 total_emails,
                        qint64 total_phones, qint64 total_addresses, qint64 high_priority,
-                       const QString &summary) const;
+                       const QString &summary);
     // Newest first.
     QList<ScanSnapshot> list_snapshots(qint64 limit = 50) const;
 };

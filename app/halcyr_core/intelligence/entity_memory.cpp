@@ -18,7 +18,7 @@ EntityMemory::EntityMemory(DatabaseManager &database) : MemoryStore(database)
     ensure_tables();
 }
 
-void EntityMemory::ensure_tables() const
+void EntityMemory::ensure_tables()
 {
     sqlite_operation::run(db.connect(), [](SqliteConnection &connection) {
         connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entity_memory ("
@@ -44,7 +44,7 @@ void EntityMemory::ensure_tables() const
 }
 
 bool EntityMemory::remember(const QString &entity_type, const QString &entity_value,
-                            const QString &url, const QString &domain) const
+                            const QString &url, const QString &domain)
 {
     const QString value = entity_value.trimmed();
     if (value.isEmpty())
@@ -69,15 +69,16 @@ bool EntityMemory::remember(const QString &entity_type, const QString &entity_va
                       entity_type, value)
                       .first_row([](const SqliteStatement &row) {
                           return Seen {row.column_int(0), row.column_int(1),
-                                       _loads(row.column_text(2)), _loads(row.column_text(3))};
+                                       load_list(row.column_text(2)),
+                                       load_list(row.column_text(3))};
                       });
             if (seen) {
                 SqliteQuery(connection,
                             QStringLiteral("UPDATE entity_memory SET last_seen = ?, seen_count = ?,"
                                            " domains = ?, urls = ? WHERE id = ?"),
                             now, seen->seen_count + 1,
-                            _dumps(seen->domains + single_or_empty(where)),
-                            _dumps(seen->urls + single_or_empty(url)), seen->id)
+                            dump_list(seen->domains + single_or_empty(where)),
+                            dump_list(seen->urls + single_or_empty(url)), seen->id)
                     .execute();
                 return false;
             }
@@ -85,8 +86,8 @@ bool EntityMemory::remember(const QString &entity_type, const QString &entity_va
                         QStringLiteral("INSERT INTO entity_memory (entity_type, entity_value,"
                                        " first_seen, last_seen, seen_count, domains, urls)"
                                        " VALUES (?, ?, ?, ?, 1, ?, ?)"),
-                        entity_type, value, now, now, _dumps(single_or_empty(where)),
-                        _dumps(single_or_empty(url)))
+                        entity_type, value, now, now, dump_list(single_or_empty(where)),
+                        dump_list(single_or_empty(url)))
                 .execute();
             return true;
         });
@@ -119,7 +120,7 @@ QList<EntityRecord> EntityMemory::list_entities(qint64 limit) const
 }
 
 void EntityMemory::save_delta(const QString &query, qint64 new_emails, qint64 new_phones,
-                              qint64 new_addresses, qint64 new_domains, const QString &report) const
+                              qint64 new_addresses, qint64 new_domains, const QString &report)
 {
     const QString now = current_timestamp();
     sqlite_operation::execute(

@@ -1,19 +1,19 @@
 #include "intelligence/memory_store.h"
 
 #include "database/json_string_list.h"
-#include "search/network_location.h"
+#include "text/url_domain.h"
 
 QString MemoryStore::domain_from_url(const QString &url)
 {
-    return halcyr_search::domain_from_url(url);
+    return memory_domain_from_url(url);
 }
 
-QStringList MemoryStore::_loads(const QString &value)
+QStringList MemoryStore::load_list(const QString &value)
 {
     return load_string_list(value);
 }
 
-QString MemoryStore::_dumps(const QStringList &values)
+QString MemoryStore::dump_list(const QStringList &values)
 {
     return dump_string_list(values);
 }

@@ -11,12 +11,13 @@ class DatabaseManager;
 class MemoryStore
 {
 public:
-    // Network location, every "www." removed, then lower-cased; "" when unparseable.
+    // memory_domain_from_url: network location, every "www." removed, then lower-cased; ""
+    // when unparseable. Never throws.
     static QString domain_from_url(const QString &url);
     // Tolerant reader of a stored list: empty, NULL or unreadable text gives the empty list.
-    static QStringList _loads(const QString &value);
+    static QStringList load_list(const QString &value);
     // The stored form of a list: empty values dropped, duplicates removed, code-point order.
-    static QString _dumps(const QStringList &values);
+    static QString dump_list(const QStringList &values);
 
 protected:
     explicit MemoryStore(DatabaseManager &database) : db(database) { }

@@ -23,8 +23,8 @@ qint64 ScanDeltaReport::domain_count(const QStringList &urls)
     return domains.size();
 }
 
-void ScanDeltaReport::save(const EntityMemory &memory, const QString &query, qint64 emails,
-                           qint64 phones, qint64 addresses, const QStringList &urls)
+void ScanDeltaReport::save(EntityMemory &memory, const QString &query, qint64 emails, qint64 phones,
+                           qint64 addresses, const QStringList &urls)
 {
     const QString report = snapshot_text(memory.snapshot_counts());
     memory.save_delta(query, emails, phones, addresses, domain_count(urls), report);

@@ -20,7 +20,7 @@ public:
     // Saves one delta row of the scan of `query`: the three counts as given, the domain
     // count of `urls` and the snapshot text of the memory's current counts. Database
     // failures (SqliteError) go to the caller.
-    static void save(const EntityMemory &memory, const QString &query, qint64 emails, qint64 phones,
+    static void save(EntityMemory &memory, const QString &query, qint64 emails, qint64 phones,
                      qint64 addresses, const QStringList &urls);
     // Per row, newest first as listed: "{created_at} — {query}", the counts line, the
     // report and an empty line; "Aucune nouveauté enregistrée." when there is no row.

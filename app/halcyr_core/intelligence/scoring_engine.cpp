@@ -2,8 +2,8 @@
 
 #include "intelligence/lead_keywords.h"
 #include "intelligence/star_rating.h"
-#include "search/network_location.h"
 #include "text/contains_any.h"
+#include "text/url_head.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -81,7 +81,7 @@ QStringList query_tokens(const QString &query)
 // be parsed, so that one odd row never stops a report.
 QString domain_of(const QString &url)
 {
-    QString domain = halcyr_search::network_location(url).value_or(QString());
+    QString domain = checked_network_location(url).value_or(QString());
     return domain.remove(QStringLiteral("www."));
 }
 

@@ -29,7 +29,7 @@ UserIdentity IdentityStore::identity() const
             settings.value(EMAIL).toString(), settings.value(POSTAL_ADDRESS).toString()};
 }
 
-void IdentityStore::save(const UserIdentity &identity) const
+void IdentityStore::save(const UserIdentity &identity)
 {
     const bool was_saved = is_saved();
     const UserIdentity previous = this->identity();

@@ -26,7 +26,7 @@ public:
     UserIdentity identity() const;
     // Stores the four values as given; throws IdentityStoreError when the file cannot be
     // written.
-    void save(const UserIdentity &identity) const;
+    void save(const UserIdentity &identity);
 
 private:
     QString m_path;

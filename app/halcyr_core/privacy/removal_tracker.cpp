@@ -4,14 +4,14 @@
 
 #include <limits>
 
-RemovalTracker::RemovalTracker(const DatabaseManager &db) : m_db(db) { }
+RemovalTracker::RemovalTracker(DatabaseManager &db) : m_db(db) { }
 
 QList<RemovalRequestRow> RemovalTracker::all_requests() const
 {
     return m_db.list_removal_requests(std::numeric_limits<qint64>::max());
 }
 
-SavedRequest RemovalTracker::save(const RemovalRequestDraft &draft) const
+SavedRequest RemovalTracker::save(const RemovalRequestDraft &draft)
 {
     if (const auto open = find_open_request(all_requests(), draft.email, draft.url))
         return {open->id, false};

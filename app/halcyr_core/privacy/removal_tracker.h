@@ -30,12 +30,12 @@ struct SavedRequest
 class RemovalTracker
 {
 public:
-    explicit RemovalTracker(const DatabaseManager &db);
+    explicit RemovalTracker(DatabaseManager &db);
 
     // Every stored request, newest first, without the listing's default cap.
     QList<RemovalRequestRow> all_requests() const;
-    SavedRequest save(const RemovalRequestDraft &draft) const;
+    SavedRequest save(const RemovalRequestDraft &draft);
 
 private:
-    const DatabaseManager &m_db;
+    DatabaseManager &m_db;
 };

@@ -1,7 +1,7 @@
 #include "search/core_search.h"
 
 #include "config.h"
-#include "search/network_location.h"
+#include "text/url_domain.h"
 
 #include <QSet>
 #include <QStringList>
@@ -52,7 +52,7 @@ bool exempt_from_key_rule(const QString &source_type)
 
 QString CoreSearch::normalize_domain(const QString &url) const
 {
-    return halcyr_search::domain_from_url(url);
+    return memory_domain_from_url(url);
 }
 
 QList<SearchResult> CoreSearch::deduplicate_results(const QList<SearchResult> &results) const

@@ -10,8 +10,8 @@
 class CoreSearch
 {
 public:
-    // Network location with every lower-case "www." removed, then lower-cased; "" when
-    // the URL cannot be parsed.
+    // memory_domain_from_url: network location with every lower-case "www." removed, then
+    // lower-cased; "" when the URL cannot be parsed.
     QString normalize_domain(const QString &url) const;
 
     // The first occurrence wins; rows keep their order.

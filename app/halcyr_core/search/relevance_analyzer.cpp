@@ -1,7 +1,7 @@
 #include "search/relevance_analyzer.h"
 
 #include "config.h"
-#include "search/network_location.h"
+#include "text/url_head.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -88,7 +88,7 @@ RelevanceAnalysis RelevanceAnalyzer::score_url(const QString &query, const QStri
             score += group.points;
     }
 
-    const std::optional<QString> location = halcyr_search::network_location(url);
+    const std::optional<QString> location = checked_network_location(url);
     if (!location)
         throw RelevanceError("URL illisible : " + url.toStdString());
     QString domain = QString(*location).remove(QStringLiteral("www."));

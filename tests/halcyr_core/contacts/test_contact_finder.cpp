@@ -137,8 +137,8 @@ void TestContactFinder::splits_urls_data()
         << QStringLiteral("mairie-exemple.fr") << QStringLiteral("https://WWW.Mairie-Exemple.FR");
     QTest::newRow("no scheme") << QStringLiteral("www.Site.fr/equipe") << QStringLiteral("site.fr")
                                << QStringLiteral("https://www.Site.fr");
-    QTest::newRow("port and user part")
-        << QStringLiteral("http://agent@www.site.fr:8080/x") << QStringLiteral("agent@site.fr:8080")
+    QTest::newRow("port kept, user part dropped")
+        << QStringLiteral("http://agent@www.site.fr:8080/x") << QStringLiteral("site.fr:8080")
         << QStringLiteral("http://agent@www.site.fr:8080");
     QTest::newRow("upper-case scheme")
         << QStringLiteral("HTTP://site.fr") << QStringLiteral("site.fr")
@@ -194,6 +194,8 @@ void TestContactFinder::tells_search_engine_urls_data()
     QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
     QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
     QTest::newRow("ordinary site") << QStringLiteral("https://mairie.fr/") << false;
+    QTest::newRow("engine name as user information")
+        << QStringLiteral("https://www.google.fr@mairie.fr/") << false;
 }
 
 void TestContactFinder::tells_search_engine_urls()

@@ -99,7 +99,7 @@ void TestCollectedContacts::labels()
 void TestCollectedContacts::list_collected_gives_the_three_stored_lists()
 {
     TempWorkdir workdir;
-    const DatabaseManager db(QStringLiteral("data/test.sqlite3"));
+    DatabaseManager db(QStringLiteral("data/test.sqlite3"));
     QCOMPARE(db.list_collected().emails, QStringList());
     db.add_collected_email(QStringLiteral("b@site.fr"), "https://site.fr", "site.fr");
     db.add_collected_email(QStringLiteral("a@site.fr"), "https://site.fr", "site.fr");

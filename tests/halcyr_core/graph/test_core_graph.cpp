@@ -46,8 +46,8 @@ void TestCoreGraph::domain_from_url_data()
                                        << "www.site.fr";
     QTest::newRow("www inside the host") << "https://fr.www.site.fr"
                                          << "fr.site.fr";
-    QTest::newRow("user part and port kept") << "https://Jean@www.Site.fr:8080/a"
-                                             << "jean@site.fr:8080";
+    QTest::newRow("user part dropped, port kept") << "https://Jean@www.Site.fr:8080/a"
+                                                  << "site.fr:8080";
     QTest::newRow("query and fragment cut") << "http://site.fr?q=a/b#c"
                                             << "site.fr";
     QTest::newRow("scheme-relative") << "//www.site.fr/x"

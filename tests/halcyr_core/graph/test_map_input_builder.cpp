@@ -9,6 +9,7 @@ class TestMapInputBuilder : public QObject
 private Q_SLOTS:
     void values_go_under_the_domains_they_were_seen_on();
     void domains_follow_the_text_map();
+    void values_are_matched_under_the_domain_the_scan_filed_them();
 };
 
 void TestMapInputBuilder::values_go_under_the_domains_they_were_seen_on()
@@ -47,6 +48,31 @@ void TestMapInputBuilder::domains_follow_the_text_map()
     QCOMPARE(input.domains.size(), 2);
     QCOMPARE(input.domains[0].domain, QStringLiteral("zeta.example"));
     QCOMPARE(input.domains[1].domain, QStringLiteral("alpha.example"));
+}
+
+// A scan files what it finds on "http://WWW.Site.fr/" and "https://site.fr/" under "site.fr"; the
+// map names those URLs' domains "www.site.fr" and "site.fr", and the value goes under both.
+void TestMapInputBuilder::values_are_matched_under_the_domain_the_scan_filed_them()
+{
+    const QStringList urls
+        = {QStringLiteral("http://WWW.Site.fr/"), QStringLiteral("https://site.fr/"),
+           QStringLiteral("https://evil@autre.fr/")};
+    QCOMPARE(MapInputBuilder::contact_domains(urls),
+             QSet<QString>({QStringLiteral("site.fr"), QStringLiteral("autre.fr")}));
+    MapInputBuilder::Sources sources;
+    sources.email_domains = {{QStringLiteral("dpo@site.fr"), {QStringLiteral("site.fr")}},
+                             {QStringLiteral("x@autre.fr"), {QStringLiteral("autre.fr")}}};
+    const MapInput input = MapInputBuilder().build(
+        QString(), urls, {QStringLiteral("dpo@site.fr"), QStringLiteral("x@autre.fr")}, {}, {},
+        sources);
+    QCOMPARE(input.domains.size(), 3);
+    QCOMPARE(input.domains[0].domain, QStringLiteral("www.site.fr"));
+    QCOMPARE(input.domains[0].emails, QStringList({"dpo@site.fr"}));
+    QCOMPARE(input.domains[1].domain, QStringLiteral("site.fr"));
+    QCOMPARE(input.domains[1].emails, QStringList({"dpo@site.fr"}));
+    QCOMPARE(input.domains[2].domain, QStringLiteral("autre.fr"));
+    QCOMPARE(input.domains[2].emails, QStringList({"x@autre.fr"}));
+    QCOMPARE(input.unattached_values, 0);
 }
 
 QTEST_APPLESS_MAIN(TestMapInputBuilder)

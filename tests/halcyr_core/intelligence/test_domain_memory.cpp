@@ -146,8 +146,9 @@ void TestDomainMemory::domain_from_url_data()
                                               << "shop.example.com";
     QTest::newRow("upper-case WWW. kept, lower-cased") << "https://WWW.Example.com"
                                                        << "www.example.com";
-    QTest::newRow("user information and port kept") << "https://user:pw@www.host.fr:8080/p?q=1#f"
-                                                    << "user:pw@host.fr:8080";
+    QTest::newRow("user information dropped, port kept")
+        << "https://user:pw@www.host.fr:8080/p?q=1#f"
+        << "host.fr:8080";
     QTest::newRow("query right after host") << "https://host.fr?next=//other.fr"
                                             << "host.fr";
     QTest::newRow("fragment right after host") << "https://host.fr#//other.fr"
@@ -345,7 +346,7 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
         {"broken.fr", {}, {"new@broken.fr"}, {}, {}},
         {"x.fr", {}, {}, {}, {}},
     };
-    const auto seed = [](const DomainMemory &memory, const QString &path) {
+    const auto seed = [](DomainMemory &memory, const QString &path) {
         memory.upsert_domain("x.fr", {"https://x.fr/privacy"}, {"c@x.fr"});
         memory.upsert_domain("broken.fr", {"https://broken.fr/"}, {"old@broken.fr"});
         sq::execute(path,
@@ -364,7 +365,7 @@ void TestDomainMemory::batch_stores_what_the_upserts_in_turn_store()
     const QList<QStringList> one_by_one = sq::rows(path(), columns);
 
     DatabaseManager other_db(QStringLiteral("data/batch.sqlite3"));
-    const DomainMemory other(other_db);
+    DomainMemory other(other_db);
     seed(other, other_db.db_path());
     other.upsert_domains(upserts);
 

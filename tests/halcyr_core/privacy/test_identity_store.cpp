@@ -67,7 +67,7 @@ void TestIdentityStore::values_come_back_as_typed()
 void TestIdentityStore::a_later_save_replaces_the_identity()
 {
     QTemporaryDir dir;
-    const IdentityStore store(dir.filePath(QStringLiteral("identity.ini")));
+    IdentityStore store(dir.filePath(QStringLiteral("identity.ini")));
     store.save({QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("j@d.fr"),
                 QStringLiteral("Paris")});
     store.save({QStringLiteral("Zoé"), QString(), QStringLiteral("z@l.fr"), QString()});
@@ -80,7 +80,7 @@ void TestIdentityStore::unwritable_file_throws_and_keeps_the_defaults()
     // The file's place is taken by a folder, so it can never be written.
     const QString path = dir.filePath(QStringLiteral("identity.ini"));
     QVERIFY(QDir().mkpath(path));
-    const IdentityStore store(path);
+    IdentityStore store(path);
     QVERIFY_THROWS_EXCEPTION(
         IdentityStoreError, store.save({QStringLiteral("Jean"), {}, QStringLiteral("j@d.fr"), {}}));
     QVERIFY(!store.is_saved());
@@ -90,7 +90,7 @@ void TestIdentityStore::unwritable_file_throws_and_keeps_the_defaults()
 void TestIdentityStore::read_only_file_throws_and_keeps_the_saved_identity()
 {
     QTemporaryDir dir;
-    const IdentityStore store(dir.filePath(QStringLiteral("identity.ini")));
+    IdentityStore store(dir.filePath(QStringLiteral("identity.ini")));
     const UserIdentity saved {QStringLiteral("Jean"), QStringLiteral("Dupont"),
                               QStringLiteral("j@d.fr"), QString()};
     store.save(saved);

@@ -37,7 +37,7 @@ void TestRemovalTracker::save_returns_the_new_number()
 {
     QTemporaryDir dir;
     DatabaseManager db(dir.filePath(QStringLiteral("data/db.sqlite3")));
-    const RemovalTracker tracker(db);
+    RemovalTracker tracker(db);
     const SavedRequest first = tracker.save(draft(EMAIL, URL));
     const SavedRequest second = tracker.save(draft(EMAIL, URL + QStringLiteral("&p=2")));
     QVERIFY(first.created && second.created);
@@ -53,7 +53,7 @@ void TestRemovalTracker::open_request_is_kept_instead_of_a_duplicate()
 {
     QTemporaryDir dir;
     DatabaseManager db(dir.filePath(QStringLiteral("db.sqlite3")));
-    const RemovalTracker tracker(db);
+    RemovalTracker tracker(db);
     tracker.save(draft(EMAIL, URL));
     db.update_removal_status(1, QStringLiteral("envoyée"));
 
@@ -67,7 +67,7 @@ void TestRemovalTracker::closed_request_lets_a_new_one_be_saved()
 {
     QTemporaryDir dir;
     DatabaseManager db(dir.filePath(QStringLiteral("db.sqlite3")));
-    const RemovalTracker tracker(db);
+    RemovalTracker tracker(db);
     tracker.save(draft(EMAIL, URL));
     db.update_removal_status(1, QStringLiteral("refusée"));
     const SavedRequest again = tracker.save(draft(EMAIL, URL));
@@ -79,7 +79,7 @@ void TestRemovalTracker::duplicates_are_found_beyond_the_listing_cap()
 {
     QTemporaryDir dir;
     DatabaseManager db(dir.filePath(QStringLiteral("db.sqlite3")));
-    const RemovalTracker tracker(db);
+    RemovalTracker tracker(db);
     tracker.save(draft(EMAIL, URL));
     for (int n = 0; n < 500; ++n)
         tracker.save(draft(EMAIL, URL + QStringLiteral("&n=%1").arg(n)));
@@ -95,7 +95,7 @@ void TestRemovalTracker::failed_save_reaches_the_caller()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("db.sqlite3"));
     DatabaseManager db(path);
-    const RemovalTracker tracker(db);
+    RemovalTracker tracker(db);
     tracker.save(draft(EMAIL, URL));
     {
         ReadOnlyFile read_only(path);

@@ -69,8 +69,8 @@ void TestCoreSearch::normalize_domain_data()
                                          << "shop.example.com";
     QTest::newRow("every www removed") << "http://www.a.www.b.fr"
                                        << "a.b.fr";
-    QTest::newRow("user and port kept") << "https://User:Pw@www.Example.com:8080/p?q=1#f"
-                                        << "user:pw@example.com:8080";
+    QTest::newRow("user dropped, port kept") << "https://User:Pw@www.Example.com:8080/p?q=1#f"
+                                             << "example.com:8080";
     QTest::newRow("ipv6 with port") << "http://[::1]:8080/"
                                     << "[::1]:8080";
     QTest::newRow("network-path reference") << "//www.host.fr/p"
