@@ -170,7 +170,7 @@ void TestScanWorkerHttp::stop_cuts_the_gets_in_flight_short()
 }
 
 // Every page of these sites hangs; after stop() the scan ends as soon as the GETs in
-// flight reach their time-out: no further page is fetched and no later URL is started.
+// flight end: no further page is fetched and no later URL is started.
 void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
 {
     HttpFixture server;
