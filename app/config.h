@@ -62,3 +62,14 @@ inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;
+// Most contact values of each kind (e-mail addresses, phone numbers, postal addresses) kept
+// from one page, and from one site; the rest are dropped, and the source's console block
+// says how many.
+constexpr int CONTACT_VALUES_PER_PAGE = 100;
+constexpr int CONTACT_VALUES_PER_SITE = 300;
+// Longest e-mail and postal address, in UTF-16 units: a longer match is no value.
+constexpr int EMAIL_MAX_LENGTH = 320;
+constexpr int POSTAL_ADDRESS_MAX_LENGTH = 200;
+// The waiting a site's crawl may spend, in page time-outs: once its pages have taken that
+// long in all, its remaining pages are not asked for.
+constexpr int SITE_BUDGET_PAGE_TIMEOUTS = 3;

@@ -49,7 +49,8 @@ class OnePageClient : public HttpClient
 public:
     void serve(const QString *page) { m_page = page; }
 
-    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    HttpResponse get(const QString &url, const HttpHeaders &, int,
+                     const std::atomic_bool &) override
     {
         if (m_page && url.endsWith(QLatin1String(".localhost/")))
             return {200, *m_page};

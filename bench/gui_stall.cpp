@@ -38,7 +38,8 @@ constexpr int EMAILS_PER_SITE = 4;
 class GeneratedWeb : public HttpClient
 {
 public:
-    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    HttpResponse get(const QString &url, const HttpHeaders &, int,
+                     const std::atomic_bool &) override
     {
         const QUrl parsed(url);
         const QString host = parsed.host();

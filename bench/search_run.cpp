@@ -34,7 +34,7 @@ const QString TERM = QStringLiteral("+33 6 12 34 56 78");
 class FailingHttpClient : public HttpClient
 {
 public:
-    HttpResponse get(const QString &, const HttpHeaders &, int) override
+    HttpResponse get(const QString &, const HttpHeaders &, int, const std::atomic_bool &) override
     {
         throw HttpError("aucun réseau pendant la mesure");
     }

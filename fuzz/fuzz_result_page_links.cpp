@@ -18,7 +18,8 @@ class BodyClient : public HttpClient
 {
 public:
     QString body;
-    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    HttpResponse get(const QString &url, const HttpHeaders &, int,
+                     const std::atomic_bool &) override
     {
         if (url == ENGINE_URL || url.endsWith(u'/'))
             return {200, body};

@@ -45,6 +45,7 @@ IdentityDialog::IdentityDialog(IdentityStore &store, QWidget *parent)
     m_error = new QLabel;
     m_error->setObjectName(QStringLiteral("identity_error"));
     m_error->setWordWrap(true);
+    m_error->setTextFormat(Qt::PlainText);
     m_error->hide();
     layout->addWidget(m_error);
 

@@ -4,6 +4,7 @@
 #include "reports/exporter.h"
 #include "theme/data_palette.h"
 #include "ui/map_graphics_view.h"
+#include "ui/widget_factory.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -55,7 +56,7 @@ public:
         setData(PropagationMapView::KindKey, int(node.kind));
         setData(PropagationMapView::NewKey, node.is_new);
         setData(PropagationMapView::ValueKey, node.value);
-        setToolTip(node.value);
+        setToolTip(widgets::plain_tooltip(node.value));
     }
 
     QRectF boundingRect() const override { return m_bounds; }

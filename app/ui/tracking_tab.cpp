@@ -280,6 +280,7 @@ void TrackingTab::export_html()
     }
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Export"),
                                 QDir::toNativeSeparators(path), QMessageBox::Ok, this);
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace widgets {
@@ -22,6 +23,11 @@ void append_row(QTableWidget *table, const QStringList &cells)
     table->insertRow(row);
     for (int column = 0; column < cells.size(); ++column)
         table->setItem(row, column, read_only_item(cells.at(column)));
+}
+
+QString plain_tooltip(const QString &text)
+{
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
 }
 
 QLineEdit *long_line_edit(const QString &text)

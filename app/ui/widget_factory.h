@@ -20,6 +20,11 @@ void append_row(QTableWidget *table, const QStringList &cells);
 // A title in the theme's section style.
 QLabel *section_title(const QString &text);
 
+// The tooltip that shows `text` literally: Qt renders a tooltip as rich text when it looks
+// like markup, so text from a page (or a "//host/share" image source in it) is escaped into
+// rich text of its own. Empty for an empty text.
+QString plain_tooltip(const QString &text);
+
 // A line edit that keeps whole texts far longer than QLineEdit's default limit of 32,767
 // characters (pasted URLs, addresses, subjects).
 QLineEdit *long_line_edit(const QString &text = QString());

@@ -404,6 +404,8 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
                         .arg(addresses));
     if (result->engine_page)
         report_engine_line(*result->engine_page);
+    for (const QString &line : result->notices)
+        Q_EMIT progress(line);
     Q_EMIT domain_summary(domain, pages, emails, phones, addresses);
     m_contacts_reported += emails + phones + addresses;
 

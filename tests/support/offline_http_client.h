@@ -10,7 +10,7 @@
 class OfflineHttpClient : public HttpClient
 {
 public:
-    HttpResponse get(const QString &, const HttpHeaders &, int) override
+    HttpResponse get(const QString &, const HttpHeaders &, int, const std::atomic_bool &) override
     {
         throw HttpError("Could not resolve host (offline test transport)");
     }

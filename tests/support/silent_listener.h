@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,12 @@ public:
     SilentListener &operator=(const SilentListener &) = delete;
 
     quint16 port() const { return m_port; }
+    // Whether a client has connected (its connection waits in the backlog).
+    bool was_reached() const
+    {
+        pollfd waiting {m_socket, POLLIN, 0};
+        return ::poll(&waiting, 1, 0) > 0;
+    }
 
 private:
     int m_socket = -1;

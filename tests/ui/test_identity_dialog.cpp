@@ -102,6 +102,7 @@ void TestIdentityDialog::failed_save_keeps_the_dialog_open()
     QVERIFY(dialog.isVisible());
     auto *error = field<QLabel>(dialog, "identity_error");
     QVERIFY(!error->isHidden());
+    QCOMPARE(error->textFormat(), Qt::PlainText);
     QVERIFY2(error->text().startsWith(QStringLiteral("⚠ Identité : Impossible d'enregistrer")),
              qPrintable(error->text()));
     QVERIFY(!notice.isHidden());

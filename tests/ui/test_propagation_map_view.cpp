@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSvgRenderer>
+#include <QTextDocument>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -24,6 +25,7 @@ private Q_SLOTS:
     void wheel_zooms_and_fit_shows_everything();
     void export_writes_a_png_and_an_svg();
     void export_button_reports_success_and_failure();
+    void shows_page_text_literally_in_tooltips();
 };
 
 namespace {
@@ -229,6 +231,36 @@ void TestPropagationMapView::export_button_reports_success_and_failure()
     QCOMPARE(failed.size(), 1);
     QVERIFY(failed[0][0].toString().startsWith(QStringLiteral("Impossible de créer le dossier")));
     QCOMPARE(exported.size(), 1);
+}
+
+// Values taken from pages, markup included, read in their tooltips as they are written:
+// no heading, no image loaded from a share.
+void TestPropagationMapView::shows_page_text_literally_in_tooltips()
+{
+    const QString address
+        = QStringLiteral("12 rue <img src=//hote/partage/x.png><h1>Cliquez ici</h1> 75001 Paris");
+    const QString email = QStringLiteral("<b>gras</b>@site.example");
+    const QString domain = QStringLiteral("a&amp;b.example");
+    MapInput input = small_map_input();
+    input.domains.append({domain, {email}, {}, {address}});
+    PropagationMapView view;
+    view.show_map(input);
+
+    QStringList literal;
+    for (QGraphicsItem *node : items_of(view.scene(), PropagationMapView::NodePart)) {
+        const QString tooltip = node->toolTip();
+        QVERIFY2(!tooltip.contains(QLatin1String("<img"))
+                     && !tooltip.contains(QLatin1String("<h1")),
+                 qPrintable(tooltip));
+        QVERIFY(Qt::mightBeRichText(tooltip));
+        QTextDocument shown;
+        shown.setHtml(tooltip);
+        QCOMPARE(shown.toPlainText(), node->data(PropagationMapView::ValueKey).toString());
+        literal.append(shown.toPlainText());
+    }
+    QVERIFY(literal.contains(address));
+    QVERIFY(literal.contains(email));
+    QVERIFY(literal.contains(domain));
 }
 
 QTEST_MAIN(TestPropagationMapView)

@@ -32,7 +32,8 @@ const QString BUSY_MESSAGE
 class TwoSites : public HttpClient
 {
 public:
-    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    HttpResponse get(const QString &url, const HttpHeaders &, int,
+                     const std::atomic_bool &) override
     {
         const QUrl parsed(url);
         if (parsed.path() != QLatin1String("/") && !parsed.path().isEmpty())
@@ -48,10 +49,11 @@ public:
 class SlowSites : public TwoSites
 {
 public:
-    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout) override
+    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout,
+                     const std::atomic_bool &cancel) override
     {
         QThread::msleep(20);
-        return TwoSites::get(url, headers, timeout);
+        return TwoSites::get(url, headers, timeout, cancel);
     }
 };
 

@@ -253,6 +253,25 @@ void TestScanWorker::reports_one_result_data()
                         ev("progress", {"   Aucun contact fiable extrait pour ce domaine."})}
         << 0;
 
+    // The finder's notices come right after the counts, as written.
+    ContactScanResult flooded = contacts(d, 2, {"contact@exemple.fr"});
+    flooded.notices = QStringList {
+        QStringLiteral("   ⚠ Site trop lent : lent.fr abandonné après 16 s."),
+        QStringLiteral("   ⚠ 12 valeur(s) ignorée(s) au-delà de la limite sur crue.fr."),
+    };
+    QTest::newRow("with notices")
+        << flooded
+        << QStringList {ev("progress", {SEPARATOR}),
+                        ev("progress", {"🟢 Analyse 1/1 — google.com"}),
+                        ev("progress",
+                           {"   Pages : 2 | Emails : 1 | Téléphones : 0 | Adresses : 0"}),
+                        ev("progress", {"   ⚠ Site trop lent : lent.fr abandonné après 16 s."}),
+                        ev("progress",
+                           {"   ⚠ 12 valeur(s) ignorée(s) au-delà de la limite sur crue.fr."}),
+                        ev("domain_summary", {d, "2", "1", "0", "0"}),
+                        ev("email_found", {"contact@exemple.fr", url, d})}
+        << 1;
+
     QTest::newRow("empty record")
         << ContactScanResult {}
         << QStringList {ev("progress", {"🔎 Analyse 1/1 — aucune réponse exploitable."})} << 0;

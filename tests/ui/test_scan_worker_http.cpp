@@ -4,6 +4,7 @@
 
 #include "contacts/curl_http_client.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -16,6 +17,7 @@ private Q_SLOTS:
     void scans_engine_page_and_site();
     void url_rejected_by_finder_ends_scan();
     void stop_ends_the_scan_after_the_gets_in_flight();
+    void stop_cuts_the_gets_in_flight_short();
     void scans_every_engine_answer();
     void stop_ends_a_wait_for_an_engine_host();
 };
@@ -137,8 +139,38 @@ void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
     QVERIFY(server.requests().isEmpty());
 }
 
+// Pages that would hold the scan for their 30 s time-out: the stop cuts the GETs in flight
+// short and the scan ends at once, with its stop lines.
+void TestScanWorkerHttp::stop_cuts_the_gets_in_flight_short()
+{
+    HttpFixture server;
+    QStringList urls;
+    for (int i = 1; i <= 3; ++i) {
+        const QString host = QStringLiteral("fige-%1.fr").arg(i);
+        server.route(host, "/", CannedResponse::hang());
+        urls.append(QStringLiteral("https://%1/").arg(host));
+    }
+    const auto finder
+        = std::make_shared<const ContactFinder>(30, CurlHttpClient::loopback(server.port()));
+    EmailScanWorker worker(urls, finder, 80, 2);
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+
+    QTRY_COMPARE(server.requests().size(), 2);
+    QElapsedTimer clock;
+    clock.start();
+    worker.stop();
+    QVERIFY(scan.wait_finished(recorder, 10000));
+
+    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(server.requests().size(), 2);
+    QVERIFY(recorder.events().contains(ScanRecorder::event(
+        "progress", {QStringLiteral("⏹ Scan arrêté : 0/3 sources analysées.")})));
+}
+
 // Every page of these sites hangs; after stop() the scan ends as soon as the GETs in
-// flight reach their time-out: no further page is fetched and no later URL is started.
+// flight end: no further page is fetched and no later URL is started.
 void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
 {
     HttpFixture server;

@@ -185,6 +185,7 @@ void TestTrackingTab::request_goes_from_saved_to_exported()
     QVERIFY(box);
     QCOMPARE(box->windowTitle(), QStringLiteral("Export"));
     QCOMPARE(box->icon(), QMessageBox::Information);
+    QCOMPARE(box->textFormat(), Qt::PlainText);
     QVERIFY(box->text().startsWith(
         QDir::toNativeSeparators(QStringLiteral("data/exports/suivi_demandes_"))));
     QFile file(QDir::fromNativeSeparators(box->text()));

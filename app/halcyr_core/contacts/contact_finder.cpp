@@ -2,6 +2,7 @@
 
 #include "text/code_point_order.h"
 #include "text/contains_any.h"
+#include "text/format_characters.h"
 #include "text/url_domain.h"
 #include "text/url_head.h"
 
@@ -15,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 namespace {
@@ -49,7 +51,9 @@ const QString NO_DIRECT_LINK_LINE
 
 bool has_search_engine_marker(const QString &domain)
 {
-    return contains_any(domain, ContactFinder::SEARCH_ENGINE_DOMAINS);
+    return std::any_of(
+        ContactFinder::SEARCH_ENGINE_DOMAINS.begin(), ContactFinder::SEARCH_ENGINE_DOMAINS.end(),
+        [&](const QString &marker) { return SearchEngines::marks_host(domain, marker); });
 }
 
 // The head of a URL as the finder reads it: "https://" is assumed without "://", leading
@@ -93,7 +97,7 @@ QString link_value(const QString &href)
     const qsizetype query = value.indexOf(QLatin1Char('?'));
     if (query >= 0)
         value.truncate(query);
-    return value.trimmed();
+    return without_format_characters(value).trimmed();
 }
 
 QStringList addresses_in_document_text(const QString &document_text)
@@ -101,9 +105,10 @@ QStringList addresses_in_document_text(const QString &document_text)
     QSet<QString> addresses;
     QRegularExpressionMatchIterator matches = ContactFinder::POSTAL_RE.globalMatch(document_text);
     while (matches.hasNext()) {
-        QString address = matches.next().captured(0).trimmed();
+        QString address = without_format_characters(matches.next().captured(0)).trimmed();
         address.replace(QLatin1Char('\n'), QLatin1String(", "));
-        addresses.insert(address);
+        if (address.size() <= POSTAL_ADDRESS_MAX_LENGTH)
+            addresses.insert(address);
     }
     return sorted(addresses).mid(0, MAX_ADDRESSES);
 }
@@ -114,6 +119,56 @@ struct ContactSets
     QSet<QString> phones;
     QSet<QString> addresses;
 };
+
+// The values of one site, bounded: at most CONTACT_VALUES_PER_PAGE of each kind from a page
+// (the first in code-point order) and CONTACT_VALUES_PER_SITE of each kind in all.
+class BoundedContacts
+{
+public:
+    void add_page(const ContactSets &page)
+    {
+        add(page.emails, m_kept.emails, m_seen.emails);
+        add(page.phones, m_kept.phones, m_seen.phones);
+        add(page.addresses, m_kept.addresses, m_seen.addresses);
+    }
+
+    const ContactSets &kept() const { return m_kept; }
+
+    // Distinct values met and not kept.
+    qsizetype ignored() const
+    {
+        return m_seen.emails.size() - m_kept.emails.size() + m_seen.phones.size()
+            - m_kept.phones.size() + m_seen.addresses.size() - m_kept.addresses.size();
+    }
+
+private:
+    static void add(const QSet<QString> &page, QSet<QString> &kept, QSet<QString> &seen)
+    {
+        seen.unite(page);
+        const QStringList values = sorted(page);
+        for (qsizetype i = 0; i < values.size() && i < CONTACT_VALUES_PER_PAGE; ++i) {
+            if (kept.size() < CONTACT_VALUES_PER_SITE || kept.contains(values[i]))
+                kept.insert(values[i]);
+        }
+    }
+
+    ContactSets m_kept;
+    ContactSets m_seen;
+};
+
+// Adds the time of its scope to a total.
+struct WaitClock
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::duration &total;
+    Clock::time_point start = Clock::now();
+    ~WaitClock() { total += Clock::now() - start; }
+};
+
+const QString IGNORED_VALUES_LINE
+    = QStringLiteral("   ⚠ %1 valeur(s) ignorée(s) au-delà de la limite sur %2.");
+const QString SLOW_SITE_LINE = QStringLiteral("   ⚠ Site trop lent : %1 abandonné après %2 s.");
+const QString SLOW_SITE_SKIP = QStringLiteral(" -> site trop lent, page non demandée");
 
 // The failures after which a site's remaining pages are not asked for.
 bool is_transport_failure(HttpFailure kind)
@@ -254,7 +309,7 @@ QStringList ContactFinder::extract_emails_from_text(const QString &text)
         while (end > begin && edge_punctuation.contains(match[end - 1]))
             --end;
         const QString email = match.mid(begin, end - begin).toLower();
-        if (contains_any(email, skipped_parts))
+        if (email.size() > EMAIL_MAX_LENGTH || contains_any(email, skipped_parts))
             continue;
         if (std::any_of(skipped_prefixes.begin(), skipped_prefixes.end(),
                         [&](const QString &prefix) { return email.startsWith(prefix); }))
@@ -318,11 +373,12 @@ struct ContactFinder::ResultPage
     QStringList links;
 };
 
-ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url) const
+ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url,
+                                                          const std::atomic_bool &cancelled) const
 {
     HttpResponse response;
     try {
-        response = m_http->get(url, m_headers, m_timeout);
+        response = m_http->get(url, m_headers, m_timeout, cancelled);
     } catch (const HttpError &error) {
         return {ResultPageOutcome::unreachable(error.kind()), {}};
     } catch (const std::exception &) {
@@ -330,13 +386,8 @@ ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url) co
     }
     const HtmlDocument document(response.body, true);
     QStringList links;
-    if (response.status < 400) {
-        try {
-            links = ResultPageLinks::organic_links(document.hrefs());
-        } catch (const std::exception &) {
-            // A link that cannot be split spoils the whole page.
-        }
-    }
+    if (response.status < 400)
+        links = ResultPageLinks::organic_links(document.hrefs());
     const ResultPageOutcome outcome = ResultPageOutcome::of(
         {response.final_url.isEmpty() ? url : response.final_url, response.status,
          response.retry_after, document.structure(), static_cast<int>(links.size())});
@@ -347,7 +398,8 @@ ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url) co
 
 QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) const
 {
-    return read_result_page(SearchEngines::fetched_form(url)).links;
+    static const std::atomic_bool never {false};
+    return read_result_page(SearchEngines::fetched_form(url), never).links;
 }
 
 ContactScanResult ContactFinder::find(const QString &url) const
@@ -372,10 +424,11 @@ ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth
                                        const std::atomic_bool &cancelled,
                                        CrawlSession &session) const
 {
-    const QString domain = domain_from_url(url);
+    const QString domain = without_format_characters(domain_from_url(url));
     if (has_search_engine_marker(domain))
         return crawl_result_page(url, domain, result_page_depth, cancelled, session);
-    return crawl_site(url, domain, cancelled, session);
+    return session.site_result(base_url(url), domain, cancelled,
+                               [&] { return crawl_site(url, domain, cancelled, session); });
 }
 
 ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QString &domain,
@@ -389,7 +442,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     const QString fetched = SearchEngines::fetched_form(url);
     const QString host = QUrl(fetched).host().toLower();
 
-    switch (session.begin_request(engine, host, cancelled)) {
+    CrawlSession::RequestTurn turn = session.begin_request(engine, host, cancelled);
+    switch (turn.kind()) {
     case CrawlSession::Turn::Cancelled:
         return result;
     case CrawlSession::Turn::Suspended:
@@ -398,14 +452,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     case CrawlSession::Turn::Granted:
         break;
     }
-    ResultPage page {ResultPageOutcome::unreachable(HttpFailure::Other), {}};
-    try {
-        page = read_result_page(fetched);
-    } catch (...) {
-        session.end_request(engine, host, page.outcome);
-        throw;
-    }
-    session.end_request(engine, host, page.outcome);
+    const ResultPage page = read_result_page(fetched, cancelled);
+    turn.end(page.outcome);
     session.note_page(page.outcome.is_read());
 
     result.engine_page = ResultPageVisit {engine, true, page.outcome};
@@ -428,6 +476,10 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
         unite(sets.addresses, linked.addresses);
         result.pages_checked.append(linked.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
         result.errors.append(linked.errors.mid(0, LINKED_SITE_ERROR_LINES));
+        for (const QString &line : linked.notices) {
+            if (!result.notices.contains(line))
+                result.notices.append(line);
+        }
     }
     result.found = sorted(sets.emails);
     result.phones = sorted(sets.phones);
@@ -450,14 +502,22 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
 
     ContactScanResult result;
     result.domain = domain;
-    ContactSets sets;
+    BoundedContacts contacts;
     // Once set, what every remaining page gets instead of a GET: an error line ending
     // (" -> {message}") or a status line ending (" [429]").
     QString skip_error;
     QString skip_status;
+    const WaitClock::Clock::duration budget
+        = std::chrono::seconds(m_timeout) * SITE_BUDGET_PAGE_TIMEOUTS;
+    WaitClock::Clock::duration waited {};
     for (const QString &page : candidate_pages(url)) {
         if (cancelled)
             break;
+        if (skip_error.isEmpty() && skip_status.isEmpty() && waited > budget) {
+            skip_error = SLOW_SITE_SKIP;
+            result.notices.append(SLOW_SITE_LINE.arg(domain).arg(
+                std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
+        }
         if (!skip_error.isEmpty()) {
             result.errors.append(page + skip_error);
             continue;
@@ -468,7 +528,10 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
         }
         bool read = false;
         try {
-            const HttpResponse response = m_http->get(page, m_headers, m_timeout);
+            const HttpResponse response = [&] {
+                const WaitClock clock {waited};
+                return m_http->get(page, m_headers, m_timeout, cancelled);
+            }();
             const QString status_line
                 = QLatin1String(" [") + QString::number(response.status) + QLatin1Char(']');
             result.pages_checked.append(page + status_line);
@@ -479,23 +542,25 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                 continue;
             }
 
-            unite(sets.emails, extract_emails_from_text(response.body));
-            unite(sets.phones, extract_phones_from_text(response.body));
+            ContactSets found;
+            unite(found.emails, extract_emails_from_text(response.body));
+            unite(found.phones, extract_phones_from_text(response.body));
             const HtmlDocument document(response.body);
-            unite(sets.addresses, addresses_in_document_text(document.text()));
+            unite(found.addresses, addresses_in_document_text(document.text()));
 
             for (const QString &href : document.hrefs()) {
                 const QString lowered = href.toLower();
                 if (lowered.startsWith(QLatin1String("mailto:"))) {
                     const QString email = link_value(href).toLower();
-                    if (whole_email.match(email).hasMatch()
+                    if (email.size() <= EMAIL_MAX_LENGTH && whole_email.match(email).hasMatch()
                         && !contains_any(email, skipped_link_parts))
-                        sets.emails.insert(email);
+                        found.emails.insert(email);
                 } else if (lowered.startsWith(QLatin1String("tel:"))) {
                     if (const auto phone = normalize_phone(link_value(href)))
-                        sets.phones.insert(*phone);
+                        found.phones.insert(*phone);
                 }
             }
+            contacts.add_page(found);
             read = true;
         } catch (const HttpError &error) {
             const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());
@@ -508,6 +573,9 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
         }
         session.note_page(read);
     }
+    if (const qsizetype ignored = contacts.ignored())
+        result.notices.append(IGNORED_VALUES_LINE.arg(ignored).arg(domain));
+    const ContactSets &sets = contacts.kept();
     result.found = sorted(sets.emails);
     result.suggestions = standard_emails(domain);
     result.phones = sorted(sets.phones);

@@ -26,9 +26,12 @@ public:
 //
 // A site whose page fails at the transport level (name not resolved, connection refused or
 // reset, TLS failure, time-out) or answers 429 is not asked for its remaining candidate
-// pages: each of them gets the line that page got. Result pages go through a CrawlSession,
-// which paces the requests to each engine host and suspends an engine that turns the crawl
-// away.
+// pages: each of them gets the line that page got. Neither is a site whose pages have
+// together waited SITE_BUDGET_PAGE_TIMEOUTS page time-outs. A site gives at most
+// CONTACT_VALUES_PER_PAGE values of each kind per page and CONTACT_VALUES_PER_SITE in all;
+// values and domains are stored without format characters. Result pages go through a
+// CrawlSession, which paces the requests to each engine host and suspends an engine that
+// turns the crawl away; within one session, each site is crawled once.
 //
 // The finder is immutable after construction and every call works on local data and on the
 // thread-safe session, so one instance can serve several threads at once.
@@ -38,7 +41,7 @@ public:
     static const QRegularExpression EMAIL_RE;
     static const QRegularExpression PHONE_CANDIDATE_RE;
     static const QRegularExpression POSTAL_RE;
-    // Substrings that mark a search engine's domain.
+    // Markers of a search engine's domain, found at the start of one of its labels.
     static const QStringList SEARCH_ENGINE_DOMAINS;
     // The pages read on a site, in order.
     static const QStringList CANDIDATE_PATHS;
@@ -82,9 +85,11 @@ public:
     // before any fetch when the URL itself cannot be split. Runs in a session of its own.
     ContactScanResult find(const QString &url) const;
     // The same crawl, which starts no further GET once `cancelled` is true: the GET in
-    // flight ends normally and the result holds only what was gathered until then.
+    // flight is cut short and the result holds only what was gathered until then.
     ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
-    // The same crawl within the session of a scan, shared with the scan's other crawls.
+    // The same crawl within the session of a scan, shared with the scan's other crawls: a
+    // site the session has crawled already, from this URL or a result page's link, gives
+    // that crawl's result again without any GET.
     virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled,
                                    CrawlSession &session) const;
 
@@ -103,7 +108,7 @@ private:
                                         CrawlSession &session) const;
     ContactScanResult crawl_site(const QString &url, const QString &domain,
                                  const std::atomic_bool &cancelled, CrawlSession &session) const;
-    ResultPage read_result_page(const QString &url) const;
+    ResultPage read_result_page(const QString &url, const std::atomic_bool &cancelled) const;
 
     int m_timeout;
     HttpHeaders m_headers;

@@ -25,11 +25,15 @@ struct ContactScanResult
     QStringList addresses; // distinct, sorted, at most 20
     QStringList pages_checked;
     QStringList errors;
+    // Console lines of the source's block: values dropped past the limits, a site given up
+    // as too slow ("   ⚠ …").
+    QStringList notices;
     std::optional<ResultPageVisit> engine_page; // for a search-engine result page only
 
     bool is_empty() const
     {
         return domain.isEmpty() && found.isEmpty() && suggestions.isEmpty() && phones.isEmpty()
-            && addresses.isEmpty() && pages_checked.isEmpty() && errors.isEmpty() && !engine_page;
+            && addresses.isEmpty() && pages_checked.isEmpty() && errors.isEmpty()
+            && notices.isEmpty() && !engine_page;
     }
 };

@@ -2,6 +2,8 @@
 
 #include "contacts/search_engines.h"
 
+#include <utility>
+
 namespace {
 
 // How often a wait for an engine host looks at the cancellation flag.
@@ -31,8 +33,37 @@ CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
 {
 }
 
-CrawlSession::Turn CrawlSession::begin_request(int engine, const QString &host,
-                                               const std::atomic_bool &cancelled)
+CrawlSession::RequestTurn::RequestTurn(CrawlSession *session, int engine, QString host, Turn kind)
+    : m_session(kind == Turn::Granted ? session : nullptr),
+      m_engine(engine),
+      m_host(std::move(host)),
+      m_kind(kind)
+{
+}
+
+CrawlSession::RequestTurn::RequestTurn(RequestTurn &&other) noexcept
+    : m_session(std::exchange(other.m_session, nullptr)),
+      m_engine(other.m_engine),
+      m_host(std::move(other.m_host)),
+      m_kind(other.m_kind)
+{
+}
+
+CrawlSession::RequestTurn::~RequestTurn()
+{
+    if (m_session)
+        end(ResultPageOutcome::unreachable(HttpFailure::Other));
+}
+
+void CrawlSession::RequestTurn::end(const ResultPageOutcome &outcome)
+{
+    CrawlSession *session = std::exchange(m_session, nullptr);
+    if (session)
+        session->end_request(m_engine, m_host, outcome);
+}
+
+CrawlSession::RequestTurn CrawlSession::begin_request(int engine, const QString &host,
+                                                      const std::atomic_bool &cancelled)
 {
     {
         std::unique_lock lock(m_mutex);
@@ -42,20 +73,65 @@ CrawlSession::Turn CrawlSession::begin_request(int engine, const QString &host,
                 break;
             }
             if (cancelled)
-                return Turn::Cancelled;
+                return RequestTurn(this, engine, host, Turn::Cancelled);
             Host &slot = m_hosts[host];
             const Clock::time_point now = Clock::now();
             if (!slot.busy && now >= slot.next_start) {
                 slot.busy = true;
                 slot.next_start = now + m_engine_interval;
-                return Turn::Granted;
+                return RequestTurn(this, engine, host, Turn::Granted);
             }
             const Clock::time_point poll = now + CANCEL_POLL;
             m_host_freed.wait_until(lock, slot.busy ? poll : std::min(poll, slot.next_start));
         }
     }
     changed();
-    return Turn::Suspended;
+    return RequestTurn(this, engine, host, Turn::Suspended);
+}
+
+ContactScanResult CrawlSession::site_result(const QString &site, const QString &domain,
+                                            const std::atomic_bool &cancelled,
+                                            const std::function<ContactScanResult()> &crawl)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            const auto known = m_sites.constFind(site);
+            if (known == m_sites.constEnd())
+                break;
+            if (known->has_value())
+                return **known;
+            if (cancelled) {
+                ContactScanResult nothing;
+                nothing.domain = domain;
+                return nothing;
+            }
+            m_site_done.wait_for(lock, CANCEL_POLL);
+        }
+        m_sites.insert(site, std::nullopt);
+    }
+    // Whatever way the crawl ends, the site is released for the threads waiting for it.
+    struct Publish
+    {
+        CrawlSession &session;
+        const QString &site;
+        std::optional<ContactScanResult> result;
+        ~Publish()
+        {
+            {
+                const std::lock_guard lock(session.m_mutex);
+                if (result)
+                    session.m_sites[site] = std::move(result);
+                else
+                    session.m_sites.remove(site);
+            }
+            session.m_site_done.notify_all();
+        }
+    } publish {*this, site, std::nullopt};
+    ContactScanResult result = crawl();
+    if (!cancelled)
+        publish.result = result;
+    return result;
 }
 
 void CrawlSession::end_request(int engine, const QString &host, const ResultPageOutcome &outcome)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "contacts/contact_scan_result.h"
 #include "contacts/result_page_outcome.h"
 
 #include <QList>
@@ -19,7 +20,9 @@
 //   interval between the starts of two requests to one host;
 // - suspension: an engine whose result page gave a CAPTCHA, a rate limit or a refusal gets no
 //   further request for the rest of the scan;
-// - tallies of the engines (in SearchEngines order) and of all the pages requested and read.
+// - tallies of the engines (in SearchEngines order) and of all the pages requested and read;
+// - the result of each site crawled, so that a site linked from several result pages is
+//   crawled once per scan.
 // Thread-safe. `on_change`, when given, is called after every change of an engine's tally,
 // outside the session's lock, on the thread of the crawl that made it.
 class CrawlSession
@@ -51,18 +54,51 @@ public:
     // Why a result-page request may not go out.
     enum class Turn { Granted, Suspended, Cancelled };
 
+    // The right to send one result-page request to an engine host, held from begin_request
+    // until `end` or destruction.
+    class RequestTurn
+    {
+    public:
+        RequestTurn(RequestTurn &&other) noexcept;
+        RequestTurn(const RequestTurn &) = delete;
+        RequestTurn &operator=(const RequestTurn &) = delete;
+        RequestTurn &operator=(RequestTurn &&) = delete;
+        // A granted turn never ended records the page as unreachable (HttpFailure::Other).
+        ~RequestTurn();
+
+        Turn kind() const { return m_kind; }
+        // Records the outcome of the result page (suspending its engine when it says so)
+        // and releases the host. Only for a granted turn, once.
+        void end(const ResultPageOutcome &outcome);
+
+    private:
+        friend class CrawlSession;
+        RequestTurn(CrawlSession *session, int engine, QString host, Turn kind);
+
+        CrawlSession *m_session; // null once ended, or when not granted
+        int m_engine;
+        QString m_host;
+        Turn m_kind;
+    };
+
     explicit CrawlSession(std::chrono::milliseconds engine_interval
                           = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
                           std::function<void()> on_change = {});
 
     // Waits until a request to `host` of engine `engine` may start, and then holds the host
-    // until `end_request`. Gives Suspended (and counts the page as skipped) at once, or as
+    // for the returned turn. Gives Suspended (and counts the page as skipped) at once, or as
     // soon as it happens while waiting, when the engine is suspended, and Cancelled when
     // `cancelled` becomes true while waiting; neither holds the host.
-    Turn begin_request(int engine, const QString &host, const std::atomic_bool &cancelled);
-    // Records the outcome of the result page (suspending its engine when it says so) and
-    // releases its host.
-    void end_request(int engine, const QString &host, const ResultPageOutcome &outcome);
+    RequestTurn begin_request(int engine, const QString &host, const std::atomic_bool &cancelled);
+
+    // The result of the site `site` ("{scheme}://{network location}"): the one `crawl` gave
+    // on its first call for this site in the session, computed once. A call made while
+    // another thread crawls the site waits for that result, or gives an empty result with
+    // the site's domain once `cancelled` is true. A crawl that throws, or that ends once
+    // `cancelled` is true, keeps nothing: the next call for the site crawls it again.
+    ContactScanResult site_result(const QString &site, const QString &domain,
+                                  const std::atomic_bool &cancelled,
+                                  const std::function<ContactScanResult()> &crawl);
 
     void note_link_followed(int engine);
     void note_page(bool read);
@@ -78,6 +114,7 @@ private:
         Clock::time_point next_start {};
     };
 
+    void end_request(int engine, const QString &host, const ResultPageOutcome &outcome);
     void changed();
 
     const std::chrono::milliseconds m_engine_interval;
@@ -85,6 +122,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_host_freed;
     QMap<QString, Host> m_hosts;
+    std::condition_variable m_site_done;
+    // Crawled sites; an empty optional while its first crawl runs.
+    QMap<QString, std::optional<ContactScanResult>> m_sites;
     QList<EngineTally> m_engines;
     PageTally m_pages;
 };

@@ -35,42 +35,56 @@ void ensure_curl_initialised()
     });
 }
 
-// The easy handle of the calling thread. Between GETs of one client it keeps its
-// connections open (curl reuses them per host name), so the pages of one site share one
-// kept-alive connection. A GET of another client starts a new handle: a connection that
-// client's address policy permitted must not serve one whose policy is stricter.
+// The handles of the calling thread: an easy handle and the multi handle that drives it.
+// Between GETs of one client the multi handle keeps its connections open (curl reuses them
+// per host name), so the pages of one site share one kept-alive connection. A GET of
+// another client starts new handles: a connection that client's address policy permitted
+// must not serve one whose policy is stricter.
 class ThreadHandle
 {
 public:
     ThreadHandle() = default;
     ThreadHandle(const ThreadHandle &) = delete;
     ThreadHandle &operator=(const ThreadHandle &) = delete;
-    ~ThreadHandle()
-    {
-        if (m_handle)
-            curl_easy_cleanup(m_handle);
-    }
+    ~ThreadHandle() { clean_up(); }
 
-    CURL *get(quint64 client)
+    struct Pair
     {
-        if (m_handle && m_client != client) {
-            curl_easy_cleanup(m_handle);
-            m_handle = nullptr;
-        }
-        if (!m_handle)
-            m_handle = curl_easy_init();
-        if (!m_handle)
+        CURL *easy;
+        CURLM *multi;
+    };
+
+    Pair get(quint64 client)
+    {
+        if (m_easy && m_client != client)
+            clean_up();
+        if (!m_easy)
+            m_easy = curl_easy_init();
+        if (!m_multi)
+            m_multi = curl_multi_init();
+        if (!m_easy || !m_multi)
             throw HttpError("curl_easy_init a échoué");
         m_client = client;
-        return m_handle;
+        return {m_easy, m_multi};
     }
 
 private:
-    CURL *m_handle = nullptr;
+    void clean_up()
+    {
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
+        if (m_easy)
+            curl_easy_cleanup(m_easy);
+        m_multi = nullptr;
+        m_easy = nullptr;
+    }
+
+    CURL *m_easy = nullptr;
+    CURLM *m_multi = nullptr;
     quint64 m_client = 0;
 };
 
-CURL *thread_handle(quint64 client)
+ThreadHandle::Pair thread_handle(quint64 client)
 {
     static thread_local ThreadHandle handle;
     return handle.get(client);
@@ -199,12 +213,54 @@ size_t write_body(char *data, size_t size, size_t count, void *user)
     return bytes;
 }
 
+// Asks curl to abort the transfer once the caller's flag is raised.
+int abort_when_cancelled(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic_bool *>(user)->load() ? 1 : 0;
+}
+
 // Leaves the handle without pointers to this call's buffers, keeping its connections.
 struct ResetOnExit
 {
     CURL *handle;
     ~ResetOnExit() { curl_easy_reset(handle); }
 };
+
+HttpError cancelled_error()
+{
+    return HttpError(describe(HttpFailure::Cancelled).toStdString(), HttpFailure::Cancelled);
+}
+
+// Runs the transfer on the multi handle, looking at the cancellation flag at least every
+// CANCEL_POLL_MS: curl's own wait between two progress calls lasts up to a second.
+CURLcode run(CURL *easy, CURLM *multi, const std::atomic_bool &cancel)
+{
+    if (curl_multi_add_handle(multi, easy) != CURLM_OK)
+        throw HttpError("curl_multi_add_handle a échoué");
+    struct RemoveOnExit
+    {
+        CURLM *multi;
+        CURL *easy;
+        ~RemoveOnExit() { curl_multi_remove_handle(multi, easy); }
+    } remove {multi, easy};
+    for (;;) {
+        int running = 0;
+        const CURLMcode code = curl_multi_perform(multi, &running);
+        if (code != CURLM_OK)
+            throw HttpError(curl_multi_strerror(code));
+        if (running == 0)
+            break;
+        if (cancel)
+            throw cancelled_error();
+        curl_multi_poll(multi, nullptr, 0, CurlHttpClient::CANCEL_POLL_MS, nullptr);
+    }
+    int left = 0;
+    while (const CURLMsg *message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == easy)
+            return message->data.result;
+    }
+    throw HttpError("curl_multi_info_read : transfert sans fin");
+}
 
 struct Hop
 {
@@ -223,9 +279,10 @@ struct Target
     const AddressPolicy &policy;
 };
 
-Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms)
+Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
+            const std::atomic_bool &cancel)
 {
-    CURL *handle = thread_handle(target.client);
+    const auto [handle, multi] = thread_handle(target.client);
     ResetOnExit reset {handle};
 
     Slist header_lines;
@@ -242,6 +299,8 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms)
     curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    // An empty proxy disables the proxy variables of the environment.
+    curl_easy_setopt(handle, CURLOPT_PROXY, "");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -259,8 +318,13 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms)
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_text);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abort_when_cancelled);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancel);
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 
-    const CURLcode code = curl_easy_perform(handle);
+    const CURLcode code = run(handle, multi, cancel);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+        throw cancelled_error();
     if (transfer.too_large)
         throw HttpError(QStringLiteral("réponse trop volumineuse (plus de %1 Mo)")
                             .arg(CurlHttpClient::MAX_BODY_BYTES / (1024 * 1024))
@@ -308,18 +372,20 @@ std::shared_ptr<CurlHttpClient> CurlHttpClient::loopback(quint16 port, AddressPo
 }
 
 HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
-                                 int timeout_seconds)
+                                 int timeout_seconds, const std::atomic_bool &cancel)
 {
     const auto deadline = Clock::now() + std::chrono::seconds(std::max(1, timeout_seconds));
     QString current = url;
     for (int redirects = 0;; ++redirects) {
         const QByteArray target = wire_url(current, m_loopback_port);
+        if (cancel)
+            throw cancelled_error();
         const auto remaining
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (remaining.count() <= 0)
             throw HttpError(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT), HttpFailure::TimedOut);
         Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
-                          static_cast<long>(remaining.count()));
+                          static_cast<long>(remaining.count()), cancel);
         if (hop.location.isEmpty())
             return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type),
                     current, hop.retry_after};

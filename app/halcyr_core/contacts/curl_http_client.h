@@ -18,14 +18,19 @@
 // - Accepts every content encoding curl supports; MAX_BODY_BYTES bounds the decoded body,
 //   a larger body is a failure.
 // - The time-out bounds the whole request, redirects included (and the connection phase).
-// - Keeps one curl handle per thread, whose connections stay open between GETs: consecutive
-//   GETs of a thread to one host reuse their connection. Nothing else is kept between calls
-//   (no cookies, no responses).
+// - Ignores the proxy variables of the environment (http_proxy, HTTPS_PROXY, ALL_PROXY...):
+//   every connection goes straight to the target, so that the policy checks the target's
+//   own address and not a proxy's.
+// - A raised cancellation flag ends the transfer within about CANCEL_POLL_MS.
+// - Keeps one pair of curl handles (easy and multi) per thread, whose connections stay open
+//   between GETs: consecutive GETs of a thread to one host reuse their connection. Nothing else is
+//   kept between calls (no cookies, no responses).
 class CurlHttpClient : public HttpClient
 {
 public:
     static constexpr int MAX_REDIRECTS = 10;
     static constexpr qsizetype MAX_BODY_BYTES = 8 * 1024 * 1024;
+    static constexpr int CANCEL_POLL_MS = 100;
 
     explicit CurlHttpClient(AddressPolicy policy = AddressPolicy::from_environment());
 
@@ -35,7 +40,9 @@ public:
     static std::shared_ptr<CurlHttpClient>
     loopback(quint16 port, AddressPolicy policy = AddressPolicy::from_environment());
 
-    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds) override;
+    using HttpClient::get;
+    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds,
+                     const std::atomic_bool &cancel) override;
 
 private:
     CurlHttpClient(quint16 loopback_port, AddressPolicy policy);

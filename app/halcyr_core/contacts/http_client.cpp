@@ -2,6 +2,12 @@
 
 HttpClient::~HttpClient() = default;
 
+HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers, int timeout_seconds)
+{
+    static const std::atomic_bool never {false};
+    return get(url, headers, timeout_seconds, never);
+}
+
 QString describe(HttpFailure kind)
 {
     switch (kind) {
@@ -17,6 +23,8 @@ QString describe(HttpFailure kind)
         return QStringLiteral("adresse non publique refusée");
     case HttpFailure::BodyTooLarge:
         return QStringLiteral("réponse trop volumineuse");
+    case HttpFailure::Cancelled:
+        return QStringLiteral("requête annulée");
     case HttpFailure::Other:
         break;
     }

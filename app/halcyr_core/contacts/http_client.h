@@ -5,6 +5,7 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,7 @@ enum class HttpFailure {
     TlsFailure,
     AddressRefused, // every address of the host is refused by the address policy
     BodyTooLarge,
+    Cancelled, // the caller's cancellation flag was raised during the transfer
     Other, // malformed URL, unsupported protocol, too many redirects...
 };
 
@@ -57,7 +59,11 @@ public:
     virtual ~HttpClient();
 
     // Throws HttpError when no response could be obtained. Any status, 4xx and 5xx included,
-    // is a response.
-    virtual HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds)
+    // is a response. Once `cancel` is true, the GET ends within a few hundred milliseconds
+    // as HttpFailure::Cancelled.
+    virtual HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds,
+                             const std::atomic_bool &cancel)
         = 0;
+    // The same GET, never cancelled.
+    HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds);
 };

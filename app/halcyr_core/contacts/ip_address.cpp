@@ -51,6 +51,8 @@ std::optional<IpAddress> IpAddress::embedded_v4() const
     const bool translated = std::equal(bytes.begin(), bytes.begin() + 12, nat64);
     if (mapped || compatible || translated)
         return from_v4(bytes.data() + 12);
+    if (bytes[0] == 0x20 && bytes[1] == 0x02)
+        return from_v4(bytes.data() + 2);
     return std::nullopt;
 }
 

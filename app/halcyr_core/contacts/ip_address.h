@@ -18,9 +18,10 @@ struct IpAddress
     // any other text.
     static std::optional<IpAddress> parse(const QString &text);
 
-    // The IPv4 address an IPv6 address carries in its last 32 bits when it is IPv4-mapped
-    // (::ffff:0:0/96), IPv4-compatible (::/96, except :: and ::1) or NAT64 (64:ff9b::/96),
-    // the forms through which it reaches that IPv4 host.
+    // The IPv4 address an IPv6 address carries, the forms through which it reaches that IPv4
+    // host: in its last 32 bits when it is IPv4-mapped (::ffff:0:0/96), IPv4-compatible
+    // (::/96, except :: and ::1) or NAT64 (64:ff9b::/96); in bits 16 to 47 when it is 6to4
+    // (2002::/16).
     std::optional<IpAddress> embedded_v4() const;
 
     // Whether the first `prefix` bits equal those of `base`, of the same family.

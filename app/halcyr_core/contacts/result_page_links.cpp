@@ -1,6 +1,7 @@
 #include "contacts/result_page_links.h"
 
 #include "contacts/contact_finder.h"
+#include "contacts/search_engines.h"
 
 #include <QSet>
 
@@ -104,7 +105,7 @@ std::optional<Href> split_href(const QString &href)
 
 bool on_engine(const Href &href, const char *marker)
 {
-    return href.host.isEmpty() || href.host.contains(QLatin1String(marker));
+    return href.host.isEmpty() || SearchEngines::marks_host(href.host, QLatin1String(marker));
 }
 
 QString bing_target(const QString &query)
@@ -170,18 +171,19 @@ QString ResultPageLinks::organic_target(const QString &href)
 
 QStringList ResultPageLinks::organic_links(const QStringList &hrefs)
 {
-    // Every href is read before any is selected, so that an unsplittable link anywhere on
-    // the page fails the whole page.
-    QStringList links;
-    for (const QString &href : hrefs) {
-        const QString link = organic_target(href);
-        if (!link.isEmpty())
-            links.append(link);
-    }
     QStringList selected;
     QSet<QString> domains;
-    for (const QString &link : links) {
-        const QString domain = ContactFinder::domain_from_url(link);
+    for (const QString &href : hrefs) {
+        QString link;
+        QString domain;
+        try {
+            link = organic_target(href);
+            if (link.isEmpty())
+                continue;
+            domain = ContactFinder::domain_from_url(link);
+        } catch (const InvalidUrlError &) {
+            continue;
+        }
         if (domain.isEmpty() || domains.contains(domain))
             continue;
         selected.append(link);

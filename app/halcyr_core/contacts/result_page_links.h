@@ -24,6 +24,6 @@ public:
     static QString organic_target(const QString &href);
 
     // The targets of the hrefs, in order, keeping the first link of each domain, at most
-    // MAX_LINKS. Throws InvalidUrlError as organic_target does.
+    // MAX_LINKS; a link that cannot be split is skipped.
     static QStringList organic_links(const QStringList &hrefs);
 };

@@ -22,11 +22,20 @@ const QList<SearchEngines::Engine> &SearchEngines::all()
     return engines;
 }
 
+bool SearchEngines::marks_host(const QString &host, const QString &marker)
+{
+    for (qsizetype at = host.indexOf(marker); at >= 0; at = host.indexOf(marker, at + 1)) {
+        if (at == 0 || host[at - 1] == QLatin1Char('.'))
+            return true;
+    }
+    return false;
+}
+
 std::optional<int> SearchEngines::index_of_domain(const QString &domain)
 {
     const QList<Engine> &engines = all();
     for (int i = 0; i < engines.size(); ++i) {
-        if (domain.contains(engines[i].marker))
+        if (marks_host(domain, engines[i].marker))
             return i;
     }
     return std::nullopt;

@@ -19,7 +19,11 @@ public:
 
     static const QList<Engine> &all();
 
-    // The index of the first engine whose marker the lower-case domain contains.
+    // Whether the lower-case host has the marker at the start of one of its labels:
+    // "www.bing.com" and "bing.fr" have "bing.", "clubbing.fr" has not.
+    static bool marks_host(const QString &host, const QString &marker);
+
+    // The index of the first engine whose marker the lower-case domain has (marks_host).
     static std::optional<int> index_of_domain(const QString &domain);
 
     // Where a result page's HTML-only form is fetched: DuckDuckGo's and Qwant's result

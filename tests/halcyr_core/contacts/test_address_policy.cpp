@@ -89,6 +89,12 @@ void TestAddressPolicy::classifies_addresses_data()
         {"NAT64 private", "64:ff9b::10.0.0.1", R::Private},
         {"NAT64 public", "64:ff9b::93.184.216.34", R::Public},
         {"NAT64 local-use", "64:ff9b:1::1", R::Reserved},
+        {"6to4 loopback", "2002:7f00:1::1", R::Loopback},
+        {"6to4 private", "2002:c0a8:101::1", R::Private},
+        {"6to4 private, other interface bits", "2002:a00:1:ffff:1234::9", R::Private},
+        {"6to4 public", "2002:5db8:d822::1", R::Public},
+        {"6to4 unspecified v4", "2002::1", R::Unspecified},
+        {"next to 6to4", "2003:a00:1::1", R::Public},
     };
     for (const auto &[name, text, range] : rows)
         QTest::newRow(name) << QString::fromLatin1(text) << range;
@@ -121,6 +127,10 @@ void TestAddressPolicy::permits_public_and_allowed_addresses_data()
                                  << "::1" << true;
     QTest::newRow("mapped form of an allowed range") << "127.0.0.0/8"
                                                      << "::ffff:127.0.0.5" << true;
+    QTest::newRow("6to4 form of an allowed range") << "127.0.0.0/8"
+                                                   << "2002:7f00:5::1" << true;
+    QTest::newRow("6to4 form of a private address") << "127.0.0.0/8"
+                                                    << "2002:c0a8:101::1" << false;
     QTest::newRow("one address allows only itself") << "127.0.0.1"
                                                     << "127.0.0.2" << false;
     QTest::newRow("the allowed address") << " 127.0.0.1 "

@@ -48,7 +48,8 @@ class FlagRaisingClient : public HttpClient
 public:
     FlagRaisingClient(std::atomic_bool &flag, int raise_at) : flag(flag), raise_at(raise_at) { }
 
-    HttpResponse get(const QString &url, const HttpHeaders &, int) override
+    HttpResponse get(const QString &url, const HttpHeaders &, int,
+                     const std::atomic_bool &) override
     {
         urls.append(url);
         if (urls.size() == raise_at)
@@ -115,6 +116,19 @@ private Q_SLOTS:
     void suspends_an_engine_that_turns_the_crawl_away();
     void paces_the_requests_to_one_engine_host();
     void stops_waiting_for_an_engine_host_once_cancelled();
+    void frees_an_engine_host_when_a_turn_is_dropped();
+    void lets_a_look_alike_site_answer_429_without_suspending_the_engine();
+    void follows_the_good_links_beside_an_unsplittable_one();
+
+    void bounds_the_values_of_a_flood_data();
+    void bounds_the_values_of_a_flood();
+    void drops_overlong_values_and_format_characters();
+    void gives_up_a_slow_site();
+    void cuts_a_get_short_once_cancelled();
+
+    void crawls_a_site_once_per_session();
+    void crawls_a_site_once_for_two_threads_at_once();
+    void stops_waiting_for_a_site_once_cancelled();
 
 private:
     HttpFixture m_server;
@@ -193,6 +207,11 @@ void TestContactFinder::tells_search_engine_urls_data()
     QTest::newRow("yandex") << QStringLiteral("https://yandex.ru/search/?text=x") << true;
     QTest::newRow("upper-case engine") << QStringLiteral("https://WWW.GOOGLE.FR/") << true;
     QTest::newRow("name without dot") << QStringLiteral("https://googleplex-fan.fr/") << false;
+    QTest::newRow("marker inside a label") << QStringLiteral("https://clubbing.fr/") << false;
+    QTest::newRow("marker ending a label") << QStringLiteral("https://plumbing.com/x") << false;
+    QTest::newRow("marker after a hyphen") << QStringLiteral("https://the-brave.net/") << false;
+    QTest::newRow("marker after a dot") << QStringLiteral("https://r.search.yahoo.com/x") << true;
+    QTest::newRow("marker first, other suffix") << QStringLiteral("https://google.co.uk/") << true;
     QTest::newRow("ordinary site") << QStringLiteral("https://mairie.fr/") << false;
     QTest::newRow("engine name as user information")
         << QStringLiteral("https://www.google.fr@mairie.fr/") << false;
@@ -483,9 +502,6 @@ void TestContactFinder::reports_result_pages_without_usable_link_data()
                                 "<a href=\"/url?q=relative\">c</a>");
     QTest::newRow("error status") << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>",
                                                           429);
-    QTest::newRow("unsplittable link")
-        << CannedResponse::html("<a href=\"https://site-1.fr/\">a</a>"
-                                "<a href=\"https://[oops/\">b</a>");
 }
 
 void TestContactFinder::reports_result_pages_without_usable_link()
@@ -537,12 +553,13 @@ void TestContactFinder::stops_a_result_page_that_links_to_itself()
     const ContactScanResult result = m_finder.find(GOOGLE_PAGE);
 
     // The page itself, analysed once more as a linked result page; its own link back to
-    // itself is not followed again. The site is crawled from both pages.
+    // itself is not followed again. The site is crawled once, and its result given to both
+    // pages.
     int result_page_gets = 0;
     for (const RecordedRequest &request : m_server.requests())
         result_page_gets += request.host == GOOGLE_HOST ? 1 : 0;
     QCOMPARE(result_page_gets, 2);
-    QCOMPARE(m_server.requests().size(), 2 + 29 + 29);
+    QCOMPARE(m_server.requests().size(), 2 + 29);
     QCOMPARE(result.found, QStringList {"contact@boucle.fr"});
     const QStringList site_lines = status_lines("https://boucle.fr", {{"/", 200}});
     QStringList expected {GOOGLE_PAGE + ENGINE_LINE, GOOGLE_PAGE + ENGINE_LINE};
@@ -831,6 +848,311 @@ void TestContactFinder::stops_waiting_for_an_engine_host_once_cancelled()
 
     QVERIFY(steady_clock::now() - start < seconds(5));
     QVERIFY(!result.engine_page.has_value());
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+// A turn dropped without being ended (as when the crawl throws) still frees the host and
+// counts its request.
+void TestContactFinder::frees_an_engine_host_when_a_turn_is_dropped()
+{
+    using namespace std::chrono;
+    CrawlSession session(milliseconds(0));
+    const std::atomic_bool never {false};
+    {
+        const CrawlSession::RequestTurn turn = session.begin_request(0, GOOGLE_HOST, never);
+        QCOMPARE(turn.kind(), CrawlSession::Turn::Granted);
+    }
+    std::atomic_bool cancelled {false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(seconds(2));
+        cancelled = true;
+    });
+    const CrawlSession::RequestTurn again = session.begin_request(0, GOOGLE_HOST, cancelled);
+    const CrawlSession::Turn kind = again.kind();
+    cancelled = true;
+    canceller.join();
+    QCOMPARE(kind, CrawlSession::Turn::Granted);
+    QCOMPARE(session.engines().at(0).requests, 1);
+    QCOMPARE(session.engines().at(0).last->failure(), HttpFailure::Other);
+}
+
+// A site whose name merely contains an engine's marker is crawled as a site: its 429 does
+// not suspend that engine.
+void TestContactFinder::lets_a_look_alike_site_answer_429_without_suspending_the_engine()
+{
+    m_server.route(GOOGLE_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://www.clubbing.fr/\">club</a>"));
+    m_server.route("www.clubbing.fr", "/", CannedResponse::html("", 429));
+    m_server.route(BING_HOST, "/search", CannedResponse::html("<p>rien</p>"));
+    CrawlSession session(std::chrono::milliseconds(1));
+    const std::atomic_bool never {false};
+
+    const ContactScanResult google = m_finder.find(GOOGLE_PAGE, never, session);
+    const ContactScanResult bing
+        = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), never, session);
+
+    QCOMPARE(
+        google.pages_checked.mid(1, 2),
+        (QStringList {"https://www.clubbing.fr/ [429]", "https://www.clubbing.fr/contact [429]"}));
+    QVERIFY(bing.engine_page->sent);
+    QVERIFY(!session.suspension(1));
+    QCOMPARE(hosts_requested(m_server), (QStringList {GOOGLE_HOST, "www.clubbing.fr", BING_HOST}));
+}
+
+void TestContactFinder::follows_the_good_links_beside_an_unsplittable_one()
+{
+    m_server.route(BING_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://[oops/\">b</a>"
+                                        "<a href=\"https://site-1.fr/\">a</a>"));
+    route_small_site(m_server, "site-1.fr");
+
+    const ContactScanResult result
+        = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"));
+
+    QCOMPARE(result.found, QStringList {"contact@site-1.fr"});
+    QCOMPARE(result.engine_page->outcome.kind(), ResultPageOutcome::Kind::Results);
+    QCOMPARE(hosts_requested(m_server), (QStringList {BING_HOST, "site-1.fr"}));
+}
+
+namespace {
+
+using FloodPages = QList<QPair<int, int>>; // first and count of each page's values
+
+// `count` distinct e-mail addresses and phone numbers, numbered from `first`.
+QByteArray flood(int first, int count, const QString &host)
+{
+    QByteArray page;
+    for (int i = first; i < first + count; ++i) {
+        page += QStringLiteral("<p>v%1@%2 01 45 %3 %4 10</p>")
+                    .arg(i, 4, 10, QLatin1Char('0'))
+                    .arg(host)
+                    .arg(10 + i / 100)
+                    .arg(i % 100, 2, 10, QLatin1Char('0'))
+                    .toUtf8();
+    }
+    return page;
+}
+
+} // namespace
+
+void TestContactFinder::bounds_the_values_of_a_flood_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<FloodPages>("pages");
+    QTest::addColumn<int>("emails"); // kept, and as many phones
+    QTest::addColumn<int>("ignored"); // e-mails and phones
+
+    using Pages = FloodPages;
+    QTest::newRow("one page at the limit") << "crue-1.fr" << Pages {{0, 100}} << 100 << 0;
+    QTest::newRow("one page past the limit") << "crue-2.fr" << Pages {{0, 150}} << 100 << 100;
+    QTest::newRow("one site past the limit")
+        << "crue-3.fr" << Pages {{0, 100}, {100, 100}, {200, 100}, {300, 100}} << 300 << 200;
+    QTest::newRow("pages repeating each other")
+        << "crue-4.fr" << Pages {{0, 100}, {0, 100}} << 100 << 0;
+    QTest::newRow("a value dropped on one page, kept from another")
+        << "crue-5.fr" << Pages {{0, 150}, {100, 50}} << 150 << 0;
+}
+
+// A flood keeps the first values of each kind, per page and per site, and the source's
+// block says how many were dropped, once.
+void TestContactFinder::bounds_the_values_of_a_flood()
+{
+    QFETCH(QString, host);
+    QFETCH(FloodPages, pages);
+    QFETCH(int, emails);
+    QFETCH(int, ignored);
+    for (qsizetype i = 0; i < pages.size(); ++i)
+        m_server.route(host, ContactFinder::CANDIDATE_PATHS[i],
+                       CannedResponse::html(flood(pages[i].first, pages[i].second, host)));
+    m_server.route(
+        GOOGLE_HOST, "/search",
+        CannedResponse::html(QStringLiteral("<a href=\"https://%1/\">s</a>").arg(host).toUtf8()));
+
+    const ContactScanResult site = m_finder.find(QStringLiteral("https://%1/").arg(host));
+    const ContactScanResult linked = m_finder.find(GOOGLE_PAGE);
+
+    QCOMPARE(site.found.size(), emails);
+    QCOMPARE(site.phones.size(), emails);
+    QCOMPARE(site.found.first(), QStringLiteral("v0000@") + host);
+    const QStringList notice = ignored == 0
+        ? QStringList()
+        : QStringList {QStringLiteral("   ⚠ %1 valeur(s) ignorée(s) au-delà de la limite sur %2.")
+                           .arg(ignored)
+                           .arg(host)};
+    QCOMPARE(site.notices, notice);
+    QCOMPARE(linked.notices, notice);
+    QCOMPARE(linked.found, site.found);
+}
+
+void TestContactFinder::drops_overlong_values_and_format_characters()
+{
+    const QString host = QStringLiteral("bornes.fr");
+    const QByteArray long_local(320 - QByteArray("@bornes.fr").size(), 'a');
+    // The street pattern bounds the street's name, not the spaces around it.
+    const QByteArray spaces(200 - QByteArray("1 rueHaute, 75001 Paris").size(), ' ');
+    m_server.route(host, "/",
+                   CannedResponse::html("<p>" + long_local + "@bornes.fr</p><p>x" + long_local
+                                        + "@bornes.fr</p><p>1 rue" + spaces
+                                        + "Haute, 75001 Paris</p><p>2 rue " + spaces
+                                        + "Basse, 75002 Paris</p>"
+                                          "<p>3 rue \xe2\x80\xaeHaute\xe2\x80\xac, 75003 Paris</p>"
+                                          "<a href=\"mailto:\xe2\x81\xa6"
+                                          "ecrire@bornes.fr\xe2\x81\xa9\">e</a>"));
+
+    const ContactScanResult result = m_finder.find(QStringLiteral("https://bornes.fr/"));
+
+    QCOMPARE(result.found,
+             (QStringList {QString::fromLatin1(long_local) + "@bornes.fr", "ecrire@bornes.fr"}));
+    QCOMPARE(result.addresses,
+             (QStringList {"1 rue" + QString::fromLatin1(spaces) + "Haute, 75001 Paris",
+                           "3 rue Haute, 75003 Paris"}));
+
+    // A domain written with a bidirectional control is stored without it.
+    const ContactScanResult controlled
+        = m_finder.find(QStringLiteral("https://bornes\u202E.fr\u202C/"));
+    QCOMPARE(controlled.domain, QStringLiteral("bornes.fr"));
+    QCOMPARE(controlled.suggestions, ContactFinder::standard_emails("bornes.fr"));
+}
+
+// Pages that each take most of a time-out: once they have waited three time-outs in all,
+// the remaining pages are not asked for.
+void TestContactFinder::gives_up_a_slow_site()
+{
+    CannedResponse slow = CannedResponse::html("<p>lent@lambin.fr</p>");
+    slow.delay = std::chrono::milliseconds(1100);
+    for (const QString &path : ContactFinder::CANDIDATE_PATHS)
+        m_server.route("lambin.fr", path, slow);
+    const ContactFinder finder(2, CurlHttpClient::loopback(m_server.port()));
+
+    const ContactScanResult result = finder.find(QStringLiteral("https://lambin.fr/"));
+
+    const QStringList pages = ContactFinder::candidate_pages(QStringLiteral("https://lambin.fr/"));
+    QCOMPARE(m_server.requests().size(), 6);
+    QCOMPARE(result.pages_checked.size(), 6);
+    QStringList skipped;
+    for (const QString &page : pages.mid(6))
+        skipped.append(page + " -> site trop lent, page non demandée");
+    QCOMPARE(result.errors, skipped);
+    QCOMPARE(result.found, QStringList {"lent@lambin.fr"});
+    QCOMPARE(result.notices,
+             QStringList {QStringLiteral("   ⚠ Site trop lent : lambin.fr abandonné après 6 s.")});
+}
+
+// The stop ends a GET in flight at once, not at its time-out.
+void TestContactFinder::cuts_a_get_short_once_cancelled()
+{
+    using namespace std::chrono;
+    m_server.route("muet.fr", "/", CannedResponse::hang());
+    const ContactFinder finder(30, CurlHttpClient::loopback(m_server.port()));
+    std::atomic_bool cancelled {false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        cancelled = true;
+    });
+
+    const auto start = steady_clock::now();
+    finder.find(QStringLiteral("https://muet.fr/"), cancelled);
+    const auto elapsed = steady_clock::now() - start;
+    canceller.join();
+
+    QVERIFY2(elapsed < milliseconds(1000),
+             qPrintable(QString::number(duration_cast<milliseconds>(elapsed).count())));
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+// Two result pages of one scan linking the same site: it is crawled once, and each page
+// gives what it would have given alone.
+void TestContactFinder::crawls_a_site_once_per_session()
+{
+    m_server.route(GOOGLE_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://partage.fr/a\">a</a>"
+                                        "<a href=\"https://seul.fr/\">s</a>"));
+    m_server.route(BING_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://partage.fr/b\">b</a>"));
+    route_small_site(m_server, "partage.fr");
+    route_small_site(m_server, "seul.fr");
+    const QString bing_page = QStringLiteral("https://www.bing.com/search?q=x");
+    const ContactScanResult google_alone = m_finder.find(GOOGLE_PAGE);
+    const ContactScanResult bing_alone = m_finder.find(bing_page);
+    const ContactScanResult site_alone = m_finder.find(QStringLiteral("https://partage.fr/c"));
+    m_server.clear_requests();
+
+    CrawlSession session(std::chrono::milliseconds(1));
+    const std::atomic_bool never {false};
+    const ContactScanResult google = m_finder.find(GOOGLE_PAGE, never, session);
+    const ContactScanResult bing = m_finder.find(bing_page, never, session);
+    const ContactScanResult site
+        = m_finder.find(QStringLiteral("https://partage.fr/c"), never, session);
+
+    QCOMPARE(m_server.requests().size(), 2 + 29 + 29);
+    for (const auto &[shared, alone] : {std::pair(google, google_alone),
+                                        std::pair(bing, bing_alone), std::pair(site, site_alone)}) {
+        QCOMPARE(shared.domain, alone.domain);
+        QCOMPARE(shared.found, alone.found);
+        QCOMPARE(shared.suggestions, alone.suggestions);
+        QCOMPARE(shared.pages_checked, alone.pages_checked);
+        QCOMPARE(shared.errors, alone.errors);
+        QCOMPARE(shared.notices, alone.notices);
+    }
+    // Nothing is kept across sessions.
+    m_finder.find(QStringLiteral("https://partage.fr/"));
+    QCOMPARE(m_server.requests().size(), 2 + 29 + 29 + 29);
+}
+
+void TestContactFinder::crawls_a_site_once_for_two_threads_at_once()
+{
+    CannedResponse slow = CannedResponse::html("<p>contact@commun.fr</p>");
+    slow.delay = std::chrono::milliseconds(300);
+    m_server.route("commun.fr", "/", slow);
+    m_server.route(GOOGLE_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://commun.fr/\">c</a>"));
+    m_server.route(BING_HOST, "/search",
+                   CannedResponse::html("<a href=\"https://commun.fr/x\">c</a>"));
+    CrawlSession session(std::chrono::milliseconds(1));
+    const std::atomic_bool never {false};
+
+    ContactScanResult google;
+    ContactScanResult bing;
+    std::thread other([&] { google = m_finder.find(GOOGLE_PAGE, never, session); });
+    bing = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), never, session);
+    other.join();
+
+    int site_gets = 0;
+    for (const RecordedRequest &request : m_server.requests())
+        site_gets += request.host == QLatin1String("commun.fr") ? 1 : 0;
+    QCOMPARE(site_gets, 29);
+    QCOMPARE(google.found, QStringList {"contact@commun.fr"});
+    QCOMPARE(bing.found, QStringList {"contact@commun.fr"});
+    QCOMPARE(google.pages_checked.mid(1), bing.pages_checked.mid(1));
+}
+
+// A crawl waiting for another thread's crawl of the same site gives up with the stop, and
+// so does that crawl.
+void TestContactFinder::stops_waiting_for_a_site_once_cancelled()
+{
+    using namespace std::chrono;
+    m_server.route("bloque.fr", "/", CannedResponse::hang());
+    const ContactFinder finder(30, CurlHttpClient::loopback(m_server.port()));
+    CrawlSession session;
+    std::atomic_bool cancelled {false};
+
+    const auto start = steady_clock::now();
+    ContactScanResult first;
+    std::thread crawler(
+        [&] { first = finder.find(QStringLiteral("https://bloque.fr/"), cancelled, session); });
+    std::this_thread::sleep_for(milliseconds(100));
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        cancelled = true;
+    });
+    const ContactScanResult second
+        = finder.find(QStringLiteral("https://bloque.fr/autre"), cancelled, session);
+    crawler.join();
+    canceller.join();
+
+    QVERIFY(steady_clock::now() - start < seconds(2));
+    QCOMPARE(second.domain, QStringLiteral("bloque.fr"));
+    QVERIFY(second.pages_checked.isEmpty() && second.errors.isEmpty());
     QCOMPARE(m_server.requests().size(), 1);
 }
 

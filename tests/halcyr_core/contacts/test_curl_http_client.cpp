@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const HttpHeaders AGENT {{"User-Agent", "Testeur/1.0"}};
@@ -63,6 +66,11 @@ private Q_SLOTS:
     void refuses_non_public_addresses_data();
     void refuses_non_public_addresses();
     void keeps_a_permitted_connection_from_a_stricter_client();
+    void ignores_the_proxy_variables_data();
+    void ignores_the_proxy_variables();
+    void ends_a_transfer_once_cancelled_data();
+    void ends_a_transfer_once_cancelled();
+    void sends_nothing_once_cancelled();
 
 private:
     HttpFixture m_server;
@@ -471,6 +479,103 @@ void TestCurlHttpClient::keeps_a_permitted_connection_from_a_stricter_client()
     const auto strict = CurlHttpClient::loopback(m_server.port(), AddressPolicy());
     QCOMPARE(failure_of(*strict, "https://partage.fr/"), HttpFailure::AddressRefused);
     QCOMPARE(m_server.requests().size(), 1);
+}
+
+void TestCurlHttpClient::ignores_the_proxy_variables_data()
+{
+    QTest::addColumn<QByteArray>("variable");
+    QTest::addColumn<QString>("url"); // {1}: port of the target server
+    QTest::addColumn<std::optional<HttpFailure>>("failure"); // of the direct GET
+
+    QTest::newRow("http_proxy") << QByteArray("http_proxy") << "http://127.0.0.1:{1}/page"
+                                << std::optional<HttpFailure>();
+    QTest::newRow("ALL_PROXY") << QByteArray("ALL_PROXY") << "http://127.0.0.1:{1}/page"
+                               << std::optional<HttpFailure>();
+    // The target speaks plain HTTP: connected to directly, its TLS handshake fails.
+    QTest::newRow("HTTPS_PROXY") << QByteArray("HTTPS_PROXY") << "https://localhost:{1}/page"
+                                 << std::optional<HttpFailure>(HttpFailure::TlsFailure);
+}
+
+// A proxy on loopback, named by the environment, receives nothing: the GET goes straight
+// to its target, whose address the policy checks.
+void TestCurlHttpClient::ignores_the_proxy_variables()
+{
+    QFETCH(QByteArray, variable);
+    QFETCH(QString, url);
+    QFETCH(std::optional<HttpFailure>, failure);
+    m_server.route("127.0.0.1", "/page", CannedResponse::html("direct"));
+    const SilentListener proxy;
+    const QByteArray names[] = {variable, "no_proxy", "NO_PROXY"};
+    QList<std::optional<QByteArray>> saved;
+    for (const QByteArray &name : names)
+        saved.append(qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+    qputenv(variable, "http://127.0.0.1:" + QByteArray::number(proxy.port()));
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    const auto restore = qScopeGuard([&] {
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i])
+                qputenv(names[i], *saved[i]);
+            else
+                qunsetenv(names[i]);
+        }
+    });
+
+    CurlHttpClient client {AddressPolicy(QStringLiteral("127.0.0.1"))};
+    const QString target = QString(url).replace("{1}", QString::number(m_server.port()));
+    QCOMPARE(failure_of(client, target, 2), failure);
+    QVERIFY(!proxy.was_reached());
+}
+
+void TestCurlHttpClient::ends_a_transfer_once_cancelled_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::newRow("accepted, never answered") << "hang";
+    QTest::newRow("never accepted") << "backlog";
+}
+
+// The flag raised 200 ms into a GET allowed 30 s ends it well within a second.
+void TestCurlHttpClient::ends_a_transfer_once_cancelled()
+{
+    using namespace std::chrono;
+    QFETCH(QString, server);
+    m_server.route("muet.fr", "/", CannedResponse::hang());
+    const SilentListener listener;
+    const auto client
+        = server == QLatin1String("hang") ? m_client : CurlHttpClient::loopback(listener.port());
+    std::atomic_bool cancel {false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        cancel = true;
+    });
+
+    const auto start = steady_clock::now();
+    std::optional<HttpFailure> failure;
+    try {
+        client->get("https://muet.fr/", AGENT, 30, cancel);
+    } catch (const HttpError &error) {
+        failure = error.kind();
+    }
+    const auto elapsed = duration_cast<milliseconds>(steady_clock::now() - start);
+    canceller.join();
+
+    QCOMPARE(failure, std::optional(HttpFailure::Cancelled));
+    QVERIFY2(elapsed < milliseconds(800), qPrintable(QString::number(elapsed.count())));
+}
+
+// A GET asked for with the flag already raised sends nothing.
+void TestCurlHttpClient::sends_nothing_once_cancelled()
+{
+    m_server.route("vite.fr", "/", CannedResponse::html("ok"));
+    m_server.clear_requests();
+    const std::atomic_bool cancel {true};
+    try {
+        m_client->get("https://vite.fr/", AGENT, 5, cancel);
+        QFAIL("the GET went through");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.kind(), HttpFailure::Cancelled);
+    }
+    QCOMPARE(m_server.requests().size(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestCurlHttpClient)

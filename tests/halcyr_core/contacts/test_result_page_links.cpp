@@ -10,7 +10,7 @@ private Q_SLOTS:
     void reads_each_link_form_data();
     void reads_each_link_form();
     void selects_distinct_domains_after_decoding();
-    void fails_the_page_on_an_unsplittable_link();
+    void skips_an_unsplittable_link();
 };
 
 void TestResultPageLinks::reads_each_link_form_data()
@@ -93,14 +93,19 @@ void TestResultPageLinks::selects_distinct_domains_after_decoding()
                            "https://trois.fr/", "https://quatre.fr/"}));
 }
 
-// As before the redirect forms: any link that cannot be split, anywhere, spoils the page.
-void TestResultPageLinks::fails_the_page_on_an_unsplittable_link()
+// A link that cannot be split is skipped, wherever it is; the others are kept in order.
+void TestResultPageLinks::skips_an_unsplittable_link()
 {
-    QStringList hrefs;
-    for (int i = 0; i < 6; ++i)
-        hrefs.append(QStringLiteral("https://site-%1.fr/").arg(i));
-    hrefs.append(QStringLiteral("https://[oops/"));
-    QVERIFY_THROWS_EXCEPTION(InvalidUrlError, ResultPageLinks::organic_links(hrefs));
+    const QStringList hrefs = {
+        QStringLiteral("https://[oops/"),         QStringLiteral("https://site-0.fr/"),
+        QStringLiteral("/url?q=https://%5Bmal/"), QStringLiteral("https://site-1.fr/"),
+        QStringLiteral("https://site-2.fr/"),     QStringLiteral("https://[::1/"),
+        QStringLiteral("https://site-3.fr/"),     QStringLiteral("https://site-4.fr/"),
+        QStringLiteral("https://site-5.fr/"),
+    };
+    QCOMPARE(ResultPageLinks::organic_links(hrefs),
+             (QStringList {"https://site-0.fr/", "https://site-1.fr/", "https://site-2.fr/",
+                           "https://site-3.fr/", "https://site-4.fr/"}));
 }
 
 QTEST_GUILESS_MAIN(TestResultPageLinks)
