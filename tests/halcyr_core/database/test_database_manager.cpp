@@ -167,10 +167,10 @@ void TestDatabaseManager::tables_created_in_order()
 {
     QCOMPARE(sq::table_names(path()),
              (QStringList {"searches", "results", "collected_emails", "collected_phones",
-                           "collected_addresses", "removal_requests"}));
+                           "collected_addresses", "removal_requests", "exposure_evidence"}));
     // A second manager on the same file finds everything in place.
     DatabaseManager again(path());
-    QCOMPARE(sq::table_names(path()).size(), 6);
+    QCOMPARE(sq::table_names(path()).size(), 7);
 }
 
 void TestDatabaseManager::ids_are_never_reused()
@@ -186,7 +186,7 @@ void TestDatabaseManager::creates_missing_folders()
     DatabaseManager deep(QStringLiteral("one/two/three/base.sqlite3"));
     QVERIFY(QFileInfo(QStringLiteral("one/two/three")).isDir());
     QVERIFY(QFileInfo::exists(QStringLiteral("one/two/three/base.sqlite3")));
-    QCOMPARE(sq::table_names(deep.db_path()).size(), 6);
+    QCOMPARE(sq::table_names(deep.db_path()).size(), 7);
 }
 
 void TestDatabaseManager::default_path_is_under_the_working_directory()
@@ -260,7 +260,7 @@ void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched(
     QCOMPARE(sq::table_columns(old_path, "collected_emails"), emails_before);
     QCOMPARE(sq::rows(old_path, "SELECT id, term FROM searches"),
              (QList<QStringList> {{"1", "ancien"}}));
-    QCOMPARE(sq::table_names(old_path).size(), 6);
+    QCOMPARE(sq::table_names(old_path).size(), 7);
     // The old table has no `query` column: the operation fails with SQLite's reason.
     try {
         manager.create_search(QStringLiteral("nouveau"));
@@ -521,7 +521,7 @@ void TestDatabaseManager::values_stored_as_given()
     QCOMPARE(request.subject, value);
     QCOMPARE(request.notes, value);
     QCOMPARE(sq::value(path(), "SELECT request_text FROM removal_requests"), value);
-    QCOMPARE(sq::table_names(path()).size(), 6);
+    QCOMPARE(sq::table_names(path()).size(), 7);
 }
 
 void TestDatabaseManager::removal_request_round_trip()
