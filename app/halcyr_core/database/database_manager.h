@@ -21,9 +21,10 @@ public:
 };
 
 // Owns the path of the database file and the tables of searches, results, collected
-// contacts, removal requests and exposure evidence. Every operation opens its own connection, runs
-// in one transaction and commits; on failure the changes are rolled back and the SqliteError is
-// thrown to the caller. The other engines reach the file through connect().
+// contacts, removal requests and exposure evidence (whose rows EvidenceStore reads and
+// writes). Every operation opens its own connection, runs in one transaction and commits; on
+// failure the changes are rolled back and the SqliteError is thrown to the caller. The other
+// engines reach the file through connect().
 class DatabaseManager
 {
 public:

@@ -62,6 +62,16 @@ void EvidenceStore::mark_absent(const QString &query, const QString &url) const
     set_status(SET_STATUS_OF_TERM_PAGE, EvidenceStatus::ABSENT, query, url);
 }
 
+void EvidenceStore::mark_absent(const QString &query, const QStringList &urls) const
+{
+    const QString now = current_timestamp();
+    sqlite_operation::run(m_db.connect(), [&](SqliteConnection &connection) {
+        SqliteQuery update(connection, SET_STATUS_OF_TERM_PAGE);
+        for (const QString &url : urls)
+            update.bind(EvidenceStatus::ABSENT, now, query, url).execute();
+    });
+}
+
 void EvidenceStore::mark_unreachable(const QString &query, const QString &url) const
 {
     set_status(SET_STATUS_OF_TERM_PAGE, EvidenceStatus::UNREACHABLE, query, url);

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class DatabaseManager;
 
@@ -23,6 +24,9 @@ public:
     void record_found(const FoundEvidence &evidence) const;
     // The page of the term no longer shows it: "absente", last_checked now.
     void mark_absent(const QString &query, const QString &url) const;
+    // The same for each of the URLs (those without a row of the term are skipped), in one
+    // operation: the pages a scan read without finding the term.
+    void mark_absent(const QString &query, const QStringList &urls) const;
     // The page of the term could not be read again: "injoignable", last_checked now.
     void mark_unreachable(const QString &query, const QString &url) const;
     // Every term's row of the URL: "absente", last_checked now (a verified removal).

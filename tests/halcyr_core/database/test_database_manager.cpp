@@ -58,6 +58,7 @@ private Q_SLOTS:
     void collected_values_listed_in_code_point_order();
     void empty_collected_table_lists_nothing();
     void email_sources_in_the_order_asked();
+    void emails_of_a_domain_in_collection_order();
     void values_stored_as_given_data();
     void values_stored_as_given();
 
@@ -522,6 +523,18 @@ void TestDatabaseManager::values_stored_as_given()
     QCOMPARE(request.notes, value);
     QCOMPARE(sq::value(path(), "SELECT request_text FROM removal_requests"), value);
     QCOMPARE(sq::table_names(path()).size(), 7);
+}
+
+void TestDatabaseManager::emails_of_a_domain_in_collection_order()
+{
+    m_db->add_collected_email("ventes@autre.fr", "https://site.fr/contact", "site.fr");
+    m_db->add_collected_email("dpo@site.fr", "https://annuaire.fr/site", "annuaire.fr");
+    m_db->add_collected_email("jean@autre.fr", "https://autre.fr/", "autre.fr");
+    m_db->add_collected_email("info@monsite.fr", "https://monsite.fr/", "monsite.fr");
+    m_db->add_collected_email("rgpd@SITE.FR", "https://Site.fr/mentions", "Site.fr");
+    QCOMPARE(m_db->collected_emails_of_domain("site.fr"),
+             (QStringList {"ventes@autre.fr", "dpo@site.fr", "rgpd@SITE.FR"}));
+    QCOMPARE(m_db->collected_emails_of_domain("inconnu.fr"), QStringList {});
 }
 
 void TestDatabaseManager::removal_request_round_trip()

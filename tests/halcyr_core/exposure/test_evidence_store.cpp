@@ -24,6 +24,7 @@ private Q_SLOTS:
     void new_page_is_stored_present_with_its_dates();
     void page_found_again_is_updated();
     void absent_and_unreachable_keep_the_row();
+    void pages_read_without_the_term_become_absent_at_once();
     void url_operations_reach_every_term();
     void list_is_the_term_newest_first();
     void present_counts_count_distinct_sites();
@@ -206,6 +207,18 @@ void TestEvidenceStore::absent_and_unreachable_keep_the_row()
     QCOMPARE(state("https://a.fr/1"), (QList<QStringList> {{"absente", OLD, "1"}}));
     QCOMPARE(state("https://b.fr/1"), (QList<QStringList> {{"injoignable", OLD, "1"}}));
     QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM exposure_evidence"), QStringLiteral("2"));
+}
+
+void TestEvidenceStore::pages_read_without_the_term_become_absent_at_once()
+{
+    for (const char *url : {"https://a.fr/1", "https://b.fr/1", "https://c.fr/1"})
+        m_store->record_found(found(url, "x.fr"));
+    m_store->record_found(found("https://b.fr/1", "x.fr", "autre"));
+    m_store->mark_absent("06 12 34 56 78",
+                         QStringList {"https://a.fr/1", "https://new.fr/", "https://b.fr/1"});
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"absente", "absente", "présente", "présente"}));
+    QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM exposure_evidence"), QStringLiteral("4"));
 }
 
 void TestEvidenceStore::url_operations_reach_every_term()

@@ -62,6 +62,9 @@ void TestRemovalVerification::response_data()
         << Kind::StillThere << still;
     QTest::newRow("second term still there") << 200 << page("<p>DUPONT Jean</p>") << QByteArray()
                                              << QString() << Kind::StillThere << still;
+    QTest::newRow("entities and tags decoded first")
+        << 200 << page("<p>Jean&nbsp;<b>Dupont</b></p><p>06&#160;12 34 56 78</p>") << QByteArray()
+        << QString() << Kind::StillThere << still;
     QTest::newRow("term in the title only")
         << 200 << page("<p>rien</p>", "Jean &amp; Dupont, Jean Dupont") << QByteArray() << QString()
         << Kind::StillThere << still;
