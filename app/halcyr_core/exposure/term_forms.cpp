@@ -95,12 +95,16 @@ const QHash<QChar, QString> &accented_letters()
 QString folded_word_pattern(const QString &word)
 {
     QString pattern;
-    for (const QChar c : folded(word)) {
-        const QString accented = accented_letters().value(c);
+    // By code point, so that a character outside the BMP is escaped whole.
+    for (const char32_t point : folded(word).toUcs4()) {
+        const QString character = QString::fromUcs4(&point, 1);
+        const QString accented
+            = character.size() == 1 ? accented_letters().value(character[0]) : QString();
         if (accented.isEmpty())
-            pattern += QRegularExpression::escape(QString(c));
+            pattern += QRegularExpression::escape(character);
         else
-            pattern += QLatin1Char('[') + c + c.toUpper() + accented + QLatin1Char(']');
+            pattern
+                += QLatin1Char('[') + character + character.toUpper() + accented + QLatin1Char(']');
         pattern += QStringLiteral("\\p{Mn}*");
     }
     return pattern;

@@ -112,6 +112,8 @@ void TestTermForms::writings_data()
     row("name longer first word", name, "Jeanne Dupont", "");
     row("name glued", name, "JeanDupont", "");
     row("name one word only", name, "Dupont", "");
+    row("name with a character outside the BMP", QString::fromUtf8("Zoé 🦊"),
+        QString::fromUtf8("par ZOE 🦊 !"), QString::fromUtf8("ZOE 🦊"));
     row("three words, last first", "Jean Pierre Dupont", "DUPONT Jean-Pierre",
         "DUPONT Jean-Pierre");
 
@@ -128,7 +130,9 @@ void TestTermForms::writings()
     QFETCH(QString, term);
     QFETCH(QString, text);
     QFETCH(QString, found);
-    const std::optional<TermMatch> match = TermForms(term).find(text);
+    const TermForms forms(term);
+    QVERIFY2(forms.pattern().isValid(), qPrintable(forms.pattern().errorString()));
+    const std::optional<TermMatch> match = forms.find(text);
     QCOMPARE(match ? match->matched_text : QString(), found);
     QCOMPARE(match.has_value(), !found.isEmpty());
 }
