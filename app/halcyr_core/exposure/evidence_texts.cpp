@@ -1,5 +1,14 @@
 #include "exposure/evidence_texts.h"
 
+namespace {
+
+QDate stamp_date(const QString &stamp)
+{
+    return QDate::fromString(stamp.left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+} // namespace
+
 QString EvidenceTexts::found_line(const QString &url, const QString &matched_text)
 {
     return QStringLiteral("   🎯 Identifiant trouvé sur %1 : « %2 »").arg(url, matched_text);
@@ -36,4 +45,14 @@ QString EvidenceTexts::request_data(const QString &matched_text, const QDate &se
 {
     return QStringLiteral("%1 (relevé le %2 sur cette page : « %3 »)")
         .arg(matched_text, seen.toString(QStringLiteral("dd/MM/yyyy")), quoted_snippet(snippet));
+}
+
+QString EvidenceTexts::request_data(const EvidenceRow &row)
+{
+    return request_data(row.matched_text, stamp_date(row.last_seen), row.snippet);
+}
+
+QString EvidenceTexts::day(const QString &stamp)
+{
+    return stamp_date(stamp).toString(QStringLiteral("dd/MM/yyyy"));
 }

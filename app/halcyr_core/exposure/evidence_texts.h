@@ -1,6 +1,7 @@
 #pragma once
 
 #include "exposure/evidence_counts.h"
+#include "exposure/evidence_row.h"
 
 #include <QDate>
 #include <QString>
@@ -21,4 +22,8 @@ struct EvidenceTexts
     // "{matched_text} (relevé le {dd/mm/yyyy} sur cette page : « …{snippet}… »)"
     static QString request_data(const QString &matched_text, const QDate &seen,
                                 const QString &snippet);
+    // The same for a stored page, dated by its last_seen.
+    static QString request_data(const EvidenceRow &row);
+    // "dd/mm/yyyy" of a stored timestamp; empty when it is not one.
+    static QString day(const QString &stamp);
 };

@@ -13,6 +13,9 @@ private Q_SLOTS:
     void dashboard_line_data();
     void dashboard_line();
     void request_data();
+    void request_data_of_a_stored_page();
+    void day_data();
+    void day();
 };
 
 void TestEvidenceTexts::found_line()
@@ -73,6 +76,38 @@ void TestEvidenceTexts::request_data()
                                          QStringLiteral("Plombier Dupont, tél. 06 12 34 56 78")),
              QStringLiteral("06 12 34 56 78 (relevé le 07/03/2026 sur cette page : "
                             "« …Plombier Dupont, tél. 06 12 34 56 78… »)"));
+}
+
+void TestEvidenceTexts::request_data_of_a_stored_page()
+{
+    EvidenceRow row;
+    row.matched_text = QStringLiteral("DUPONT Jean");
+    row.snippet = QStringLiteral("Fiche de DUPONT Jean");
+    row.first_seen = QStringLiteral("2025-11-02T08:00:00");
+    row.last_seen = QStringLiteral("2026-01-31T23:59:59");
+    QCOMPARE(EvidenceTexts::request_data(row),
+             QStringLiteral("DUPONT Jean (relevé le 31/01/2026 sur cette page : "
+                            "« …Fiche de DUPONT Jean… »)"));
+}
+
+void TestEvidenceTexts::day_data()
+{
+    QTest::addColumn<QString>("stamp");
+    QTest::addColumn<QString>("day");
+
+    QTest::newRow("stamp") << "2026-03-07T09:30:05"
+                           << "07/03/2026";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("malformed") << "07/03/2026"
+                               << "";
+}
+
+void TestEvidenceTexts::day()
+{
+    QFETCH(QString, stamp);
+    QFETCH(QString, day);
+    QCOMPARE(EvidenceTexts::day(stamp), day);
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceTexts)
