@@ -61,6 +61,21 @@ const char *const CREATE_TABLES[] = {
     " last_followup_at TEXT,"
     " resolved_at TEXT,"
     " notes TEXT DEFAULT '')",
+
+    "CREATE TABLE IF NOT EXISTS exposure_evidence ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " query TEXT NOT NULL,"
+    " url TEXT NOT NULL,"
+    " domain TEXT,"
+    " kind TEXT,"
+    " matched_text TEXT,"
+    " snippet TEXT,"
+    " page_title TEXT,"
+    " first_seen TEXT NOT NULL,"
+    " last_seen TEXT NOT NULL,"
+    " last_checked TEXT NOT NULL,"
+    " status TEXT NOT NULL DEFAULT 'présente',"
+    " UNIQUE (query, url))",
 };
 
 const QString SELECT_EMAILS
@@ -282,4 +297,23 @@ void DatabaseManager::update_removal_notes(qint64 request_id, const QString &not
     sqlite_operation::execute(connect(),
                               QStringLiteral("UPDATE removal_requests SET notes = ? WHERE id = ?"),
                               notes, request_id);
+}
+
+void DatabaseManager::append_removal_note(qint64 request_id, const QString &line)
+{
+    sqlite_operation::execute(
+        connect(),
+        QStringLiteral("UPDATE removal_requests SET notes = CASE WHEN notes IS NULL OR notes = ''"
+                       " THEN ?1 ELSE notes || char(10) || ?1 END WHERE id = ?2"),
+        line, request_id);
+}
+
+QStringList DatabaseManager::collected_emails_of_domain(const QString &domain) const
+{
+    return sqlite_operation::rows(
+        connect(),
+        QStringLiteral("SELECT email FROM collected_emails WHERE lower(source_domain) = lower(?1)"
+                       " OR lower(substr(email, -length(?1) - 1)) = '@' || lower(?1)"
+                       " ORDER BY id ASC"),
+        [](const SqliteStatement &row) { return row.column_text(0); }, domain);
 }

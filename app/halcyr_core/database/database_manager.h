@@ -21,9 +21,10 @@ public:
 };
 
 // Owns the path of the database file and the tables of searches, results, collected
-// contacts and removal requests. Every operation opens its own connection, runs in one
-// transaction and commits; on failure the changes are rolled back and the SqliteError is
-// thrown to the caller. The other engines reach the file through connect().
+// contacts, removal requests and exposure evidence (whose rows EvidenceStore reads and
+// writes). Every operation opens its own connection, runs in one transaction and commits; on
+// failure the changes are rolled back and the SqliteError is thrown to the caller. The other
+// engines reach the file through connect().
 class DatabaseManager
 {
 public:
@@ -34,7 +35,7 @@ public:
     const QString &db_path() const { return m_db_path; }
     SqliteConnection connect() const;
 
-    // Creates the six tables if they are missing; existing tables are left as they are.
+    // Creates the seven tables if they are missing; existing tables are left as they are.
     // A file that can only be read is refused (SqliteError, SQLITE_READONLY).
     void init_db();
 
@@ -59,6 +60,9 @@ public:
     // The stored source of each of `emails` that is stored, in the order given, read in one
     // operation.
     QList<CollectedSource> collected_email_sources(const QStringList &emails) const;
+    // The e-mails found on the domain's pages or written at the domain, in the order they
+    // were first collected; the domain is compared without case.
+    QStringList collected_emails_of_domain(const QString &domain) const;
 
     // Stored with the status "préparée".
     void save_removal_request(const QString &url, const QString &email, const QString &site,
@@ -69,6 +73,8 @@ public:
     // sent_at, last_followup_at and resolved_at. An unknown id changes nothing.
     void update_removal_status(qint64 request_id, const QString &status);
     void update_removal_notes(qint64 request_id, const QString &notes);
+    // Adds `line` as the last line of the notes (the whole notes when they are empty).
+    void append_removal_note(qint64 request_id, const QString &line);
 
 private:
     void add_collected(const QString &insert_sql, const QString &value, const QString &url,

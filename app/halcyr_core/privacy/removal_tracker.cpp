@@ -1,7 +1,11 @@
 #include "privacy/removal_tracker.h"
 
+#include "exposure/evidence_store.h"
 #include "privacy/open_request.h"
+#include "privacy/removal_deadline.h"
+#include "privacy/removal_status.h"
 
+#include <algorithm>
 #include <limits>
 
 RemovalTracker::RemovalTracker(DatabaseManager &db) : m_db(db) { }
@@ -21,4 +25,34 @@ SavedRequest RemovalTracker::save(const RemovalRequestDraft &draft)
     // written.
     const QList<RemovalRequestRow> newest = m_db.list_removal_requests(1);
     return {newest.isEmpty() ? 0 : newest.first().id, true};
+}
+
+void RemovalTracker::record_verification(qint64 request_id, const RemovalVerification &verification)
+{
+    EvidenceStore evidence(m_db);
+    switch (verification.evidence_update()) {
+    case RemovalVerification::EvidenceUpdate::MarkAbsent:
+        evidence.mark_url_absent(verification.url());
+        break;
+    case RemovalVerification::EvidenceUpdate::TouchChecked:
+        evidence.touch_url_checked(verification.url());
+        break;
+    case RemovalVerification::EvidenceUpdate::None:
+        break;
+    }
+    if (verification.resolves_request())
+        m_db.update_removal_status(request_id, RemovalStatus::REMOVED);
+    m_db.append_removal_note(request_id, verification.note());
+}
+
+int RemovalTracker::late_still_shown(const QDate &today) const
+{
+    QStringList late_urls;
+    for (const RemovalRequestRow &row : all_requests()) {
+        if (RemovalDeadline::is_late(row, today))
+            late_urls.append(row.url);
+    }
+    const QStringList shown = EvidenceStore(m_db).present_urls(late_urls);
+    return int(std::count_if(late_urls.cbegin(), late_urls.cend(),
+                             [&shown](const QString &url) { return shown.contains(url); }));
 }

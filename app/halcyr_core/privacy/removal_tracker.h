@@ -2,6 +2,9 @@
 
 #include "database/database_manager.h"
 #include "database/removal_request_row.h"
+#include "privacy/removal_verification.h"
+
+#include <QDate>
 
 #include <QList>
 #include <QString>
@@ -35,6 +38,13 @@ public:
     // Every stored request, newest first, without the listing's default cap.
     QList<RemovalRequestRow> all_requests() const;
     SavedRequest save(const RemovalRequestDraft &draft);
+
+    // Applies a verification of the request's page: the request "supprimée" when it
+    // resolves it, the evidence of the page as the verification says, and its note added to
+    // the request's notes.
+    void record_verification(qint64 request_id, const RemovalVerification &verification);
+    // Late requests (RemovalDeadline::is_late) whose page showed the term at its last check.
+    int late_still_shown(const QDate &today) const;
 
 private:
     DatabaseManager &m_db;

@@ -42,3 +42,14 @@ QString TrackingSummary::late_reminder(int late_count)
                           "l'onglet Suivi.")
         .arg(late_count);
 }
+
+QString TrackingSummary::late_reminder(int late_count, int still_shown)
+{
+    if (late_count <= 0 || still_shown <= 0)
+        return late_reminder(late_count);
+    return QStringLiteral("⏰ %1 demande(s) RGPD sans réponse après le délai d'un mois (votre "
+                          "identifiant apparaît toujours sur %2 de leurs pages) : voir l'onglet "
+                          "Suivi.")
+        .arg(late_count)
+        .arg(still_shown);
+}

@@ -23,4 +23,6 @@ struct TrackingSummary
     QString text() const;
     // The status-bar reminder of late requests; empty when none is late.
     static QString late_reminder(int late_count);
+    // The same, telling how many of them still showed the term at the last check.
+    static QString late_reminder(int late_count, int still_shown);
 };

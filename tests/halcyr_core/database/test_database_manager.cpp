@@ -58,6 +58,7 @@ private Q_SLOTS:
     void collected_values_listed_in_code_point_order();
     void empty_collected_table_lists_nothing();
     void email_sources_in_the_order_asked();
+    void emails_of_a_domain_in_collection_order();
     void values_stored_as_given_data();
     void values_stored_as_given();
 
@@ -167,10 +168,10 @@ void TestDatabaseManager::tables_created_in_order()
 {
     QCOMPARE(sq::table_names(path()),
              (QStringList {"searches", "results", "collected_emails", "collected_phones",
-                           "collected_addresses", "removal_requests"}));
+                           "collected_addresses", "removal_requests", "exposure_evidence"}));
     // A second manager on the same file finds everything in place.
     DatabaseManager again(path());
-    QCOMPARE(sq::table_names(path()).size(), 6);
+    QCOMPARE(sq::table_names(path()).size(), 7);
 }
 
 void TestDatabaseManager::ids_are_never_reused()
@@ -186,7 +187,7 @@ void TestDatabaseManager::creates_missing_folders()
     DatabaseManager deep(QStringLiteral("one/two/three/base.sqlite3"));
     QVERIFY(QFileInfo(QStringLiteral("one/two/three")).isDir());
     QVERIFY(QFileInfo::exists(QStringLiteral("one/two/three/base.sqlite3")));
-    QCOMPARE(sq::table_names(deep.db_path()).size(), 6);
+    QCOMPARE(sq::table_names(deep.db_path()).size(), 7);
 }
 
 void TestDatabaseManager::default_path_is_under_the_working_directory()
@@ -260,7 +261,7 @@ void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched(
     QCOMPARE(sq::table_columns(old_path, "collected_emails"), emails_before);
     QCOMPARE(sq::rows(old_path, "SELECT id, term FROM searches"),
              (QList<QStringList> {{"1", "ancien"}}));
-    QCOMPARE(sq::table_names(old_path).size(), 6);
+    QCOMPARE(sq::table_names(old_path).size(), 7);
     // The old table has no `query` column: the operation fails with SQLite's reason.
     try {
         manager.create_search(QStringLiteral("nouveau"));
@@ -521,7 +522,19 @@ void TestDatabaseManager::values_stored_as_given()
     QCOMPARE(request.subject, value);
     QCOMPARE(request.notes, value);
     QCOMPARE(sq::value(path(), "SELECT request_text FROM removal_requests"), value);
-    QCOMPARE(sq::table_names(path()).size(), 6);
+    QCOMPARE(sq::table_names(path()).size(), 7);
+}
+
+void TestDatabaseManager::emails_of_a_domain_in_collection_order()
+{
+    m_db->add_collected_email("ventes@autre.fr", "https://site.fr/contact", "site.fr");
+    m_db->add_collected_email("dpo@site.fr", "https://annuaire.fr/site", "annuaire.fr");
+    m_db->add_collected_email("jean@autre.fr", "https://autre.fr/", "autre.fr");
+    m_db->add_collected_email("info@monsite.fr", "https://monsite.fr/", "monsite.fr");
+    m_db->add_collected_email("rgpd@SITE.FR", "https://Site.fr/mentions", "Site.fr");
+    QCOMPARE(m_db->collected_emails_of_domain("site.fr"),
+             (QStringList {"ventes@autre.fr", "dpo@site.fr", "rgpd@SITE.FR"}));
+    QCOMPARE(m_db->collected_emails_of_domain("inconnu.fr"), QStringList {});
 }
 
 void TestDatabaseManager::removal_request_round_trip()

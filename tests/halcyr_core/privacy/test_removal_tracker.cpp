@@ -1,5 +1,7 @@
+#include "exposure/evidence_store.h"
 #include "privacy/removal_tracker.h"
 #include "support/file_permissions.h"
+#include "support/raw_sqlite.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +16,10 @@ private Q_SLOTS:
     void closed_request_lets_a_new_one_be_saved();
     void duplicates_are_found_beyond_the_listing_cap();
     void failed_save_reaches_the_caller();
+    void verification_data();
+    void verification();
+    void notes_gather_every_verification();
+    void late_requests_whose_page_still_shows_the_term();
 };
 
 namespace {
@@ -105,6 +111,126 @@ void TestRemovalTracker::failed_save_reaches_the_caller()
         QVERIFY_THROWS_EXCEPTION(SqliteError, tracker.save(draft(EMAIL, URL + u'2')));
     }
     QCOMPARE(tracker.all_requests().size(), 1);
+}
+
+namespace {
+
+FoundEvidence evidence(const QString &url, const QString &query = QStringLiteral("Jean Dupont"))
+{
+    return {query,
+            url,
+            QStringLiteral("annuaire.example"),
+            QStringLiteral("name"),
+            QStringLiteral("Jean Dupont"),
+            QStringLiteral("fiche de Jean Dupont"),
+            QStringLiteral("Fiche")};
+}
+
+} // namespace
+
+void TestRemovalTracker::verification_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("request_status");
+    QTest::addColumn<QString>("evidence_status");
+    QTest::addColumn<bool>("checked");
+
+    QTest::newRow("removed") << 200 << "<p>fiche retirée</p>"
+                             << "supprimée"
+                             << "absente" << true;
+    QTest::newRow("gone") << 410 << QString() << "supprimée"
+                          << "absente" << true;
+    QTest::newRow("still there") << 200 << "<p>DUPONT Jean</p>"
+                                 << "envoyée"
+                                 << "présente" << true;
+    QTest::newRow("unreadable") << 403 << "<p>refusé</p>"
+                                << "envoyée"
+                                << "présente" << false;
+}
+
+// The request, the evidence of its URL under two terms, and an evidence row of another URL,
+// which no verification of the request touches.
+void TestRemovalTracker::verification()
+{
+    QFETCH(int, status);
+    QFETCH(QString, body);
+    QFETCH(QString, request_status);
+    QFETCH(QString, evidence_status);
+    QFETCH(bool, checked);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite3"));
+    DatabaseManager db(path);
+    RemovalTracker tracker(db);
+    EvidenceStore store(db);
+    tracker.save(draft(EMAIL, URL));
+    db.update_removal_status(1, QStringLiteral("envoyée"));
+    store.record_found(evidence(URL));
+    store.record_found(evidence(URL, QStringLiteral("jdupont")));
+    store.record_found(evidence(URL + u'2'));
+    const QString old = QStringLiteral("2020-01-01T00:00:00");
+    raw_sqlite::execute(path, "UPDATE exposure_evidence SET last_checked = ?", {old});
+
+    const QList<TermForms> forms = RemovalVerification::forms_for(store.of_url(URL), {});
+    const RemovalVerification verification
+        = RemovalVerification::of_response(URL, {status, body, {}, {}}, forms, QDate(2026, 3, 7));
+    tracker.record_verification(1, verification);
+
+    const RemovalRequestRow row = tracker.all_requests().value(0);
+    QCOMPARE(row.status, request_status);
+    QCOMPARE(row.resolved_at.isEmpty(), request_status != QStringLiteral("supprimée"));
+    QCOMPARE(row.notes, verification.note());
+    QCOMPARE(raw_sqlite::column(path,
+                                "SELECT status || ' ' || (last_checked > ?) FROM exposure_evidence"
+                                " ORDER BY id",
+                                {old}),
+             (QStringList {evidence_status + (checked ? " 1" : " 0"),
+                           evidence_status + (checked ? " 1" : " 0"), "présente 0"}));
+}
+
+void TestRemovalTracker::notes_gather_every_verification()
+{
+    QTemporaryDir dir;
+    DatabaseManager db(dir.filePath(QStringLiteral("db.sqlite3")));
+    RemovalTracker tracker(db);
+    tracker.save(draft(EMAIL, URL));
+    db.update_removal_notes(1, QStringLiteral("Envoyée par courrier."));
+    const QList<TermForms> forms {TermForms(QStringLiteral("Jean Dupont"))};
+    const auto unreadable = RemovalVerification::of_failure(
+        URL, HttpError("refused", HttpFailure::ConnectionFailed), QDate(2026, 3, 1));
+    const auto removed = RemovalVerification::of_response(URL, {200, "<p>rien</p>", {}, {}}, forms,
+                                                          QDate(2026, 3, 8));
+    tracker.record_verification(1, unreadable);
+    tracker.record_verification(1, removed);
+    tracker.record_verification(2, removed); // no such request: nothing happens
+    const QList<RemovalRequestRow> rows = tracker.all_requests();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(
+        rows[0].notes,
+        QStringList({QStringLiteral("Envoyée par courrier."), unreadable.note(), removed.note()})
+            .join(QLatin1Char('\n')));
+}
+
+void TestRemovalTracker::late_requests_whose_page_still_shows_the_term()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("db.sqlite3"));
+    DatabaseManager db(path);
+    RemovalTracker tracker(db);
+    EvidenceStore store(db);
+    const QStringList urls {URL + "&a", URL + "&b", URL + "&c", URL + "&d"};
+    for (const QString &url : urls) {
+        tracker.save(draft(EMAIL, url));
+        store.record_found(evidence(url));
+    }
+    for (qint64 id = 1; id <= 3; ++id)
+        db.update_removal_status(id, QStringLiteral("envoyée"));
+    raw_sqlite::execute(path, "UPDATE removal_requests SET sent_at = '2026-01-05T10:00:00'");
+    store.mark_url_absent(urls[1]); // late, page no longer shows it
+    // urls[2] late and shown; urls[3] shown but only prepared, so not late.
+    QCOMPARE(tracker.late_still_shown(QDate(2026, 3, 7)), 2);
+    QCOMPARE(tracker.late_still_shown(QDate(2026, 1, 20)), 0);
 }
 
 QTEST_APPLESS_MAIN(TestRemovalTracker)

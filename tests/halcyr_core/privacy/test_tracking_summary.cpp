@@ -61,6 +61,12 @@ void TestTrackingSummary::late_reminder()
     QCOMPARE(TrackingSummary::late_reminder(3),
              QStringLiteral("⏰ 3 demande(s) RGPD sans réponse après le délai d'un mois : voir "
                             "l'onglet Suivi."));
+    QCOMPARE(TrackingSummary::late_reminder(3, 0), TrackingSummary::late_reminder(3));
+    QCOMPARE(TrackingSummary::late_reminder(0, 2), QString());
+    QCOMPARE(TrackingSummary::late_reminder(3, 2),
+             QStringLiteral("⏰ 3 demande(s) RGPD sans réponse après le délai d'un mois (votre "
+                            "identifiant apparaît toujours sur 2 de leurs pages) : voir "
+                            "l'onglet Suivi."));
 }
 
 QTEST_APPLESS_MAIN(TestTrackingSummary)

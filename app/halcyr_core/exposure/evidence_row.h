@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// One stored row of the evidence; the dates are stored timestamps.
+struct EvidenceRow
+{
+    qint64 id = 0;
+    QString query;
+    QString url;
+    QString domain;
+    QString kind;
+    QString matched_text;
+    QString snippet;
+    QString page_title;
+    QString first_seen;
+    QString last_seen;
+    QString last_checked;
+    QString status;
+};

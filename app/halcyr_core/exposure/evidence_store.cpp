@@ -1,0 +1,144 @@
+#include "exposure/evidence_store.h"
+
+#include "database/database_manager.h"
+#include "database/sqlite_operation.h"
+#include "database/timestamp.h"
+#include "exposure/evidence_status.h"
+
+namespace {
+
+const QString COLUMNS
+    = QStringLiteral("id, query, url, domain, kind, matched_text, snippet, page_title,"
+                     " first_seen, last_seen, last_checked, status");
+
+EvidenceRow read_row(const SqliteStatement &row)
+{
+    EvidenceRow evidence;
+    evidence.id = row.column_int(0);
+    evidence.query = row.column_text(1);
+    evidence.url = row.column_text(2);
+    evidence.domain = row.column_text(3);
+    evidence.kind = row.column_text(4);
+    evidence.matched_text = row.column_text(5);
+    evidence.snippet = row.column_text(6);
+    evidence.page_title = row.column_text(7);
+    evidence.first_seen = row.column_text(8);
+    evidence.last_seen = row.column_text(9);
+    evidence.last_checked = row.column_text(10);
+    evidence.status = row.column_text(11);
+    return evidence;
+}
+
+const QString SET_STATUS_OF_TERM_PAGE
+    = QStringLiteral("UPDATE exposure_evidence SET status = ?1, last_checked = ?2"
+                     " WHERE query = ?3 AND url = ?4");
+
+} // namespace
+
+void EvidenceStore::record_found(const FoundEvidence &evidence)
+{
+    const QString now = current_timestamp();
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("INSERT INTO exposure_evidence (query, url, domain, kind, matched_text,"
+                       " snippet, page_title, first_seen, last_seen, last_checked, status)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?8, ?9)"
+                       " ON CONFLICT (query, url) DO UPDATE SET"
+                       " matched_text = excluded.matched_text, snippet = excluded.snippet,"
+                       " page_title = excluded.page_title, last_seen = excluded.last_seen,"
+                       " last_checked = excluded.last_checked, status = excluded.status"),
+        evidence.query, evidence.url, evidence.domain, evidence.kind, evidence.matched_text,
+        evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT);
+}
+
+void EvidenceStore::set_status(const QString &sql, const QString &status, const QString &key,
+                               const QString &url)
+{
+    sqlite_operation::execute(m_db.connect(), sql, status, current_timestamp(), key, url);
+}
+
+void EvidenceStore::mark_absent(const QString &query, const QString &url)
+{
+    set_status(SET_STATUS_OF_TERM_PAGE, EvidenceStatus::ABSENT, query, url);
+}
+
+void EvidenceStore::mark_absent(const QString &query, const QStringList &urls)
+{
+    const QString now = current_timestamp();
+    sqlite_operation::run(m_db.connect(), [&](SqliteConnection &connection) {
+        SqliteQuery update(connection, SET_STATUS_OF_TERM_PAGE);
+        for (const QString &url : urls)
+            update.bind(EvidenceStatus::ABSENT, now, query, url).execute();
+    });
+}
+
+void EvidenceStore::mark_unreachable(const QString &query, const QString &url)
+{
+    set_status(SET_STATUS_OF_TERM_PAGE, EvidenceStatus::UNREACHABLE, query, url);
+}
+
+void EvidenceStore::mark_url_absent(const QString &url)
+{
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral(
+            "UPDATE exposure_evidence SET status = ?1, last_checked = ?2 WHERE url = ?3"),
+        EvidenceStatus::ABSENT, current_timestamp(), url);
+}
+
+void EvidenceStore::touch_url_checked(const QString &url)
+{
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("UPDATE exposure_evidence SET last_checked = ?1 WHERE url = ?2"),
+        current_timestamp(), url);
+}
+
+QList<EvidenceRow> EvidenceStore::list(const QString &query) const
+{
+    return sqlite_operation::rows(m_db.connect(),
+                                  QStringLiteral("SELECT ") + COLUMNS
+                                      + QStringLiteral(" FROM exposure_evidence WHERE query = ?"
+                                                       " ORDER BY last_seen DESC, id DESC"),
+                                  read_row, query);
+}
+
+QList<EvidenceRow> EvidenceStore::of_url(const QString &url) const
+{
+    return sqlite_operation::rows(
+        m_db.connect(),
+        QStringLiteral("SELECT ") + COLUMNS
+            + QStringLiteral(" FROM exposure_evidence WHERE url = ? ORDER BY id ASC"),
+        read_row, url);
+}
+
+EvidenceCounts EvidenceStore::present_counts(const QString &query) const
+{
+    const QList<EvidenceCounts> counts = sqlite_operation::rows(
+        m_db.connect(),
+        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT domain) FROM exposure_evidence"
+                       " WHERE query = ? AND status = ?"),
+        [](const SqliteStatement &row) {
+            return EvidenceCounts {int(row.column_int(0)), int(row.column_int(1))};
+        },
+        query, EvidenceStatus::PRESENT);
+    return counts.value(0);
+}
+
+QStringList EvidenceStore::present_urls(const QStringList &urls) const
+{
+    return sqlite_operation::run(m_db.connect(), [&urls](SqliteConnection &connection) {
+        SqliteQuery query(connection,
+                          QStringLiteral("SELECT EXISTS (SELECT 1 FROM exposure_evidence"
+                                         " WHERE url = ? AND status = ?)"));
+        QStringList present;
+        for (const QString &url : urls) {
+            const auto shown
+                = query.bind(url, EvidenceStatus::PRESENT)
+                      .first_row([](const SqliteStatement &row) { return row.column_int(0) != 0; });
+            if (shown.value_or(false))
+                present.append(url);
+        }
+        return present;
+    });
+}

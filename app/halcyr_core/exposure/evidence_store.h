@@ -1,0 +1,51 @@
+#pragma once
+
+#include "exposure/evidence_counts.h"
+#include "exposure/evidence_row.h"
+#include "exposure/found_evidence.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class DatabaseManager;
+
+// The pages where a search term was seen, in the database's exposure_evidence table (one row
+// per term and URL, never deleted). Each operation is one connection and one commit; an
+// operation on a row that does not exist changes nothing. SqliteError goes to the caller.
+class EvidenceStore
+{
+public:
+    explicit EvidenceStore(DatabaseManager &database) : m_db(database) { }
+
+    // A new page is stored with first_seen, last_seen and last_checked now; a page already
+    // stored for the term gets the new matched_text, snippet and page_title, last_seen and
+    // last_checked now, and the status "présente" (its first_seen, domain and kind stay).
+    void record_found(const FoundEvidence &evidence);
+    // The page of the term no longer shows it: "absente", last_checked now.
+    void mark_absent(const QString &query, const QString &url);
+    // The same for each of the URLs (those without a row of the term are skipped), in one
+    // operation: the pages a scan read without finding the term.
+    void mark_absent(const QString &query, const QStringList &urls);
+    // The page of the term could not be read again: "injoignable", last_checked now.
+    void mark_unreachable(const QString &query, const QString &url);
+    // Every term's row of the URL: "absente", last_checked now (a verified removal).
+    void mark_url_absent(const QString &url);
+    // Every term's row of the URL: last_checked now, nothing else.
+    void touch_url_checked(const QString &url);
+
+    // The term's rows, last seen first (then the newest row first).
+    QList<EvidenceRow> list(const QString &query) const;
+    // Every term's row of the URL, oldest first.
+    QList<EvidenceRow> of_url(const QString &url) const;
+    // The term's pages whose status is "présente", and their distinct domains.
+    EvidenceCounts present_counts(const QString &query) const;
+    // The URLs among `urls` that have at least one row "présente", in the order given.
+    QStringList present_urls(const QStringList &urls) const;
+
+private:
+    void set_status(const QString &sql, const QString &status, const QString &key,
+                    const QString &url);
+
+    DatabaseManager &m_db;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// A page that shows the searched term, as a scan (or a verification) read it.
+struct FoundEvidence
+{
+    QString query; // the search term
+    QString url;
+    QString domain;
+    QString kind; // TermForms::kind()
+    QString matched_text;
+    QString snippet;
+    QString page_title;
+};

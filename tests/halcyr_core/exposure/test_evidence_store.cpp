@@ -1,0 +1,307 @@
+#include "database/database_manager.h"
+#include "exposure/evidence_status.h"
+#include "exposure/evidence_store.h"
+#include "support/raw_sqlite.h"
+#include "support/temp_workdir.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+namespace sq = raw_sqlite;
+
+class TestEvidenceStore : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void schema();
+    void older_database_gains_the_table_and_nothing_else();
+    void new_page_is_stored_present_with_its_dates();
+    void page_found_again_is_updated();
+    void absent_and_unreachable_keep_the_row();
+    void pages_read_without_the_term_become_absent_at_once();
+    void url_operations_reach_every_term();
+    void list_is_the_term_newest_first();
+    void present_counts_count_distinct_sites();
+    void present_urls_in_the_order_given();
+    void values_are_bound_as_given();
+
+private:
+    FoundEvidence found(const QString &url, const QString &domain,
+                        const QString &query = QStringLiteral("06 12 34 56 78")) const;
+    void age(const QString &url, const QString &stamp) const;
+
+    std::unique_ptr<TempWorkdir> m_workdir;
+    std::unique_ptr<DatabaseManager> m_db;
+    std::unique_ptr<EvidenceStore> m_store;
+    QString path() const { return m_db->db_path(); }
+};
+
+namespace {
+
+const QString OLD = QStringLiteral("2020-01-02T03:04:05");
+
+bool is_timestamp(const QString &value)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$"));
+    return form.match(value).hasMatch();
+}
+
+} // namespace
+
+void TestEvidenceStore::init()
+{
+    m_workdir = std::make_unique<TempWorkdir>();
+    m_db = std::make_unique<DatabaseManager>(QStringLiteral("data/test.sqlite3"));
+    m_store = std::make_unique<EvidenceStore>(*m_db);
+}
+
+void TestEvidenceStore::cleanup()
+{
+    m_store.reset();
+    m_db.reset();
+    m_workdir.reset();
+}
+
+FoundEvidence TestEvidenceStore::found(const QString &url, const QString &domain,
+                                       const QString &query) const
+{
+    return {query,
+            url,
+            domain,
+            QStringLiteral("phone"),
+            QStringLiteral("06.12.34.56.78"),
+            QStringLiteral("Plombier, tél. 06.12.34.56.78"),
+            QStringLiteral("Annuaire")};
+}
+
+// Puts the row's three dates in the past, so that a later operation shows which it sets.
+void TestEvidenceStore::age(const QString &url, const QString &stamp) const
+{
+    sq::execute(path(),
+                "UPDATE exposure_evidence SET first_seen = ?1, last_seen = ?1, last_checked = ?1"
+                " WHERE url = ?2",
+                {stamp, url});
+}
+
+void TestEvidenceStore::schema()
+{
+    QCOMPARE(
+        sq::table_columns(path(), "exposure_evidence"),
+        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
+                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
+                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
+                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
+                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
+                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0"}));
+    QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
+    QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
+                .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
+}
+
+void TestEvidenceStore::older_database_gains_the_table_and_nothing_else()
+{
+    const QString old_path = QStringLiteral("old.sqlite3");
+    sq::execute(old_path,
+                "CREATE TABLE searches (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " query TEXT NOT NULL, created_at TEXT NOT NULL)");
+    sq::execute(old_path, "INSERT INTO searches (query, created_at) VALUES ('ancien', ?)", {OLD});
+    sq::execute(old_path,
+                "CREATE TABLE collected_emails (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " email TEXT UNIQUE, source_url TEXT, source_domain TEXT,"
+                " created_at TEXT NOT NULL)");
+    sq::execute(old_path,
+                "INSERT INTO collected_emails (email, source_url, source_domain,"
+                " created_at) VALUES ('dpo@site.fr', 'https://site.fr/', 'site.fr', ?)",
+                {OLD});
+    const auto schema_of = [&old_path](const QString &table) {
+        return sq::value(old_path, "SELECT sql FROM sqlite_master WHERE name = ?", {table});
+    };
+    const QString searches_sql = schema_of("searches");
+    const QString emails_sql = schema_of("collected_emails");
+
+    DatabaseManager manager(old_path);
+
+    QVERIFY(sq::table_names(old_path).contains(QStringLiteral("exposure_evidence")));
+    QCOMPARE(schema_of("searches"), searches_sql);
+    QCOMPARE(schema_of("collected_emails"), emails_sql);
+    QCOMPARE(sq::rows(old_path, "SELECT query, created_at FROM searches"),
+             (QList<QStringList> {{"ancien", OLD}}));
+    QCOMPARE(manager.collected_emails_of_domain("site.fr"), QStringList {"dpo@site.fr"});
+    EvidenceStore store(manager);
+    store.record_found(found("https://site.fr/p", "site.fr"));
+    QCOMPARE(store.list("06 12 34 56 78").size(), 1);
+}
+
+void TestEvidenceStore::new_page_is_stored_present_with_its_dates()
+{
+    m_store->record_found(found("https://annuaire.fr/p1", "annuaire.fr"));
+    const QList<EvidenceRow> rows = m_store->list("06 12 34 56 78");
+    QCOMPARE(rows.size(), 1);
+    const EvidenceRow &row = rows[0];
+    QCOMPARE(row.url, QStringLiteral("https://annuaire.fr/p1"));
+    QCOMPARE(row.domain, QStringLiteral("annuaire.fr"));
+    QCOMPARE(row.kind, QStringLiteral("phone"));
+    QCOMPARE(row.matched_text, QStringLiteral("06.12.34.56.78"));
+    QCOMPARE(row.snippet, QStringLiteral("Plombier, tél. 06.12.34.56.78"));
+    QCOMPARE(row.page_title, QStringLiteral("Annuaire"));
+    QCOMPARE(row.status, EvidenceStatus::PRESENT);
+    QVERIFY(is_timestamp(row.first_seen));
+    QCOMPARE(row.last_seen, row.first_seen);
+    QCOMPARE(row.last_checked, row.first_seen);
+}
+
+void TestEvidenceStore::page_found_again_is_updated()
+{
+    m_store->record_found(found("https://annuaire.fr/p1", "annuaire.fr"));
+    m_store->mark_absent("06 12 34 56 78", "https://annuaire.fr/p1");
+    age("https://annuaire.fr/p1", OLD);
+
+    FoundEvidence again = found("https://annuaire.fr/p1", "autre.fr");
+    again.kind = QStringLiteral("email");
+    again.matched_text = QStringLiteral("0612345678");
+    again.snippet = QStringLiteral("nouvel extrait 0612345678");
+    again.page_title = QStringLiteral("Nouveau titre");
+    m_store->record_found(again);
+
+    const QList<EvidenceRow> rows = m_store->list("06 12 34 56 78");
+    QCOMPARE(rows.size(), 1);
+    const EvidenceRow &row = rows[0];
+    QCOMPARE(row.id, qint64(1));
+    QCOMPARE(row.matched_text, again.matched_text);
+    QCOMPARE(row.snippet, again.snippet);
+    QCOMPARE(row.page_title, again.page_title);
+    QCOMPARE(row.status, EvidenceStatus::PRESENT);
+    QCOMPARE(row.first_seen, OLD);
+    QVERIFY(row.last_seen > OLD && is_timestamp(row.last_seen));
+    QCOMPARE(row.last_checked, row.last_seen);
+    // Only the listed fields change.
+    QCOMPARE(row.domain, QStringLiteral("annuaire.fr"));
+    QCOMPARE(row.kind, QStringLiteral("phone"));
+}
+
+void TestEvidenceStore::absent_and_unreachable_keep_the_row()
+{
+    m_store->record_found(found("https://a.fr/1", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    age("https://a.fr/1", OLD);
+    age("https://b.fr/1", OLD);
+
+    m_store->mark_absent("06 12 34 56 78", "https://a.fr/1");
+    m_store->mark_unreachable("06 12 34 56 78", "https://b.fr/1");
+    m_store->mark_absent("06 12 34 56 78", "https://never.fr/");
+    m_store->mark_absent("autre terme", "https://b.fr/1");
+
+    const auto state = [this](const QString &url) {
+        return sq::rows(path(),
+                        "SELECT status, last_seen, last_checked > ?1 FROM exposure_evidence"
+                        " WHERE url = ?2",
+                        {OLD, url});
+    };
+    QCOMPARE(state("https://a.fr/1"), (QList<QStringList> {{"absente", OLD, "1"}}));
+    QCOMPARE(state("https://b.fr/1"), (QList<QStringList> {{"injoignable", OLD, "1"}}));
+    QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM exposure_evidence"), QStringLiteral("2"));
+}
+
+void TestEvidenceStore::pages_read_without_the_term_become_absent_at_once()
+{
+    for (const char *url : {"https://a.fr/1", "https://b.fr/1", "https://c.fr/1"})
+        m_store->record_found(found(url, "x.fr"));
+    m_store->record_found(found("https://b.fr/1", "x.fr", "autre"));
+    m_store->mark_absent("06 12 34 56 78",
+                         QStringList {"https://a.fr/1", "https://new.fr/", "https://b.fr/1"});
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"absente", "absente", "présente", "présente"}));
+    QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM exposure_evidence"), QStringLiteral("4"));
+}
+
+void TestEvidenceStore::url_operations_reach_every_term()
+{
+    const QString url = QStringLiteral("https://site.fr/fiche");
+    m_store->record_found(found(url, "site.fr", "06 12 34 56 78"));
+    m_store->record_found(found(url, "site.fr", "Jean Dupont"));
+    m_store->record_found(found("https://site.fr/autre", "site.fr", "Jean Dupont"));
+    sq::execute(path(), "UPDATE exposure_evidence SET last_checked = ?", {OLD});
+
+    m_store->touch_url_checked(url);
+    QCOMPARE(sq::column(path(),
+                        "SELECT status || ' ' || (last_checked > ?) FROM exposure_evidence"
+                        " ORDER BY id",
+                        {OLD}),
+             (QStringList {"présente 1", "présente 1", "présente 0"}));
+
+    m_store->mark_url_absent(url);
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"absente", "absente", "présente"}));
+
+    const QList<EvidenceRow> rows = m_store->of_url(url);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[0].query, QStringLiteral("06 12 34 56 78"));
+    QCOMPARE(rows[1].query, QStringLiteral("Jean Dupont"));
+    QVERIFY(m_store->of_url("https://ailleurs.fr/").isEmpty());
+}
+
+void TestEvidenceStore::list_is_the_term_newest_first()
+{
+    m_store->record_found(found("https://a.fr/1", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    m_store->record_found(found("https://c.fr/1", "c.fr"));
+    m_store->record_found(found("https://d.fr/1", "d.fr", "autre"));
+    age("https://b.fr/1", QStringLiteral("2021-01-01T00:00:00"));
+    age("https://c.fr/1", QStringLiteral("2022-01-01T00:00:00"));
+    m_store->mark_absent("06 12 34 56 78", "https://a.fr/1");
+
+    QStringList urls;
+    for (const EvidenceRow &row : m_store->list("06 12 34 56 78"))
+        urls << row.url;
+    // Marking absent does not make a page seen again.
+    QCOMPARE(urls, (QStringList {"https://a.fr/1", "https://c.fr/1", "https://b.fr/1"}));
+    QVERIFY(m_store->list("jamais cherché").isEmpty());
+}
+
+void TestEvidenceStore::present_counts_count_distinct_sites()
+{
+    QCOMPARE(m_store->present_counts("06 12 34 56 78"), (EvidenceCounts {0, 0}));
+    m_store->record_found(found("https://a.fr/1", "a.fr"));
+    m_store->record_found(found("https://a.fr/2", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    m_store->record_found(found("https://c.fr/1", "c.fr"));
+    m_store->record_found(found("https://d.fr/1", "d.fr", "autre"));
+    m_store->mark_absent("06 12 34 56 78", "https://c.fr/1");
+    QCOMPARE(m_store->present_counts("06 12 34 56 78"), (EvidenceCounts {3, 2}));
+}
+
+void TestEvidenceStore::present_urls_in_the_order_given()
+{
+    m_store->record_found(found("https://a.fr/1", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr", "autre"));
+    m_store->record_found(found("https://c.fr/1", "c.fr"));
+    m_store->mark_absent("06 12 34 56 78", "https://b.fr/1");
+    m_store->mark_url_absent("https://c.fr/1");
+    QCOMPARE(m_store->present_urls(
+                 {"https://x.fr/", "https://b.fr/1", "https://c.fr/1", "https://a.fr/1"}),
+             (QStringList {"https://b.fr/1", "https://a.fr/1"}));
+}
+
+void TestEvidenceStore::values_are_bound_as_given()
+{
+    const QString hostile = QStringLiteral("'); DROP TABLE exposure_evidence; -- « é »");
+    FoundEvidence evidence = found(hostile, hostile, hostile);
+    evidence.snippet = hostile;
+    m_store->record_found(evidence);
+    const QList<EvidenceRow> rows = m_store->list(hostile);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].url, hostile);
+    QCOMPARE(rows[0].snippet, hostile);
+    QCOMPARE(m_store->of_url(hostile).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestEvidenceStore)
+#include "test_evidence_store.moc"
