@@ -3,6 +3,7 @@
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 #include "ui/window_geometry.h"
 
 #include <QCheckBox>
@@ -176,7 +177,7 @@ void TestMainWindow::blank_search_records_nothing()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.show_results(QStringLiteral("earlier"), {});
+    window.search_tab().show_results(QStringLiteral("earlier"), {});
     type_and_enter(widget<QLineEdit>(window, "query"), QStringLiteral("   \t "));
     QCOMPARE(window.last_query(), QString());
     QCOMPARE(widget<QTabWidget>(window, "tabs")->currentIndex(), 0);

@@ -10,7 +10,10 @@
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
+#include "ui/collect_tab.h"
+#include "ui/entity_memory_tab.h"
 #include "ui/main_window.h"
+#include "ui/report_tab.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 
@@ -256,7 +259,7 @@ void TestMainWindowScan::group_message_goes_to_the_mail_client_in_bcc()
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
 
     body_box->clear();
-    window.open_group();
+    window.collect_tab().open_group();
     QCOMPARE(mail_client.opened.size(), 1);
     const QString body = body_box->toPlainText();
     QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe vous contacte au sujet des pages "
@@ -314,9 +317,9 @@ void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_work
     refresh->click();
     QVERIFY(window.statusBar()->currentMessage().startsWith(
         QStringLiteral("⚠ Halcyr Core indisponible : ")));
-    window.refresh_entity_memory();
+    window.entity_memory_tab().refresh();
     QCOMPARE(entity_memory_table->rowCount(), 3);
-    window.refresh_core_ai();
+    window.core_ai_tab().refresh();
     QVERIFY(!core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
 
     domain_cards_table->setRowCount(1);
