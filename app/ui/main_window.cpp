@@ -173,40 +173,6 @@ void MainWindow::connect_tabs()
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
     connect(&m_context.identity(), &IdentityStore::changed, m_tracking, &TrackingTab::refresh);
-
-    // What every scan ends with, in this order.
-    on_scan_end([this] {
-        return [this, results = m_context.search().current_results] {
-            remember_result_domains(results);
-            return ScanSession::Step::Done;
-        };
-    });
-    for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
-             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
-             [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
-             [this] { m_action_tab->refresh(); }, [this] { m_core_ai_tab->refresh(); },
-             [this] { m_core_graph_tab->refresh_text(); },
-             [this] { m_entity_memory_tab->save_scan_delta(); },
-             [this] { m_entity_memory_tab->refresh(); }})
-        on_scan_end([this, refresh] { return refresh_step(refresh); });
-    on_scan_end([this] { return m_fraud_tab->analysis_step(); });
-    on_scan_end([this] { return m_entity_memory_tab->scan_news_step(); });
-    on_scan_end([this] { return m_core_graph_tab->map_step(); });
-    on_scan_end([this] {
-        return [this] {
-            show_tab(m_dashboard_tab);
-            m_audio->success();
-            statusBar()->showMessage(
-                QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
-            return ScanSession::Step::Done;
-        };
-    });
-    on_scan_end([this] {
-        return [this] {
-            remind_late_requests();
-            return ScanSession::Step::Done;
-        };
-    });
 }
 
 void MainWindow::show_tab(QWidget *tab)

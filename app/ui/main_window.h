@@ -106,6 +106,8 @@ private:
     void remind_late_requests();
 
     void connect_session();
+    // The steps every scan ends with.
+    void connect_scan_end();
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps
     // run in the order they were added.
     void on_scan_end(std::function<ScanEndStep()> make);

@@ -2,6 +2,13 @@
 
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
+#include "ui/core_graph_tab.h"
+#include "ui/dashboard_tab.h"
+#include "ui/domain_cards_tab.h"
+#include "ui/entity_memory_tab.h"
+#include "ui/fraud_tab.h"
+#include "ui/memory_tab.h"
+#include "ui/report_tab.h"
 #include "ui/scan_session.h"
 
 #include <QCloseEvent>
@@ -40,6 +47,45 @@ void MainWindow::connect_session()
         m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
     });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
+    connect_scan_end();
+}
+
+void MainWindow::connect_scan_end()
+{
+    // What every scan ends with, in this order: a tab that shows what a scan found adds
+    // its refresh here.
+    on_scan_end([this] {
+        return [this, results = m_context.search().current_results] {
+            remember_result_domains(results);
+            return ScanSession::Step::Done;
+        };
+    });
+    for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
+             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
+             [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
+             [this] { m_action_tab->refresh(); }, [this] { m_core_ai_tab->refresh(); },
+             [this] { m_core_graph_tab->refresh_text(); },
+             [this] { m_entity_memory_tab->save_scan_delta(); },
+             [this] { m_entity_memory_tab->refresh(); }})
+        on_scan_end([this, refresh] { return refresh_step(refresh); });
+    on_scan_end([this] { return m_fraud_tab->analysis_step(); });
+    on_scan_end([this] { return m_entity_memory_tab->scan_news_step(); });
+    on_scan_end([this] { return m_core_graph_tab->map_step(); });
+    on_scan_end([this] {
+        return [this] {
+            show_tab(m_dashboard_tab);
+            m_audio->success();
+            statusBar()->showMessage(
+                QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+            return ScanSession::Step::Done;
+        };
+    });
+    on_scan_end([this] {
+        return [this] {
+            remind_late_requests();
+            return ScanSession::Step::Done;
+        };
+    });
 }
 
 void MainWindow::on_scan_end(std::function<ScanEndStep()> make)
