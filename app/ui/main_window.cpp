@@ -42,10 +42,11 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
     m_session->setObjectName(QStringLiteral("scan_session"));
-    build_ui();
+    // The console exists once the tabs are built, before any tab logs.
     m_context.set_outlets({[this](const QString &message) { m_console_tab->log(message); },
                            [this](const QString &message) { statusBar()->showMessage(message); },
                            [this] { return m_session->busy(); }});
+    build_ui();
     connect_tabs();
     connect_session();
     ThemeManager::apply(this);
