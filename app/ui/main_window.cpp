@@ -61,6 +61,8 @@ MainWindow::~MainWindow()
     m_close_requested = false;
     m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
     delete m_session;
+    // The tabs hold the context by reference: they go before it does.
+    delete takeCentralWidget();
 }
 
 bool MainWindow::scan_busy() const

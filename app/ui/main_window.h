@@ -35,7 +35,7 @@ class TrackingTab;
 // is a widget of its own that owns its widgets and engines; the window owns what they share
 // (a WindowContext: the database, the memories, the identity...), connects the tabs to each
 // other and to the scan, and stores what the scan reports. The scan itself runs in a
-// ScanSession, used in main_window_scan.cpp only.
+// ScanSession; what the window asks of it and takes from it is in main_window_scan.cpp.
 //
 // Every widget carries the object name of its role ("query", "table", "console"...), which
 // is how tests and tools reach it.
