@@ -14,6 +14,7 @@
 #include "contacts/http_client.h"
 #include "database/sqlite_connection.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -154,7 +155,7 @@ int main(int argc, char *argv[])
         clock.start();
         window.findChild<QLineEdit *>(QStringLiteral("query"))
             ->setText(QStringLiteral("Jean Dupont"));
-        window.run_search();
+        window.search_tab().run_search();
         probe.start(10);
         watch.start(1);
     });

@@ -20,6 +20,7 @@
 #include "config.h"
 #include "support/offline_http_client.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -77,7 +78,7 @@ qsizetype seed_history(int searches)
 // results table.
 void prepare_search(MainWindow &window, const QString &term)
 {
-    window.show_results(term, prepared_rows(term));
+    window.search_tab().show_results(term, prepared_rows(term));
 }
 
 double time_row_upserts(DomainMemory &memory, const QList<SearchResult> &rows)

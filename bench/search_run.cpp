@@ -11,6 +11,7 @@
 #include "database/timestamp.h"
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
+#include "ui/search_tab.h"
 #include "ui/workers.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ double time_run_search(AudioManager &audio, const std::shared_ptr<HttpClient> &h
     window.findChild<QLineEdit *>(QStringLiteral("query"))->setText(TERM);
     QElapsedTimer clock;
     clock.start();
-    window.run_search();
+    window.search_tab().run_search();
     const double ms = elapsed_ms(clock);
     const int rows = window.findChild<QTableWidget *>(QStringLiteral("table"))->rowCount();
     if (rows != 350)

@@ -5,6 +5,7 @@ IdentityNotice::IdentityNotice(const IdentityStore &store, QWidget *parent)
 {
     setObjectName(QStringLiteral("identity_notice"));
     setWordWrap(true);
+    connect(&m_store, &IdentityStore::changed, this, &IdentityNotice::refresh);
     refresh();
 }
 

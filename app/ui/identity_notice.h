@@ -5,7 +5,7 @@
 #include <QLabel>
 
 // The notice shown above the fields of a tab while no identity is saved: the documents are
-// then signed with the configured defaults.
+// then signed with the configured defaults. It follows the store's saves by itself.
 class IdentityNotice : public QLabel
 {
     Q_OBJECT

@@ -1,12 +1,22 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
-#include "ui/exposure_chart.h"
-#include "ui/propagation_map_view.h"
-#include "ui/scan_console.h"
-#include "ui/scan_session.h"
-#include "ui/sorted_list_box.h"
+#include "ui/bloctel_tab.h"
+#include "ui/collect_tab.h"
+#include "ui/console_tab.h"
+#include "ui/core_graph_tab.h"
+#include "ui/dashboard_tab.h"
+#include "ui/domain_cards_tab.h"
+#include "ui/entity_memory_tab.h"
+#include "ui/fraud_tab.h"
+#include "ui/identity_dialog.h"
+#include "ui/memory_tab.h"
+#include "ui/report_tab.h"
+#include "ui/rgpd_tab.h"
+#include "ui/search_tab.h"
+#include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
 
@@ -15,14 +25,10 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableWidget>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> http,
@@ -30,18 +36,18 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     : QMainWindow(parent),
       m_own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
       m_audio(shared_audio ? shared_audio : m_own_audio.get()),
-      m_db(DB_PATH),
-      m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http))),
-      m_memory(m_db),
-      m_entity_memory(m_db),
-      m_fraud_detector(m_db),
-      m_tracker(m_db),
-      m_scan_news(m_db)
+      m_context(*m_audio, DB_PATH),
+      m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http)))
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
     m_session->setObjectName(QStringLiteral("scan_session"));
+    // The console exists once the tabs are built, before any tab logs.
+    m_context.set_outlets({[this](const QString &message) { m_console_tab->log(message); },
+                           [this](const QString &message) { statusBar()->showMessage(message); },
+                           [this] { return m_session->busy(); }});
     build_ui();
+    connect_tabs();
     connect_session();
     ThemeManager::apply(this);
     apply_adaptive_window_size();
@@ -55,6 +61,8 @@ MainWindow::~MainWindow()
     m_close_requested = false;
     m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
     delete m_session;
+    // The tabs hold the context by reference: they go before it does.
+    delete takeCentralWidget();
 }
 
 bool MainWindow::scan_busy() const
@@ -86,6 +94,7 @@ void MainWindow::build_ui()
     slogan->setObjectName(QStringLiteral("HalcyrSlogan"));
     slogan->setAlignment(Qt::AlignRight);
     m_global_sound = new QCheckBox(QStringLiteral("Sound ON"));
+    m_global_sound->setObjectName(QStringLiteral("global_sound"));
     m_global_sound->setChecked(true);
     connect(m_global_sound, &QCheckBox::stateChanged, this,
             [this](int state) { set_global_sound(state != Qt::Unchecked); });
@@ -103,27 +112,45 @@ void MainWindow::build_ui()
     header->addLayout(left, 1);
     header->addLayout(right, 0);
 
+    m_search_tab = new SearchTab(m_context);
+    m_console_tab = new ConsoleTab(m_context);
+    m_collect_tab = new CollectTab(m_context);
+    m_dashboard_tab = new DashboardTab(m_context);
+    m_memory_tab = new MemoryTab(m_context);
+    m_domain_cards_tab = new DomainCardsTab(m_context);
+    m_action_tab = ReportTab::action_plan(m_context);
+    m_core_ai_tab = ReportTab::core_ai(m_context);
+    m_core_graph_tab = new CoreGraphTab(m_context);
+    m_entity_memory_tab = new EntityMemoryTab(m_context);
+    m_fraud_tab = new FraudTab(m_context);
+    m_rgpd_tab = new RgpdTab(m_context);
+    m_bloctel_tab = new BloctelTab(m_context);
+    m_tracking = new TrackingTab(
+        m_context.db(), m_context.identity(), m_context.exporter(),
+        [this] { return m_context.today(); },
+        [this](const QString &message) { m_context.show_status(message); });
+
     m_tabs = new QTabWidget;
+    m_tabs->setObjectName(QStringLiteral("tabs"));
     m_tabs->setUsesScrollButtons(true);
     const std::pair<QWidget *, QString> pages[] = {
-        {search_tab(), QStringLiteral("🔎 Recherche")},
-        {console_tab(), QStringLiteral("📟 Console scan")},
-        {collect_tab(), QStringLiteral("📨 Infos collectées")},
-        {dashboard_tab(), QStringLiteral("📊 Tableau de bord")},
-        {memory_tab(), QStringLiteral("🧠 Halcyr Core")},
-        {domain_cards_tab(), QStringLiteral("🏢 Fiches domaines")},
-        {action_tab(), QStringLiteral("🧭 Assistant action")},
-        {core_ai_tab(), QStringLiteral("🤖 CORE AI")},
-        {core_graph_tab(), QStringLiteral("🕸 CORE Graph")},
-        {core_memory2_tab(), QStringLiteral("🧬 Memory 2.0")},
-        {fraud_tab(), QStringLiteral("🛡 Fraude")},
-        {rgpd_tab(), QStringLiteral("🧹 Suppression RGPD")},
-        {bloctel_tab(), QStringLiteral("☎ Bloctel")},
-        {track_tab(), QStringLiteral("📋 Suivi")},
+        {m_search_tab, QStringLiteral("🔎 Recherche")},
+        {m_console_tab, QStringLiteral("📟 Console scan")},
+        {m_collect_tab, QStringLiteral("📨 Infos collectées")},
+        {m_dashboard_tab, QStringLiteral("📊 Tableau de bord")},
+        {m_memory_tab, QStringLiteral("🧠 Halcyr Core")},
+        {m_domain_cards_tab, QStringLiteral("🏢 Fiches domaines")},
+        {m_action_tab, QStringLiteral("🧭 Assistant action")},
+        {m_core_ai_tab, QStringLiteral("🤖 CORE AI")},
+        {m_core_graph_tab, QStringLiteral("🕸 CORE Graph")},
+        {m_entity_memory_tab, QStringLiteral("🧬 Memory 2.0")},
+        {m_fraud_tab, QStringLiteral("🛡 Fraude")},
+        {m_rgpd_tab, QStringLiteral("🧹 Suppression RGPD")},
+        {m_bloctel_tab, QStringLiteral("☎ Bloctel")},
+        {m_tracking, QStringLiteral("📋 Suivi")},
     };
-    for (const auto &[page, title] : pages)
-        m_tabs->addTab(widgets::scrollable(page), title);
-    name_widgets();
+    for (const auto &[page, page_title] : pages)
+        m_tabs->addTab(widgets::scrollable(page), page_title);
 
     layout->addLayout(header);
     layout->addWidget(m_tabs, 1);
@@ -132,60 +159,33 @@ void MainWindow::build_ui()
     statusBar()->showMessage(QStringLiteral("Prêt — Ombrelis Pro RC4 corrigé depuis installateur"));
 }
 
-void MainWindow::name_widgets()
+void MainWindow::connect_tabs()
 {
-    const std::pair<QObject *, const char *> names[] = {
-        {m_global_sound, "global_sound"},
-        {m_tabs, "tabs"},
-        {m_query, "query"},
-        {m_sound, "sound"},
-        {m_table, "table"},
-        {m_scan_state_label, "scan_state_label"},
-        {m_scan_eta_label, "scan_eta_label"},
-        {m_scan_activity_label, "scan_activity_label"},
-        {m_scan_progress_bar, "scan_progress_bar"},
-        {m_email_label, "email_label"},
-        {m_email_box, "email_box"},
-        {m_phone_label, "phone_label"},
-        {m_phone_box, "phone_box"},
-        {m_addr_label, "addr_label"},
-        {m_addr_box, "addr_box"},
-        {m_analysis_label, "analysis_label"},
-        {m_analysis_box, "analysis_box"},
-        {m_subject, "subject"},
-        {m_data_box, "data_box"},
-        {m_body, "body"},
-        {m_dashboard_summary, "dashboard_summary"},
-        {m_dashboard_ranked, "dashboard_ranked"},
-        {m_action_output, "action_output"},
-        {m_core_ai_output, "core_ai_output"},
-        {m_core_graph_output, "core_graph_output"},
-        {m_core_graph_map, "core_graph_map"},
-        {m_memory_table, "memory_table"},
-        {m_exposure_chart, "exposure_chart"},
-        {m_snapshots_box, "snapshots_box"},
-        {m_domain_cards_table, "domain_cards_table"},
-        {m_domain_card_detail, "domain_card_detail"},
-        {m_entity_memory_table, "entity_memory_table"},
-        {m_delta_box, "delta_box"},
-        {m_news_box, "news_box"},
-        {m_fraud_input, "fraud_input"},
-        {m_fraud_table, "fraud_table"},
-        {m_fraud_reports_box, "fraud_reports_box"},
-        {m_rgpd_url, "rgpd_url"},
-        {m_rgpd_email, "rgpd_email"},
-        {m_rgpd_name, "rgpd_name"},
-        {m_rgpd_data, "rgpd_data"},
-        {m_rgpd_out, "rgpd_out"},
-        {m_b_phone, "b_phone"},
-        {m_b_caller, "b_caller"},
-        {m_b_company, "b_company"},
-        {m_b_date, "b_date"},
-        {m_b_notes, "b_notes"},
-        {m_b_out, "b_out"},
-    };
-    for (const auto &[object, name] : names)
-        object->setObjectName(QLatin1String(name));
+    connect(m_search_tab, &SearchTab::sound_toggled, this, &MainWindow::set_global_sound);
+    connect(m_search_tab, &SearchTab::search_started, this, [this] {
+        show_tab(m_console_tab);
+        m_console_tab->begin_search();
+    });
+    connect(m_search_tab, &SearchTab::query_read, this,
+            [this](const QString &query, const QString &personal_data) {
+                m_rgpd_tab->set_personal_data(personal_data);
+                m_collect_tab->set_personal_data(personal_data);
+                m_bloctel_tab->set_phone(query);
+            });
+    connect(m_search_tab, &SearchTab::results_ready, this, &MainWindow::start_scan);
+    connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
+    connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
+    connect(&m_context.identity(), &IdentityStore::changed, m_tracking, &TrackingTab::refresh);
+}
+
+void MainWindow::show_tab(QWidget *tab)
+{
+    for (int index = 0; index < m_tabs->count(); ++index) {
+        if (m_tabs->widget(index)->isAncestorOf(tab)) {
+            m_tabs->setCurrentIndex(index);
+            return;
+        }
+    }
 }
 
 void MainWindow::apply_adaptive_window_size()
@@ -202,16 +202,15 @@ void MainWindow::apply_adaptive_window_size()
         setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void MainWindow::set_global_sound(bool value)
+void MainWindow::set_global_sound(bool enabled)
 {
-    const bool enabled = value;
     try {
         m_audio->set_enabled(enabled);
     } catch (...) {
         // A failing sound switch must not stop the toggle.
     }
-    for (QCheckBox *box : {m_sound, m_global_sound}) {
-        if (box && box->isChecked() != enabled) {
+    for (QCheckBox *box : {m_search_tab->sound_switch(), m_global_sound}) {
+        if (box->isChecked() != enabled) {
             const bool was_blocked = box->blockSignals(true);
             box->setChecked(enabled);
             box->blockSignals(was_blocked);
@@ -219,23 +218,26 @@ void MainWindow::set_global_sound(bool value)
     }
 }
 
-bool MainWindow::guarded(const QString &what, const std::function<void()> &step)
+void MainWindow::set_today_for_tests(std::function<QDate()> today)
 {
-    QString error_text;
-    try {
-        step();
-        return true;
-    } catch (const std::exception &error) {
-        error_text = QString::fromUtf8(error.what());
-    } catch (...) {
-        error_text = QStringLiteral("erreur inconnue");
-    }
-    show_status(QStringLiteral("⚠ %1 : %2").arg(what, error_text));
-    return false;
+    m_context.set_today(std::move(today));
+    m_tracking->refresh();
 }
 
-void MainWindow::show_status(const QString &message)
+void MainWindow::open_identity_dialog()
 {
-    log(message);
-    statusBar()->showMessage(message);
+    if (!m_identity_dialog) {
+        m_identity_dialog = new IdentityDialog(m_context.identity(), this);
+        m_identity_dialog->setObjectName(QStringLiteral("identity_dialog"));
+    }
+    m_identity_dialog->load();
+    m_identity_dialog->open();
+}
+
+void MainWindow::remind_late_requests()
+{
+    m_tracking->refresh();
+    const QString reminder = TrackingSummary::late_reminder(m_tracking->late_count());
+    if (!reminder.isEmpty())
+        m_context.show_status(reminder);
 }

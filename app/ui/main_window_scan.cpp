@@ -1,226 +1,105 @@
 #include "ui/main_window.h"
 
-#include "ui/scan_console.h"
+#include "ui/collect_tab.h"
+#include "ui/console_tab.h"
+#include "ui/core_graph_tab.h"
+#include "ui/dashboard_tab.h"
+#include "ui/domain_cards_tab.h"
+#include "ui/entity_memory_tab.h"
+#include "ui/fraud_tab.h"
+#include "ui/memory_tab.h"
+#include "ui/report_tab.h"
 #include "ui/scan_session.h"
-#include "ui/widget_factory.h"
 
 #include <QCloseEvent>
-#include <QDateTime>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
-#include <QTableWidget>
-#include <QTimer>
-#include <QVBoxLayout>
 
-namespace {
-
-QString state_style(const char *colour)
-{
-    return QStringLiteral("color:%1; font-weight:bold; font-size:15px; padding-left:12px;")
-        .arg(QLatin1String(colour));
-}
-
-double now_seconds()
-{
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
-}
-
-} // namespace
-
-QWidget *MainWindow::console_tab()
-{
-    auto *page = new QWidget;
-    auto *layout = new QVBoxLayout(page);
-
-    auto *header = new QHBoxLayout;
-    auto *title = widgets::section_title(QStringLiteral("Console de scan"));
-    m_scan_state_label = new QLabel(QStringLiteral("En attente"));
-    m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
-    m_scan_eta_label = new QLabel;
-    m_scan_eta_label->setStyleSheet(
-        QStringLiteral("color:#efe2aa; font-weight:bold; font-size:14px; padding-left:18px;"));
-    m_scan_activity_label = new QLabel(QStringLiteral("Activité : en attente"));
-    m_scan_activity_label->setStyleSheet(
-        QStringLiteral("color:#73c7ff; font-weight:bold; font-size:14px; padding-left:18px;"));
-    header->addWidget(title);
-    header->addWidget(m_scan_state_label);
-    header->addWidget(m_scan_eta_label);
-    header->addWidget(m_scan_activity_label);
-    header->addStretch(1);
-
-    m_scan_progress_bar = new QProgressBar;
-    m_scan_progress_bar->setRange(0, 100);
-    m_scan_progress_bar->setValue(0);
-    m_scan_progress_bar->setTextVisible(true);
-
-    m_console = new ScanConsole;
-    m_console->setMinimumHeight(420);
-    m_console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_console->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_console->setStyleSheet(
-        QStringLiteral("font-family: Consolas, 'Courier New'; font-size: 13px;"));
-
-    layout->addLayout(header);
-    layout->addWidget(m_scan_progress_bar);
-    layout->addWidget(m_console);
-
-    m_engine_table = new QTableWidget(0, 5);
-    m_engine_table->setObjectName(QStringLiteral("engine_table"));
-    m_engine_table->setHorizontalHeaderLabels({QStringLiteral("Moteur"), QStringLiteral("Requêtes"),
-                                               QStringLiteral("Lues"), QStringLiteral("Liens"),
-                                               QStringLiteral("État")});
-    m_engine_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
-    m_engine_table->verticalHeader()->setVisible(false);
-    m_engine_table->setMinimumHeight(150);
-    m_stop_button = new QPushButton(QStringLiteral("⏹ Arrêter le scan"));
-    m_stop_button->setObjectName(QStringLiteral("stop_scan"));
-    m_stop_button->setEnabled(false);
-    connect(m_stop_button, &QPushButton::clicked, this, [this] {
-        m_stop_button->setEnabled(false);
-        m_session->stop();
-    });
-    auto *engines = new QHBoxLayout;
-    engines->addWidget(m_engine_table, 1);
-    engines->addWidget(m_stop_button, 0, Qt::AlignTop);
-    layout->addLayout(engines);
-
-    auto *flush_timer = new QTimer(this);
-    connect(flush_timer, &QTimer::timeout, this, &MainWindow::flush);
-    flush_timer->start(70);
-    m_blink_timer = new QTimer(this);
-    connect(m_blink_timer, &QTimer::timeout, this, &MainWindow::blink_scan_status);
-    m_blink_timer->start(450);
-    m_heartbeat_timer = new QTimer(this);
-    connect(m_heartbeat_timer, &QTimer::timeout, this, &MainWindow::scan_heartbeat);
-    m_heartbeat_timer->start(5000);
-    return page;
-}
-
-void MainWindow::log(const QString &message)
-{
-    m_console->log(message);
-}
-
-void MainWindow::flush()
-{
-    if (m_console->flush())
-        m_audio->typing();
-}
-
-void MainWindow::scan_heartbeat()
-{
-    if (!m_scan_active)
-        return;
-    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
-    m_scan_heartbeat_step = (m_scan_heartbeat_step + 1) % 4;
-    const QString dots(m_scan_heartbeat_step + 1, QLatin1Char('.'));
-    const int pct = m_scan_percent_value;
-    const QString message
-        = QStringLiteral("Recherche active%1 %2% — analyse toujours en cours, merci de patienter")
-              .arg(dots)
-              .arg(pct);
-    m_scan_activity_label->setText(QStringLiteral("Activité : %1s • %2% • travail en cours%3")
-                                       .arg(elapsed)
-                                       .arg(pct)
-                                       .arg(dots));
-    statusBar()->showMessage(message);
-    try {
-        m_audio->scan();
-    } catch (...) {
-        // The heartbeat sound is decoration only.
-    }
-    log(QStringLiteral("⏱ ") + message);
-}
-
-void MainWindow::set_scan_ui(const QString &status, const QString &eta)
-{
-    m_scan_state_label->setText(status);
-    const QString lowered = status.toLower();
-    if (lowered.contains(QStringLiteral("cours"))) {
-        m_scan_active = true;
-        m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
-    } else if (lowered.contains(QStringLiteral("termin"))) {
-        m_scan_active = false;
-        m_scan_state_label->setStyleSheet(state_style("#45e07f"));
-    } else {
-        m_scan_active = false;
-        m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
-    }
-    m_scan_eta_label->setText(eta);
-}
-
-void MainWindow::update_scan_percent(int value)
-{
-    m_scan_percent_value = value;
-    m_scan_progress_bar->setValue(value);
-}
-
-void MainWindow::blink_scan_status()
-{
-    if (!m_scan_active)
-        return;
-    m_scan_blink = !m_scan_blink;
-    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#5a3710"));
-}
+// Everything the window asks of the scan session, and everything it takes from it.
 
 void MainWindow::start_scan()
 {
     if (m_session->busy())
         return;
-    m_collected.reset();
-    collected();
-    m_engine_table->setRowCount(0);
-    m_scan_tally.reset();
-    if (m_session->start(urls(), m_contact_finder))
-        m_stop_button->setEnabled(true);
-}
-
-void MainWindow::show_engine_row(int index, const QString &engine, int requests, int pages_read,
-                                 int links_followed, const QString &state)
-{
-    // One row per engine, in engine order: the rows are kept sorted by `index`.
-    int row = 0;
-    while (row < m_engine_table->rowCount()
-           && m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() < index)
-        ++row;
-    if (row == m_engine_table->rowCount()
-        || m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() != index)
-        m_engine_table->insertRow(row);
-    const QString cells[] = {engine, QString::number(requests), QString::number(pages_read),
-                             QString::number(links_followed), state};
-    for (int column = 0; column < 5; ++column)
-        m_engine_table->setItem(row, column, widgets::read_only_item(cells[column]));
-    m_engine_table->item(row, 0)->setData(Qt::UserRole, index);
+    m_context.reset_collected();
+    m_context.collected();
+    m_console_tab->begin_scan();
+    m_context.search().scan_tally.reset();
+    if (m_session->start(m_context.urls(), m_contact_finder))
+        m_console_tab->set_stop_enabled(true);
 }
 
 void MainWindow::connect_session()
 {
-    connect(m_session, &ScanSession::progress, this, &MainWindow::log);
-    connect(m_session, &ScanSession::eta, this, [this](const QString &text) {
-        const bool done = text.toLower().contains(QStringLiteral("terminée"));
-        set_scan_ui(done ? QStringLiteral("Recherche terminée")
-                         : QStringLiteral("Recherche en cours"),
-                    text);
-    });
-    connect(m_session, &ScanSession::percent, this, &MainWindow::update_scan_percent);
+    connect(m_console_tab, &ConsoleTab::stop_requested, m_session, &ScanSession::stop);
+    connect(m_session, &ScanSession::progress, m_console_tab, &ConsoleTab::log);
+    connect(m_session, &ScanSession::eta, m_console_tab, &ConsoleTab::show_eta);
+    connect(m_session, &ScanSession::percent, m_console_tab, &ConsoleTab::update_scan_percent);
     connect(m_session, &ScanSession::domain_summary, this, &MainWindow::on_domain_summary);
     connect(m_session, &ScanSession::email_found, this, &MainWindow::on_email);
     connect(m_session, &ScanSession::phone_found, this, &MainWindow::on_phone);
     connect(m_session, &ScanSession::address_found, this, &MainWindow::on_addr);
-    connect(m_session, &ScanSession::engine_updated, this, &MainWindow::show_engine_row);
+    connect(m_session, &ScanSession::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
     connect(m_session, &ScanSession::scan_tally, this, [this](int read, int requested, int found) {
-        m_scan_tally = ScanTally {read, requested, found};
+        m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
     });
     connect(m_session, &ScanSession::finished, this, &MainWindow::scan_done);
     connect(m_session, &ScanSession::event_failed, this, [this](const QString &error) {
-        show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
+        m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
     });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
+    connect_scan_end();
+}
+
+void MainWindow::connect_scan_end()
+{
+    // What every scan ends with, in this order: a tab that shows what a scan found adds
+    // its refresh here.
+    on_scan_end([this] {
+        return [this, results = m_context.search().current_results] {
+            remember_result_domains(results);
+            return ScanSession::Step::Done;
+        };
+    });
+    for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
+             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
+             [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
+             [this] { m_action_tab->refresh(); }, [this] { m_core_ai_tab->refresh(); },
+             [this] { m_core_graph_tab->refresh_text(); },
+             [this] { m_entity_memory_tab->save_scan_delta(); },
+             [this] { m_entity_memory_tab->refresh(); }})
+        on_scan_end([this, refresh] { return refresh_step(refresh); });
+    on_scan_end([this] { return m_fraud_tab->analysis_step(); });
+    on_scan_end([this] { return m_entity_memory_tab->scan_news_step(); });
+    on_scan_end([this] { return m_core_graph_tab->map_step(); });
+    on_scan_end([this] {
+        return [this] {
+            show_tab(m_dashboard_tab);
+            m_audio->success();
+            statusBar()->showMessage(
+                QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+            return ScanSession::Step::Done;
+        };
+    });
+    on_scan_end([this] {
+        return [this] {
+            remind_late_requests();
+            return ScanSession::Step::Done;
+        };
+    });
+}
+
+void MainWindow::on_scan_end(std::function<ScanEndStep()> make)
+{
+    m_scan_end.append(std::move(make));
+}
+
+MainWindow::ScanEndStep MainWindow::refresh_step(std::function<void()> refresh)
+{
+    return [this, refresh = std::move(refresh)] {
+        return m_context.guarded(QStringLiteral("Actualisation après le scan interrompue"), refresh)
+            ? ScanSession::Step::Done
+            : ScanSession::Step::Failed;
+    };
 }
 
 void MainWindow::scan_thread_ended()
@@ -234,7 +113,7 @@ void MainWindow::on_domain_summary(const QString &domain, int pages, int emails_
 {
     if (domain.isEmpty())
         return;
-    m_scan_stats[domain] = {pages, emails_count, phones_count, addresses_count};
+    m_context.search().scan_stats[domain] = {pages, emails_count, phones_count, addresses_count};
 }
 
 void MainWindow::on_email(const QString &e_in, const QString &u, const QString &d)
@@ -242,104 +121,73 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     const QString e = e_in.toLower().trimmed();
     if (!m_hygiene.safe_for_group_send(e, QStringLiteral("found")))
         return;
-    m_found.emails.insert(e);
-    remember_email_source(e, u, d);
-    remember_collected(&CollectedContacts::emails, e);
-    guarded(QStringLiteral("Email non enregistré (%1)").arg(e), [&] {
-        m_db.add_collected_email(e, u, d);
-        m_memory.upsert_domain(d, {u}, {e});
-        m_entity_memory.remember(QStringLiteral("email"), e, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
-        log(QStringLiteral("Email fiable : %1").arg(e));
+    SearchState &state = m_context.search();
+    state.found.emails.insert(e);
+    if (!state.email_sources.contains(e))
+        state.email_sources.insert(e, {e, u, d});
+    m_context.remember_collected(&CollectedContacts::emails, e);
+    m_context.guarded(QStringLiteral("Email non enregistré (%1)").arg(e), [&] {
+        m_context.db().add_collected_email(e, u, d);
+        m_context.memory().upsert_domain(d, {u}, {e});
+        m_context.entity_memory().remember(QStringLiteral("email"), e, u, d);
+        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_context.log(QStringLiteral("Email fiable : %1").arg(e));
     });
 }
 
 void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
 {
-    m_found.phones.insert(p);
-    remember_collected(&CollectedContacts::phones, p);
-    guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
-        m_db.add_collected_phone(p, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
-        log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
+    m_context.search().found.phones.insert(p);
+    m_context.remember_collected(&CollectedContacts::phones, p);
+    m_context.guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
+        m_context.db().add_collected_phone(p, u, d);
+        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_context.log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
     });
 }
 
 void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 {
-    m_found.addresses.insert(a);
-    remember_collected(&CollectedContacts::addresses, a);
-    guarded(QStringLiteral("Adresse non enregistrée (%1)").arg(a), [&] {
-        m_db.add_collected_address(a, u, d);
-        m_memory.upsert_domain(d, {u}, {}, {}, {a});
-        m_entity_memory.remember(QStringLiteral("address"), a, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
-        log(QStringLiteral("Adresse : %1").arg(a));
+    m_context.search().found.addresses.insert(a);
+    m_context.remember_collected(&CollectedContacts::addresses, a);
+    m_context.guarded(QStringLiteral("Adresse non enregistrée (%1)").arg(a), [&] {
+        m_context.db().add_collected_address(a, u, d);
+        m_context.memory().upsert_domain(d, {u}, {}, {}, {a});
+        m_context.entity_memory().remember(QStringLiteral("address"), a, u, d);
+        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_context.log(QStringLiteral("Adresse : %1").arg(a));
     });
 }
 
 void MainWindow::scan_done(int)
 {
-    m_stop_button->setEnabled(false);
-    log(QStringLiteral("✅ Scan contacts terminé."));
-    update_scan_percent(100);
-    set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));
-    m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
-
+    m_console_tab->end_scan();
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.
-    using Step = ScanSession::Step;
-    QList<std::function<Step()>> steps;
-    steps.append([this, results = m_current_results] {
-        remember_result_domains(results);
-        return Step::Done;
-    });
-    const auto refresh_step = [this](const std::function<void()> &refresh) {
-        return [this, refresh] {
-            return guarded(QStringLiteral("Actualisation après le scan interrompue"), refresh)
-                ? Step::Done
-                : Step::Failed;
-        };
-    };
-    for (auto refresh : {&MainWindow::refresh_collect, &MainWindow::refresh_dashboard,
-                         &MainWindow::refresh_memory_tab, &MainWindow::refresh_domain_cards,
-                         &MainWindow::refresh_action_assistant, &MainWindow::refresh_core_ai,
-                         &MainWindow::refresh_core_graph_text, &MainWindow::save_scan_delta_v35,
-                         &MainWindow::refresh_entity_memory})
-        steps.append(refresh_step([this, refresh] { (this->*refresh)(); }));
-    steps.append(fraud_analysis_step());
-    steps.append(scan_news_step());
-    steps.append(core_graph_map_step());
-    steps.append([this] {
-        m_tabs->setCurrentIndex(3);
-        m_audio->success();
-        statusBar()->showMessage(QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
-        return Step::Done;
-    });
-    steps.append([this] {
-        remind_late_requests();
-        return Step::Done;
-    });
+    QList<ScanEndStep> steps;
+    for (const std::function<ScanEndStep()> &make : std::as_const(m_scan_end))
+        steps.append(make());
     m_session->run_end_chain(std::move(steps));
 }
 
 void MainWindow::remember_result_domains(const QList<SearchResult> &results)
 {
+    DomainMemory &memory = m_context.memory();
     QList<DomainMemory::Upsert> batch;
     for (const SearchResult &result : results) {
         const QString domain
-            = result.url.isEmpty() ? QString() : m_memory.domain_from_url(result.url);
+            = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
         batch.append({domain, {result.url}, {}, {}, {}});
     }
     try {
-        m_memory.upsert_domains(batch);
+        memory.upsert_domains(batch);
         return;
     } catch (...) {
         // One row that cannot be recorded must not cost the others: record them one by one.
     }
     for (const DomainMemory::Upsert &upsert : std::as_const(batch)) {
         try {
-            m_memory.upsert_domain(upsert.domain, upsert.urls);
+            memory.upsert_domain(upsert.domain, upsert.urls);
         } catch (...) {
             // One unrecorded result domain does not stop the end of the scan.
         }

@@ -5,11 +5,11 @@
 #include "contacts/html_document.h"
 #include "ui/main_window.h"
 #include "ui/splash_screen.h"
+#include "ui/widget_factory.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include <memory>
 
@@ -21,7 +21,7 @@ int report_start_failure(const std::exception &error)
         = QStringLiteral("%1 n'a pas pu démarrer.\n\nFichier de données : %2\n\nErreur : %3")
               .arg(APP_NAME, QDir::toNativeSeparators(QFileInfo(DB_PATH).absoluteFilePath()),
                    QString::fromUtf8(error.what()));
-    QMessageBox::critical(nullptr, APP_NAME, text);
+    widgets::message_box(nullptr, QMessageBox::Critical, APP_NAME, text);
     return 1;
 }
 

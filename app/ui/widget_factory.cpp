@@ -3,10 +3,12 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QVBoxLayout>
 
 namespace widgets {
 
@@ -79,6 +81,36 @@ QTextEdit *history_box(int minimum_height)
     box->setReadOnly(true);
     box->setMinimumHeight(minimum_height);
     return box;
+}
+
+QTableWidget *memory_table(const QStringList &headers)
+{
+    auto *table = new QTableWidget(0, static_cast<int>(headers.size()));
+    table->setHorizontalHeaderLabels(headers);
+    table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return table;
+}
+
+QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
+                         const std::function<void()> &refresh, QTableWidget *table,
+                         const QString &caption, QTextEdit *box)
+{
+    auto *layout = new QVBoxLayout(page);
+    auto *button = new QPushButton(button_text);
+    QObject::connect(button, &QPushButton::clicked, page, refresh);
+    layout->addWidget(section_title(title));
+    layout->addWidget(button);
+    layout->addWidget(table, 1);
+    layout->addWidget(new QLabel(caption));
+    layout->addWidget(box);
+    return layout;
+}
+
+void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 QWidget *scrollable(QWidget *page)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QTableWidgetItem;
 class QTextEdit;
+class QVBoxLayout;
 class QWidget;
 
 // The small widgets every tab is built from.
@@ -37,6 +41,19 @@ QTextEdit *report_view(int minimum_height);
 QTextEdit *output_box();
 // A read-only history box.
 QTextEdit *history_box(int minimum_height);
+
+// Lays out `page` as a memory tab: its title, its refresh button, its table, then a caption
+// and a box under it. Returns the page's layout.
+QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
+                         const std::function<void()> &refresh, QTableWidget *table,
+                         const QString &caption, QTextEdit *box);
+// A table of a memory tab, with these column headers.
+QTableWidget *memory_table(const QStringList &headers);
+
+// Shows a modal message box, as QMessageBox's static functions do, with `text` shown as
+// plain text: messages may quote what a page said, and markup in it is shown literally.
+void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                 const QString &text);
 
 // `page` inside a scroll area, so that a tab never asks the window for more height than the
 // screen has.

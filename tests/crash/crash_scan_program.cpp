@@ -12,6 +12,7 @@
 #include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -37,7 +38,7 @@ void start_round(MainWindow &window, int first_site)
         row.domain = QStringLiteral("site%1.fr").arg(n);
         rows.append(row);
     }
-    window.show_results(window.last_query(), rows);
+    window.search_tab().show_results(window.last_query(), rows);
     window.start_scan();
 }
 
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
         return EXIT_FAILURE;
     }
     query->setText(QStringLiteral("+33 6 12 34 56 78"));
-    window.run_search();
+    window.search_tab().run_search();
 
     QTimer rounds;
     bool round_started = false;

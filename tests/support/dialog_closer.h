@@ -19,6 +19,7 @@ public:
         QString title;
         QString text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
     };
 
     DialogCloser()
@@ -29,7 +30,7 @@ public:
                 if (!box || !box->isVisible() || m_handled.contains(box))
                     continue;
                 m_handled.append(box);
-                boxes.append({box->windowTitle(), box->text(), box->icon()});
+                boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
                 box->done(QMessageBox::Ok);
             }
         });

@@ -5,8 +5,10 @@
 
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
+#include "ui/console_tab.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
+#include "ui/search_tab.h"
 
 #include <QByteArray>
 #include <QLineEdit>
@@ -47,7 +49,7 @@ inline void serve(HttpFixture &server, const QByteArray &contact_page = CONTACT_
 inline void scan_to_the_end(MainWindow &window, const QString &term)
 {
     widget<QLineEdit>(window, "query")->setText(term);
-    window.run_search();
+    window.search_tab().run_search();
     QVERIFY(window.statusBar()->currentMessage() != SCAN_DONE_MESSAGE);
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
     QTRY_VERIFY(!window.scan_busy());
@@ -58,6 +60,6 @@ inline QString drained_console(MainWindow &window)
 {
     auto *console = widget<ScanConsole>(window, "console");
     while (!console->pending().isEmpty())
-        window.flush();
+        window.console_tab().flush();
     return console->toPlainText();
 }

@@ -3,9 +3,12 @@
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 #include "ui/window_geometry.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -42,6 +45,7 @@ private Q_SLOTS:
     void sound_boxes_stay_in_step();
     void blank_search_records_nothing();
     void search_fills_table_and_database();
+    void a_second_enter_queued_during_a_search_starts_no_second_search();
     void search_stores_hostile_terms_as_typed();
     void overlong_input_is_refused_whole_data();
     void overlong_input_is_refused_whole();
@@ -176,7 +180,7 @@ void TestMainWindow::blank_search_records_nothing()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.show_results(QStringLiteral("earlier"), {});
+    window.search_tab().show_results(QStringLiteral("earlier"), {});
     type_and_enter(widget<QLineEdit>(window, "query"), QStringLiteral("   \t "));
     QCOMPARE(window.last_query(), QString());
     QCOMPARE(widget<QTabWidget>(window, "tabs")->currentIndex(), 0);
@@ -229,6 +233,28 @@ void TestMainWindow::search_fills_table_and_database()
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT DISTINCT search_id FROM results")),
              QStringList {"1"});
+}
+
+void TestMainWindow::a_second_enter_queued_during_a_search_starts_no_second_search()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *query = widget<QLineEdit>(window, "query");
+    query->setText(QStringLiteral("Jean Dupont"));
+
+    // Both presses are queued before the first is handled: the search processes pending
+    // events to paint the console, which delivers the second while the first runs.
+    for (int press = 0; press < 2; ++press) {
+        QCoreApplication::postEvent(
+            query, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier));
+    }
+    QCoreApplication::sendPostedEvents(query, QEvent::KeyPress);
+
+    QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
+             QStringList {QStringLiteral("Jean Dupont")});
+    QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),
+             QStringList {QString::number(window.current_results().size())});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 120000);
 }
 
 void TestMainWindow::search_stores_hostile_terms_as_typed()

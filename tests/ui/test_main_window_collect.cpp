@@ -5,6 +5,7 @@
 #include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
 #include "support/window_fixture.h"
+#include "ui/collect_tab.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 
@@ -57,7 +58,7 @@ void TestMainWindowCollect::hostile_addresses_never_reach_the_mail_client()
     window.on_email(QStringLiteral(" First+Tag@Site.fr "), SOURCE, DOMAIN);
 
     QCOMPARE(window.safe_emails(), QStringList {QStringLiteral("first+tag@site.fr")});
-    window.open_group();
+    window.collect_tab().open_group();
     QCOMPARE(mail_client.opened.size(), 1);
     const QByteArray url = mail_client.opened.first().toEncoded();
     QVERIFY2(url.startsWith("mailto:?bcc=first%2Btag%40site.fr&subject="),
@@ -93,7 +94,7 @@ void TestMainWindowCollect::mail_client_failure_is_logged()
     MainWindow &window = fixture.window;
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
 
-    window.open_group(); // no URL handler: the offscreen desktop has no mail client
+    window.collect_tab().open_group(); // no URL handler: the offscreen desktop has no mail client
 
     const QString expected = QStringLiteral(
         "⚠ Le client de messagerie n'a pas pu être ouvert (aucun client configuré, ou message "
@@ -158,7 +159,7 @@ void TestMainWindowCollect::export_failure_shows_a_box_and_keeps_earlier_exports
     QCOMPARE(earlier_file.readAll(), earlier_content);
     // The window is still usable.
     QTRY_VERIFY(email_box->toPlainText().contains(QStringLiteral("dpo@site.fr")));
-    window.generate_group();
+    window.collect_tab().generate_group();
     QVERIFY(body->toPlainText().contains(QStringLiteral("dpo@site.fr")));
 }
 

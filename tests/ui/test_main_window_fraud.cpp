@@ -6,6 +6,8 @@
 #include "support/painted_colours.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "ui/console_tab.h"
+#include "ui/fraud_tab.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 
@@ -238,7 +240,7 @@ void TestMainWindowFraud::reporting_a_pasted_list()
     // The console's lines about these contacts play their own sound when shown.
     auto *console = widget<ScanConsole>(window, "console");
     while (!console->pending().isEmpty())
-        window.flush();
+        window.console_tab().flush();
     const qsizetype sounds_before = audio.played.size();
 
     const QString pasted = QStringLiteral("# liste du jour\n"
@@ -655,7 +657,7 @@ void TestMainWindowFraud::letters_and_analysis_after_a_search()
 
     // The end of the scan ends its chain with the fraud analysis of the result domains.
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 20000);
-    const QStringList domains = window.domains_from_current_results();
+    const QStringList domains = window.fraud_tab().domains_from_current_results();
     QVERIFY(!domains.isEmpty());
     QStringList sorted = domains;
     sorted.removeDuplicates();

@@ -11,6 +11,7 @@
 #include "ui/exposure_chart.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
+#include "ui/search_tab.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -129,7 +130,7 @@ void TestMainWindowMemory::chart_shows_the_snapshots_of_the_current_term()
     }
 
     // The refresh button shows the chart of the term last searched.
-    window.show_results(QStringLiteral("Autre personne"), {});
+    window.search_tab().show_results(QStringLiteral("Autre personne"), {});
     QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();

@@ -8,9 +8,11 @@
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
+#include "ui/console_tab.h"
 #include "ui/main_window.h"
 #include "ui/propagation_map_view.h"
 #include "ui/scan_console.h"
+#include "ui/search_tab.h"
 
 #include <QDir>
 #include <QFile>
@@ -60,7 +62,8 @@ void draw_small_map(MainWindow &window)
     window.on_email(QStringLiteral("dpo@annuaire.example"),
                     QStringLiteral("https://annuaire.example/a"),
                     QStringLiteral("annuaire.example"));
-    window.show_results(TERM, {result_at(QStringLiteral("https://annuaire.example/a"))});
+    window.search_tab().show_results(TERM,
+                                     {result_at(QStringLiteral("https://annuaire.example/a"))});
     button(window, GENERATE)->click();
 }
 
@@ -96,10 +99,10 @@ void TestMainWindowReports::generate_draws_the_values_under_their_domains()
     // Seen on a domain of no result: counted only.
     window.on_phone(QStringLiteral("04 78 00 00 00"), QStringLiteral("https://ailleurs.example/"),
                     QStringLiteral("ailleurs.example"));
-    window.show_results(TERM,
-                        {result_at(QStringLiteral("https://annuaire.example/a")),
-                         result_at(QStringLiteral("https://www.forum.example/t")),
-                         result_at(QStringLiteral("https://annuaire.example/b"))});
+    window.search_tab().show_results(TERM,
+                                     {result_at(QStringLiteral("https://annuaire.example/a")),
+                                      result_at(QStringLiteral("https://www.forum.example/t")),
+                                      result_at(QStringLiteral("https://annuaire.example/b"))});
     QVERIFY(map_view->map().nodes.isEmpty());
 
     button(window, GENERATE)->click();
@@ -194,7 +197,7 @@ void TestMainWindowReports::export_failure_is_reported()
     QCOMPARE(window.statusBar()->currentMessage(), message);
     auto *console = widget<ScanConsole>(window, "console");
     while (!console->pending().isEmpty())
-        window.flush();
+        window.console_tab().flush();
     QVERIFY(console->toPlainText().contains(QStringLiteral("▶ ") + message));
     QCOMPARE(boxes.seen(), QStringList {QStringLiteral("Export impossible|") + reason});
 }

@@ -10,7 +10,10 @@
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
+#include "ui/collect_tab.h"
+#include "ui/entity_memory_tab.h"
 #include "ui/main_window.h"
+#include "ui/report_tab.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 
@@ -90,6 +93,7 @@ private Q_SLOTS:
     void group_message_goes_to_the_mail_client_in_bcc();
     void corrupted_memory_list_is_reported_and_window_keeps_working();
     void closing_during_a_scan_waits_for_it_and_keeps_its_contacts();
+    void tabs_shown_by_the_scan_are_found_wherever_they_stand();
 };
 
 void TestMainWindowScan::scan_collects_stores_and_refreshes()
@@ -256,7 +260,7 @@ void TestMainWindowScan::group_message_goes_to_the_mail_client_in_bcc()
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
 
     body_box->clear();
-    window.open_group();
+    window.collect_tab().open_group();
     QCOMPARE(mail_client.opened.size(), 1);
     const QString body = body_box->toPlainText();
     QVERIFY(body.startsWith(QStringLiteral("Bonjour,\n\nJe vous contacte au sujet des pages "
@@ -314,9 +318,9 @@ void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_work
     refresh->click();
     QVERIFY(window.statusBar()->currentMessage().startsWith(
         QStringLiteral("⚠ Halcyr Core indisponible : ")));
-    window.refresh_entity_memory();
+    window.entity_memory_tab().refresh();
     QCOMPARE(entity_memory_table->rowCount(), 3);
-    window.refresh_core_ai();
+    window.core_ai_tab().refresh();
     QVERIFY(!core_ai_output->toPlainText().contains(QStringLiteral("indisponible")));
 
     domain_cards_table->setRowCount(1);
@@ -354,6 +358,23 @@ void TestMainWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contac
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
              (QStringList {QStringLiteral("contact@site-a.example"),
                            QStringLiteral("dpo@site-b.example")}));
+}
+
+void TestMainWindowScan::tabs_shown_by_the_scan_are_found_wherever_they_stand()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    // A new tab before the others moves every tab one place on.
+    tabs->insertTab(0, new QWidget, QStringLiteral("Nouvel onglet"));
+    auto *console = widget<ScanConsole>(window, "console");
+    auto *dashboard_summary = widget<QTextEdit>(window, "dashboard_summary");
+
+    search(window, TERM);
+    QVERIFY(tabs->currentWidget()->isAncestorOf(console));
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
+    QVERIFY(tabs->currentWidget()->isAncestorOf(dashboard_summary));
+    QTRY_VERIFY(!window.scan_busy());
 }
 
 QTEST_MAIN(TestMainWindowScan)

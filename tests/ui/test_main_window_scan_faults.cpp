@@ -8,6 +8,7 @@
 #include "support/window_fixture.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
+#include "ui/search_tab.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -81,7 +82,7 @@ void TestMainWindowScanFaults::
         row.url = QStringLiteral("http://site%1.fr/").arg(n);
         rows.append(row);
     }
-    window.show_results(QString(), rows);
+    window.search_tab().show_results(QString(), rows);
 
     window.start_scan();
     QTRY_COMPARE_WITH_TIMEOUT(db.list_collected_addresses().size(), 1, 10000);
@@ -141,7 +142,7 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
         if (!FilePermissionsEnforced::write_refused(DB_PATH))
             QSKIP("file permissions cannot be enforced for this user");
         widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
-        window.run_search();
+        window.search_tab().run_search();
     }
     const QString message
         = QStringLiteral("⚠ Recherche interrompue, enregistrement impossible : %1").arg(READ_ONLY);

@@ -13,6 +13,7 @@
 #include "support/dialog_closer.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "ui/collect_tab.h"
 #include "ui/identity_dialog.h"
 #include "ui/identity_notice.h"
 #include "ui/main_window.h"
@@ -168,7 +169,7 @@ void TestMainWindowTracking::identity_signs_every_document()
     QCOMPARE(visible_notices(window),
              (QStringList {QStringLiteral("📨 Infos collectées"),
                            QStringLiteral("🧹 Suppression RGPD"), QStringLiteral("☎ Bloctel")}));
-    window.generate_group();
+    window.collect_tab().generate_group();
     QVERIFY(body->toPlainText().endsWith(QStringLiteral("Cordialement,\n\n")
                                          + DEFAULT_USER_FIRSTNAME + brand));
 
@@ -183,7 +184,7 @@ void TestMainWindowTracking::identity_signs_every_document()
     QVERIFY(b_out->toPlainText().startsWith(
         QStringLiteral("Rapport préparatoire Bloctel\n\nPrénom : Jean\nNom : Dupont\n"
                        "Adresse email : jean.dupont@exemple.fr\n\n")));
-    window.generate_group();
+    window.collect_tab().generate_group();
     QVERIFY(body->toPlainText().endsWith(QStringLiteral("Cordialement,\n\nJean") + brand));
 
     // Opened again, the dialog shows what is saved.

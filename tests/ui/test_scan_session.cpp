@@ -9,9 +9,11 @@
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "theme/theme_manager.h"
+#include "ui/console_tab.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
+#include "ui/search_tab.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -97,7 +99,7 @@ void TestScanSession::events_reach_the_console_in_emission_order()
     MainWindow &window = fixture.window;
     const QStringList urls
         = {QStringLiteral("https://alpha.example/"), QStringLiteral("https://beta.example/")};
-    window.show_results(QStringLiteral("ordre"), site_rows(urls));
+    window.search_tab().show_results(QStringLiteral("ordre"), site_rows(urls));
     window.start_scan();
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
 
@@ -189,7 +191,7 @@ void TestScanSession::console_shows_page_text_literally()
         QStringLiteral("Titre : <b>gras</b> &amp; <a href=\"https://x.example\">lien</a>"),
     };
     for (const QString &line : hostile)
-        window.log(line);
+        window.console_tab().log(line);
     const QStringList lines = console_lines(window);
     QCOMPARE(lines,
              (QStringList {QStringLiteral("▶ ") + hostile[0], QStringLiteral("▶ ") + hostile[1]}));
@@ -208,7 +210,7 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
     QStringList urls;
     for (int i = 0; i < 30; ++i)
         urls << QStringLiteral("https://site%1.example/").arg(i);
-    window.show_results(QStringLiteral("arrêt"), site_rows(urls));
+    window.search_tab().show_results(QStringLiteral("arrêt"), site_rows(urls));
     window.start_scan();
     QVERIFY(stop->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(!window.found_contacts().emails.isEmpty(), 30000);
@@ -238,8 +240,8 @@ void TestScanSession::scan_that_read_nothing_says_so_on_the_dashboard()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.show_results(QStringLiteral("hors ligne"),
-                        site_rows({QStringLiteral("https://injoignable.example/")}));
+    window.search_tab().show_results(QStringLiteral("hors ligne"),
+                                     site_rows({QStringLiteral("https://injoignable.example/")}));
     window.start_scan();
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
     auto *reading = widget<QLabel>(window, "dashboard_reading");

@@ -13,7 +13,9 @@ const QString POSTAL_ADDRESS = QStringLiteral("identity/postal_address");
 
 } // namespace
 
-IdentityStore::IdentityStore(const QString &path) : m_path(path) { }
+IdentityStore::IdentityStore(const QString &path, QObject *parent) : QObject(parent), m_path(path)
+{
+}
 
 bool IdentityStore::is_saved() const
 {
@@ -43,8 +45,10 @@ void IdentityStore::save(const UserIdentity &identity)
     if (QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         write(identity);
         settings.sync();
-        if (settings.status() == QSettings::NoError)
+        if (settings.status() == QSettings::NoError) {
+            Q_EMIT changed();
             return;
+        }
         // QSettings keeps unwritten values in a cache shared by every instance on the same
         // file: put the stored ones back so that later reads do not see the failed save.
         if (was_saved)

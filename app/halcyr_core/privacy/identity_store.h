@@ -3,6 +3,7 @@
 #include "config.h"
 #include "privacy/user_identity.h"
 
+#include <QObject>
 #include <QString>
 
 #include <stdexcept>
@@ -15,11 +16,14 @@ public:
 };
 
 // Keeps the user's identity in a local INI file. Until an identity is saved, the configured
-// first name and e-mail stand in for it (last name and postal address empty).
-class IdentityStore
+// first name and e-mail stand in for it (last name and postal address empty). `changed` tells
+// every view that shows the identity, or whether one is saved, that a save went through.
+class IdentityStore : public QObject
 {
+    Q_OBJECT
+
 public:
-    explicit IdentityStore(const QString &path = IDENTITY_PATH);
+    explicit IdentityStore(const QString &path = IDENTITY_PATH, QObject *parent = nullptr);
 
     const QString &path() const { return m_path; }
     bool is_saved() const;
@@ -27,6 +31,10 @@ public:
     // Stores the four values as given; throws IdentityStoreError when the file cannot be
     // written.
     void save(const UserIdentity &identity);
+
+Q_SIGNALS:
+    // Emitted after every successful save.
+    void changed();
 
 private:
     QString m_path;

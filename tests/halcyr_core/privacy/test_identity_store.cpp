@@ -3,6 +3,7 @@
 #include "support/file_permissions.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -68,9 +69,12 @@ void TestIdentityStore::a_later_save_replaces_the_identity()
 {
     QTemporaryDir dir;
     IdentityStore store(dir.filePath(QStringLiteral("identity.ini")));
+    QSignalSpy changes(&store, &IdentityStore::changed);
     store.save({QStringLiteral("Jean"), QStringLiteral("Dupont"), QStringLiteral("j@d.fr"),
                 QStringLiteral("Paris")});
+    QCOMPARE(changes.size(), 1);
     store.save({QStringLiteral("Zoé"), QString(), QStringLiteral("z@l.fr"), QString()});
+    QCOMPARE(changes.size(), 2);
     compare(store.identity(), {QStringLiteral("Zoé"), QString(), QStringLiteral("z@l.fr"), {}});
 }
 
@@ -81,8 +85,10 @@ void TestIdentityStore::unwritable_file_throws_and_keeps_the_defaults()
     const QString path = dir.filePath(QStringLiteral("identity.ini"));
     QVERIFY(QDir().mkpath(path));
     IdentityStore store(path);
+    QSignalSpy changes(&store, &IdentityStore::changed);
     QVERIFY_THROWS_EXCEPTION(
         IdentityStoreError, store.save({QStringLiteral("Jean"), {}, QStringLiteral("j@d.fr"), {}}));
+    QCOMPARE(changes.size(), 0);
     QVERIFY(!store.is_saved());
     compare(store.identity(), UserIdentity::defaults());
 }

@@ -1,0 +1,223 @@
+#include "ui/console_tab.h"
+
+#include "ui/scan_console.h"
+#include "ui/widget_factory.h"
+#include "ui/window_context.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString state_style(const char *colour)
+{
+    return QStringLiteral("color:%1; font-weight:bold; font-size:15px; padding-left:12px;")
+        .arg(QLatin1String(colour));
+}
+
+double now_seconds()
+{
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0;
+}
+
+} // namespace
+
+ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *header = new QHBoxLayout;
+    auto *title = widgets::section_title(QStringLiteral("Console de scan"));
+    m_scan_state_label = new QLabel(QStringLiteral("En attente"));
+    m_scan_state_label->setObjectName(QStringLiteral("scan_state_label"));
+    m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
+    m_scan_eta_label = new QLabel;
+    m_scan_eta_label->setObjectName(QStringLiteral("scan_eta_label"));
+    m_scan_eta_label->setStyleSheet(
+        QStringLiteral("color:#efe2aa; font-weight:bold; font-size:14px; padding-left:18px;"));
+    m_scan_activity_label = new QLabel(QStringLiteral("Activité : en attente"));
+    m_scan_activity_label->setObjectName(QStringLiteral("scan_activity_label"));
+    m_scan_activity_label->setStyleSheet(
+        QStringLiteral("color:#73c7ff; font-weight:bold; font-size:14px; padding-left:18px;"));
+    header->addWidget(title);
+    header->addWidget(m_scan_state_label);
+    header->addWidget(m_scan_eta_label);
+    header->addWidget(m_scan_activity_label);
+    header->addStretch(1);
+
+    m_scan_progress_bar = new QProgressBar;
+    m_scan_progress_bar->setObjectName(QStringLiteral("scan_progress_bar"));
+    m_scan_progress_bar->setRange(0, 100);
+    m_scan_progress_bar->setValue(0);
+    m_scan_progress_bar->setTextVisible(true);
+
+    m_console = new ScanConsole;
+    m_console->setMinimumHeight(420);
+    m_console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_console->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_console->setStyleSheet(
+        QStringLiteral("font-family: Consolas, 'Courier New'; font-size: 13px;"));
+
+    layout->addLayout(header);
+    layout->addWidget(m_scan_progress_bar);
+    layout->addWidget(m_console);
+
+    m_engine_table = new QTableWidget(0, 5);
+    m_engine_table->setObjectName(QStringLiteral("engine_table"));
+    m_engine_table->setHorizontalHeaderLabels({QStringLiteral("Moteur"), QStringLiteral("Requêtes"),
+                                               QStringLiteral("Lues"), QStringLiteral("Liens"),
+                                               QStringLiteral("État")});
+    m_engine_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_engine_table->verticalHeader()->setVisible(false);
+    m_engine_table->setMinimumHeight(150);
+    m_stop_button = new QPushButton(QStringLiteral("⏹ Arrêter le scan"));
+    m_stop_button->setObjectName(QStringLiteral("stop_scan"));
+    m_stop_button->setEnabled(false);
+    connect(m_stop_button, &QPushButton::clicked, this, [this] {
+        m_stop_button->setEnabled(false);
+        Q_EMIT stop_requested();
+    });
+    auto *engines = new QHBoxLayout;
+    engines->addWidget(m_engine_table, 1);
+    engines->addWidget(m_stop_button, 0, Qt::AlignTop);
+    layout->addLayout(engines);
+
+    auto *flush_timer = new QTimer(this);
+    connect(flush_timer, &QTimer::timeout, this, &ConsoleTab::flush);
+    flush_timer->start(70);
+    auto *blink_timer = new QTimer(this);
+    connect(blink_timer, &QTimer::timeout, this, &ConsoleTab::blink_scan_status);
+    blink_timer->start(450);
+    auto *heartbeat_timer = new QTimer(this);
+    connect(heartbeat_timer, &QTimer::timeout, this, &ConsoleTab::scan_heartbeat);
+    heartbeat_timer->start(5000);
+}
+
+void ConsoleTab::log(const QString &message)
+{
+    m_console->log(message);
+}
+
+void ConsoleTab::flush()
+{
+    if (m_console->flush())
+        m_context.audio().typing();
+}
+
+void ConsoleTab::begin_search()
+{
+    m_scan_started_at = now_seconds();
+    m_scan_heartbeat_step = 0;
+    set_scan_ui(QStringLiteral("Recherche en cours"),
+                QStringLiteral("Temps restant estimé : calcul..."));
+    m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
+    update_scan_percent(1);
+}
+
+void ConsoleTab::begin_scan()
+{
+    m_engine_table->setRowCount(0);
+}
+
+void ConsoleTab::set_stop_enabled(bool enabled)
+{
+    m_stop_button->setEnabled(enabled);
+}
+
+void ConsoleTab::scan_heartbeat()
+{
+    if (!m_scan_active)
+        return;
+    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
+    m_scan_heartbeat_step = (m_scan_heartbeat_step + 1) % 4;
+    const QString dots(m_scan_heartbeat_step + 1, QLatin1Char('.'));
+    const int pct = m_scan_percent_value;
+    const QString message
+        = QStringLiteral("Recherche active%1 %2% — analyse toujours en cours, merci de patienter")
+              .arg(dots)
+              .arg(pct);
+    m_scan_activity_label->setText(QStringLiteral("Activité : %1s • %2% • travail en cours%3")
+                                       .arg(elapsed)
+                                       .arg(pct)
+                                       .arg(dots));
+    m_context.show_message(message);
+    try {
+        m_context.audio().scan();
+    } catch (...) {
+        // The heartbeat sound is decoration only.
+    }
+    log(QStringLiteral("⏱ ") + message);
+}
+
+void ConsoleTab::set_scan_ui(const QString &status, const QString &eta)
+{
+    m_scan_state_label->setText(status);
+    const QString lowered = status.toLower();
+    if (lowered.contains(QStringLiteral("cours"))) {
+        m_scan_active = true;
+        m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
+    } else if (lowered.contains(QStringLiteral("termin"))) {
+        m_scan_active = false;
+        m_scan_state_label->setStyleSheet(state_style("#45e07f"));
+    } else {
+        m_scan_active = false;
+        m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
+    }
+    m_scan_eta_label->setText(eta);
+}
+
+void ConsoleTab::show_eta(const QString &text)
+{
+    const bool done = text.toLower().contains(QStringLiteral("terminée"));
+    set_scan_ui(done ? QStringLiteral("Recherche terminée") : QStringLiteral("Recherche en cours"),
+                text);
+}
+
+void ConsoleTab::update_scan_percent(int value)
+{
+    m_scan_percent_value = value;
+    m_scan_progress_bar->setValue(value);
+}
+
+void ConsoleTab::blink_scan_status()
+{
+    if (!m_scan_active)
+        return;
+    m_scan_blink = !m_scan_blink;
+    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#5a3710"));
+}
+
+void ConsoleTab::show_engine_row(int index, const QString &engine, int requests, int pages_read,
+                                 int links_followed, const QString &state)
+{
+    // The rows are kept sorted by `index`.
+    int row = 0;
+    while (row < m_engine_table->rowCount()
+           && m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() < index)
+        ++row;
+    if (row == m_engine_table->rowCount()
+        || m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() != index)
+        m_engine_table->insertRow(row);
+    const QString cells[] = {engine, QString::number(requests), QString::number(pages_read),
+                             QString::number(links_followed), state};
+    for (int column = 0; column < 5; ++column)
+        m_engine_table->setItem(row, column, widgets::read_only_item(cells[column]));
+    m_engine_table->item(row, 0)->setData(Qt::UserRole, index);
+}
+
+void ConsoleTab::end_scan()
+{
+    m_stop_button->setEnabled(false);
+    log(QStringLiteral("✅ Scan contacts terminé."));
+    update_scan_percent(100);
+    set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));
+    m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
+}

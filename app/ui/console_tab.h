@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class ScanConsole;
+class WindowContext;
+
+// The "📟 Console scan" tab: the scan's state, estimate and activity, its progress bar, the
+// console, the engines' table and the stop button. The console shows one queued line per
+// 70 ms; while a scan runs, the state blinks and a heartbeat line comes every 5 s.
+class ConsoleTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ConsoleTab(WindowContext &context, QWidget *parent = nullptr);
+
+    void log(const QString &message);
+    // Shows the oldest queued console line.
+    void flush();
+
+    // A search starts: the state, the estimate, the activity and the progress say so.
+    void begin_search();
+    // Its scan starts: the engines' table is emptied.
+    void begin_scan();
+    void set_stop_enabled(bool enabled);
+    // The worker's estimate, which also says when the search is over.
+    void show_eta(const QString &text);
+    void update_scan_percent(int value);
+    // One row per engine, in engine order.
+    void show_engine_row(int index, const QString &engine, int requests, int pages_read,
+                         int links_followed, const QString &state);
+    // The scan has ended: the console, the state and the activity say so.
+    void end_scan();
+
+Q_SIGNALS:
+    void stop_requested();
+
+private:
+    void scan_heartbeat();
+    void set_scan_ui(const QString &status, const QString &eta = QString());
+    void blink_scan_status();
+
+    WindowContext &m_context;
+    int m_scan_percent_value = 0;
+    bool m_scan_active = false;
+    bool m_scan_blink = false;
+    double m_scan_started_at = 0;
+    int m_scan_heartbeat_step = 0;
+
+    QLabel *m_scan_state_label = nullptr;
+    QLabel *m_scan_eta_label = nullptr;
+    QLabel *m_scan_activity_label = nullptr;
+    QProgressBar *m_scan_progress_bar = nullptr;
+    ScanConsole *m_console = nullptr;
+    QTableWidget *m_engine_table = nullptr;
+    QPushButton *m_stop_button = nullptr;
+};

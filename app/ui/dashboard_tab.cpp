@@ -1,0 +1,110 @@
+#include "ui/dashboard_tab.h"
+
+#include "theme/theme_manager.h"
+#include "ui/foreground_delegate.h"
+#include "ui/widget_factory.h"
+#include "ui/window_context.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_summary = widgets::report_view(220);
+    m_summary->setObjectName(QStringLiteral("dashboard_summary"));
+    m_ranked = new QTableWidget(0, 5);
+    m_ranked->setObjectName(QStringLiteral("dashboard_ranked"));
+    m_ranked->setHorizontalHeaderLabels({QStringLiteral("Priorité"), QStringLiteral("Score"),
+                                         QStringLiteral("Domaine"), QStringLiteral("Raison"),
+                                         QStringLiteral("URL")});
+    QHeaderView *header = m_ranked->horizontalHeader();
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(3, QHeaderView::Stretch);
+    header->setSectionResizeMode(4, QHeaderView::Stretch);
+    m_ranked->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_ranked->setItemDelegate(new ForegroundDelegate(m_ranked));
+
+    m_reading = new QLabel;
+    m_reading->setObjectName(QStringLiteral("dashboard_reading"));
+    m_reading->setTextFormat(Qt::PlainText);
+    m_reading->setWordWrap(true);
+    m_reading->hide();
+    layout->addWidget(widgets::section_title(QStringLiteral("Tableau de bord Ombrelis")));
+    layout->addWidget(m_reading);
+    layout->addWidget(m_summary);
+    layout->addWidget(new QLabel(QStringLiteral("Résultats classés par importance :")));
+    layout->addWidget(m_ranked, 1);
+}
+
+void DashboardTab::show_scan_reading()
+{
+    const std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
+    if (!tally) {
+        m_reading->hide();
+        return;
+    }
+    if (tally->pages_read == 0) {
+        m_reading->setText(QStringLiteral(
+            "⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les requêtes "
+            "préparées, pas une exposition constatée."));
+        m_reading->setStyleSheet(
+            QStringLiteral("color:%1; font-weight:bold;").arg(ThemeManager::WARNING_COLOR));
+    } else {
+        m_reading->setText(QStringLiteral("Pages lues : %1 sur %2 — contacts trouvés : %3.")
+                               .arg(tally->pages_read)
+                               .arg(tally->pages_requested)
+                               .arg(tally->contacts_found));
+        m_reading->setStyleSheet(QString());
+    }
+    m_reading->show();
+}
+
+void DashboardTab::refresh()
+{
+    show_scan_reading();
+    const SearchState &state = m_context.search();
+    const QList<RankedResult> ranked
+        = m_scoring.rank_results(state.last_query, state.current_results, 50);
+    const CollectedContacts &lists = m_context.collected();
+    const int email_count = static_cast<int>(lists.emails.size());
+    const int phone_count = static_cast<int>(lists.phones.size());
+    const int address_count = static_cast<int>(lists.addresses.size());
+    const int total_urls = static_cast<int>(state.current_results.size());
+    const int domain_count = static_cast<int>(state.scan_stats.size());
+
+    const ExposureSummary exposure
+        = m_exposure_engine.compute(ranked, email_count, phone_count, address_count, domain_count);
+    QString summary = m_exposure_engine.format_summary(exposure);
+    summary += QStringLiteral("\nRecherche : %1\nURLs générées : %2\n\nConseil Ombrelis :\n"
+                              "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou "
+                              "Mentions légales.\n")
+                   .arg(state.last_query, QString::number(total_urls));
+    m_summary->setPlainText(summary);
+
+    m_ranked->setRowCount(0);
+    for (const RankedResult &result : ranked) {
+        const int row = m_ranked->rowCount();
+        m_ranked->insertRow(row);
+        m_ranked->setItem(row, 0,
+                          widgets::read_only_item(result.stars + QLatin1Char(' ') + result.level));
+        m_ranked->setItem(row, 1, widgets::read_only_item(QString::number(result.score)));
+        m_ranked->setItem(row, 2, widgets::read_only_item(result.domain));
+        m_ranked->setItem(row, 3, widgets::read_only_item(result.reasons));
+        QTableWidgetItem *url = widgets::read_only_item(result.url);
+        url->setForeground(QColor(Qt::cyan));
+        m_ranked->setItem(row, 4, url);
+    }
+
+    try {
+        m_context.memory().save_snapshot(state.last_query, total_urls, email_count, phone_count,
+                                         address_count, exposure.high + exposure.important,
+                                         summary);
+    } catch (...) {
+        // The history only misses this scan; the dashboard stays filled.
+    }
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "intelligence/exposure_engine.h"
+#include "intelligence/scoring_engine.h"
+
+#include <QWidget>
+
+class QLabel;
+class QTableWidget;
+class QTextEdit;
+class WindowContext;
+
+// The "📊 Tableau de bord" tab: what the last scan could read, the exposure summary of the
+// current results and the results ranked by importance. Each refresh also stores the scan's
+// snapshot in the domain memory's history.
+class DashboardTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DashboardTab(WindowContext &context, QWidget *parent = nullptr);
+
+    void refresh();
+
+private:
+    // The line on what the last scan could read.
+    void show_scan_reading();
+
+    WindowContext &m_context;
+    ScoringEngine m_scoring;
+    ExposureEngine m_exposure_engine;
+    QLabel *m_reading = nullptr;
+    QTextEdit *m_summary = nullptr;
+    QTableWidget *m_ranked = nullptr;
+};

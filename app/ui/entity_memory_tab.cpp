@@ -1,0 +1,89 @@
+#include "ui/entity_memory_tab.h"
+
+#include "database/json_string_list.h"
+#include "intelligence/scan_delta_report.h"
+#include "intelligence/scan_news_report.h"
+#include "ui/widget_factory.h"
+#include "ui/window_context.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+EntityMemoryTab::EntityMemoryTab(WindowContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context)
+{
+    m_table = widgets::memory_table({QStringLiteral("Type"), QStringLiteral("Valeur"),
+                                     QStringLiteral("Première vue"), QStringLiteral("Dernière vue"),
+                                     QStringLiteral("Occurrences"), QStringLiteral("Domaines"),
+                                     QStringLiteral("URLs")});
+    m_table->setObjectName(QStringLiteral("entity_memory_table"));
+    QHeaderView *header = m_table->horizontalHeader();
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(5, QHeaderView::Stretch);
+    header->setSectionResizeMode(6, QHeaderView::Stretch);
+    m_delta_box = widgets::history_box(170);
+    m_delta_box->setObjectName(QStringLiteral("delta_box"));
+    QVBoxLayout *layout = widgets::memory_page(
+        this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
+        QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh(); }, m_table,
+        QStringLiteral("Historique des nouveautés détectées :"), m_delta_box);
+    m_news_box = widgets::history_box(150);
+    m_news_box->setObjectName(QStringLiteral("news_box"));
+    m_news_box->setPlaceholderText(
+        QStringLiteral("Les nouveautés apparaîtront ici à la fin du prochain scan."));
+    layout->addWidget(m_news_box);
+}
+
+void EntityMemoryTab::refresh()
+{
+    try {
+        const QList<EntityRecord> entities = m_context.entity_memory().list_entities();
+        m_table->setRowCount(0);
+        for (const EntityRecord &entity : entities) {
+            widgets::append_row(
+                m_table,
+                {entity.entity_type, entity.entity_value, entity.first_seen, entity.last_seen,
+                 QString::number(entity.seen_count),
+                 parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
+                 parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
+        }
+        m_delta_box->setPlainText(
+            ScanDeltaReport::history_text(m_context.entity_memory().list_deltas()));
+    } catch (const std::exception &error) {
+        m_delta_box->setPlainText(
+            QStringLiteral("Memory 2.0 indisponible : %1").arg(QString::fromUtf8(error.what())));
+    }
+}
+
+std::function<ScanSession::Step()> EntityMemoryTab::scan_news_step()
+{
+    return [this] {
+        m_context.guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
+            SearchState &state = m_context.search();
+            // Without them, the map marks nothing rather than an earlier scan's news.
+            state.last_scan_news = {};
+            if (!state.scan_start)
+                return;
+            ScanNews &news = m_context.scan_news();
+            state.last_scan_news = news.between(*state.scan_start, news.mark());
+            m_news_box->setPlainText(ScanNewsReport::box_text(state.last_scan_news));
+            if (state.last_scan_news.total() > 0)
+                m_context.log(ScanNewsReport::console_line(state.last_scan_news));
+        });
+        return ScanSession::Step::Done;
+    };
+}
+
+void EntityMemoryTab::save_scan_delta()
+{
+    try {
+        const CollectedContacts &lists = m_context.collected();
+        ScanDeltaReport::save(m_context.entity_memory(), m_context.search().last_query,
+                              lists.emails.size(), lists.phones.size(), lists.addresses.size(),
+                              m_context.urls());
+    } catch (...) {
+        // A scan without its delta row changes nothing else.
+    }
+}

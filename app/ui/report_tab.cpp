@@ -1,0 +1,73 @@
+#include "ui/report_tab.h"
+
+#include "intelligence/action_assistant.h"
+#include "intelligence/core_ai.h"
+#include "intelligence/exposure_engine.h"
+#include "intelligence/scoring_engine.h"
+#include "ui/widget_factory.h"
+#include "ui/window_context.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+ReportTab::ReportTab(const Look &look, Build build)
+    : m_report_name(look.report_name), m_build(std::move(build))
+{
+    m_view = widgets::report_view(look.minimum_height);
+    m_view->setObjectName(QLatin1String(look.object_name));
+    auto *layout = new QVBoxLayout(this);
+    auto *button = new QPushButton(look.button_text);
+    connect(button, &QPushButton::clicked, this, &ReportTab::refresh);
+    layout->addWidget(widgets::section_title(look.title));
+    layout->addWidget(button);
+    layout->addWidget(m_view, 1);
+}
+
+void ReportTab::refresh()
+{
+    try {
+        m_view->setPlainText(m_build());
+    } catch (const std::exception &error) {
+        m_view->setPlainText(QStringLiteral("%1 indisponible : %2")
+                                 .arg(m_report_name, QString::fromUtf8(error.what())));
+    }
+}
+
+ReportTab *ReportTab::action_plan(WindowContext &context)
+{
+    const Look look {QStringLiteral("Assistant d'analyse et plan d'action"),
+                     QStringLiteral("🧭 Générer le plan d'action"), QStringLiteral("Assistant"),
+                     "action_output", 520};
+    return new ReportTab(look, [&context] {
+        const SearchState &state = context.search();
+        const QList<RankedResult> ranked
+            = ScoringEngine().rank_results(state.last_query, state.current_results, 50);
+        const CollectedContacts &lists = context.collected();
+        return ActionAssistant().build_recommendations(
+            state.last_query, ranked, static_cast<int>(lists.emails.size()),
+            static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()));
+    });
+}
+
+ReportTab *ReportTab::core_ai(WindowContext &context)
+{
+    const Look look {QStringLiteral("CORE AI — Synthèse intelligente"),
+                     QStringLiteral("🤖 Générer l'analyse CORE AI"), QStringLiteral("CORE AI"),
+                     "core_ai_output", 560};
+    return new ReportTab(look, [&context] {
+        const SearchState &state = context.search();
+        const QList<RankedResult> ranked
+            = ScoringEngine().rank_results(state.last_query, state.current_results, 50);
+        const CollectedContacts &lists = context.collected();
+        const int email_count = static_cast<int>(lists.emails.size());
+        const int phone_count = static_cast<int>(lists.phones.size());
+        const int address_count = static_cast<int>(lists.addresses.size());
+        const ExposureSummary exposure
+            = ExposureEngine().compute(ranked, email_count, phone_count, address_count,
+                                       static_cast<int>(state.scan_stats.size()));
+        return CoreAI().build_scan_brief(state.last_query, exposure, ranked, email_count,
+                                         phone_count, address_count);
+    });
+}

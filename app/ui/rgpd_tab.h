@@ -1,0 +1,41 @@
+#pragma once
+
+#include "privacy/removal_request.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QTextEdit;
+class WindowContext;
+
+// The "🧹 Suppression RGPD" tab: the URL, the recipient, the first name (the identity's,
+// kept up to date with it) and the data of one removal request, its letter, and the request
+// filed in the follow-up.
+class RgpdTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit RgpdTab(WindowContext &context, QWidget *parent = nullptr);
+
+    void gen_rgpd();
+    // The personal data a search found in its query, as the request's data.
+    void set_personal_data(const QString &text);
+
+Q_SIGNALS:
+    // A request was filed: the follow-up shows it.
+    void request_saved();
+
+private:
+    // The letter of the tab's fields.
+    QString letter() const;
+    void save_request();
+
+    WindowContext &m_context;
+    RemovalRequestBuilder m_req;
+    QLineEdit *m_url = nullptr;
+    QLineEdit *m_email = nullptr;
+    QLineEdit *m_name = nullptr;
+    QTextEdit *m_data = nullptr;
+    QTextEdit *m_out = nullptr;
+};

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "privacy/data_classifier.h"
+#include "search/core_search.h"
+#include "search/public_search_engine.h"
+#include "search/search_result.h"
+
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+class QTableWidget;
+class WindowContext;
+
+// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
+// results table. A search stores its results, shows them and hands over to the scan; one
+// press runs one search, even when the events it processes deliver another press.
+class SearchTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SearchTab(WindowContext &context, QWidget *parent = nullptr);
+
+    void run_search();
+    // Shows `results` as the results of `term`, as a search does, without storing them.
+    void show_results(const QString &term, const QList<SearchResult> &results);
+
+    QCheckBox *sound_switch() const { return m_sound; }
+
+Q_SIGNALS:
+    // The tab's sound switch was toggled by the user.
+    void sound_toggled(bool enabled);
+    // A search of `query` starts; the console is shown before the results are fetched.
+    void search_started(const QString &query);
+    // What `query` reveals of personal data, for the forms of the other tabs.
+    void query_read(const QString &query, const QString &personal_data);
+    // The results are stored and shown: their scan can start.
+    void results_ready();
+
+private:
+    void run_search_steps();
+    void add_row(const SearchResult &result);
+
+    WindowContext &m_context;
+    PublicSearchEngine m_engine;
+    CoreSearch m_core_search;
+    PersonalDataClassifier m_classifier;
+    bool m_running = false;
+
+    QLineEdit *m_query = nullptr;
+    QCheckBox *m_sound = nullptr;
+    QTableWidget *m_table = nullptr;
+};

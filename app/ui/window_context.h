@@ -1,0 +1,129 @@
+#pragma once
+
+#include "audio/audio_manager.h"
+#include "database/collected_contacts.h"
+#include "database/collected_source.h"
+#include "database/database_manager.h"
+#include "intelligence/domain_memory.h"
+#include "intelligence/entity_memory.h"
+#include "intelligence/scan_news.h"
+#include "privacy/identity_store.h"
+#include "privacy/removal_tracker.h"
+#include "reports/exporter.h"
+#include "search/search_result.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+// What the last search and its scan gave, as the tabs read it.
+struct SearchState
+{
+    // Contacts reported by the scans of this window, as received.
+    struct FoundContacts
+    {
+        QSet<QString> emails;
+        QSet<QString> phones;
+        QSet<QString> addresses;
+    };
+    // Counts of one scanned domain: pages, e-mails, phones, addresses.
+    using DomainCounts = std::array<int, 4>;
+    // What the last scan could read: pages read, pages requested, contacts found.
+    struct ScanTally
+    {
+        int pages_read = 0;
+        int pages_requested = 0;
+        int contacts_found = 0;
+    };
+
+    QString last_query;
+    QList<SearchResult> current_results;
+    FoundContacts found;
+    QMap<QString, DomainCounts> scan_stats;
+    std::optional<ScanTally> scan_tally;
+    // Taken when the last search started its scan.
+    std::optional<ScanMark> scan_start;
+    ScanNewValues last_scan_news;
+    // Where each e-mail of this run was first found.
+    QHash<QString, CollectedSource> email_sources;
+};
+
+// What the window's tabs share, owned by the window and handed to each tab by reference:
+// the database and the engines that keep what the scans found, the identity, the exporter,
+// the clock, the last search's state, and the window's console and status bar. The
+// database-backed engines create their tables when constructed. GUI thread only.
+class WindowContext
+{
+public:
+    // What the window lends the tabs once it is built.
+    struct Outlets
+    {
+        // A line for the scan console.
+        std::function<void(const QString &)> log;
+        // A message for the status bar.
+        std::function<void(const QString &)> message;
+        // A scan, its queued events or its end-of-scan steps are still running.
+        std::function<bool()> scan_busy;
+    };
+
+    WindowContext(AudioManager &audio, const QString &database_path);
+
+    void set_outlets(Outlets outlets) { m_outlets = std::move(outlets); }
+
+    AudioManager &audio() const { return m_audio; }
+    DatabaseManager &db() { return m_db; }
+    DomainMemory &memory() { return m_memory; }
+    EntityMemory &entity_memory() { return m_entity_memory; }
+    IdentityStore &identity() { return m_identity; }
+    RemovalTracker &tracker() { return m_tracker; }
+    ScanNews &scan_news() { return m_scan_news; }
+    const TextExporter &exporter() const { return m_exporter; }
+
+    QDate today() const { return m_today(); }
+    void set_today(std::function<QDate()> today) { m_today = std::move(today); }
+
+    SearchState &search() { return m_search; }
+    const SearchState &search() const { return m_search; }
+    // The URLs of the current results, in their order.
+    QStringList urls() const;
+
+    // The collected contacts: the stored ones and those of this run (the e-mails cut to
+    // the first of a group message). Read from the database on every call, except while a
+    // scan is busy: the lists read when it started are then kept up to date with what it
+    // finds.
+    const CollectedContacts &collected() const;
+    // Forgets the lists read, so that the next call reads them again.
+    void reset_collected() { m_collected.reset(); }
+    void remember_collected(QStringList CollectedContacts::*list, const QString &value);
+
+    void log(const QString &message) const { m_outlets.log(message); }
+    void show_message(const QString &message) const { m_outlets.message(message); }
+    bool scan_busy() const { return m_outlets.scan_busy(); }
+    // Logs `message` on the console and shows it in the status bar.
+    void show_status(const QString &message) const;
+    // Runs `step`; a failure is reported ("⚠ {what} : {error}") on the console and in the
+    // status bar instead of reaching Qt's event loop. Returns whether the step succeeded.
+    bool guarded(const QString &what, const std::function<void()> &step) const;
+
+private:
+    AudioManager &m_audio;
+    DatabaseManager m_db;
+    DomainMemory m_memory;
+    EntityMemory m_entity_memory;
+    RemovalTracker m_tracker;
+    ScanNews m_scan_news;
+    IdentityStore m_identity;
+    TextExporter m_exporter;
+    std::function<QDate()> m_today = &QDate::currentDate;
+    SearchState m_search;
+    mutable std::optional<CollectedContacts> m_collected;
+    Outlets m_outlets;
+};
