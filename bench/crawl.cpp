@@ -18,7 +18,7 @@
 #include "contacts/contact_finder.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

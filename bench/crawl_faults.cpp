@@ -9,8 +9,8 @@
 #include "contacts/contact_finder.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
+#include "scan/email_scan_worker.h"
 #include "support/silent_listener.h"
-#include "ui/workers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -11,7 +11,6 @@
 #include "database/timestamp.h"
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
-#include "ui/workers.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -1,8 +1,8 @@
 #include "ui/main_window.h"
 
+#include "scan/map_input_job.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
-#include "ui/map_input_job.h"
 #include "ui/propagation_map_view.h"
 #include "ui/widget_factory.h"
 

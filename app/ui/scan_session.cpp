@@ -1,7 +1,7 @@
 #include "ui/scan_session.h"
 
 #include "contacts/contact_finder.h"
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

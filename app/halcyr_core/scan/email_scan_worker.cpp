@@ -1,4 +1,4 @@
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include "config.h"
 #include "contacts/contact_finder.h"

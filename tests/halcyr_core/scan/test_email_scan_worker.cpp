@@ -1,4 +1,4 @@
-#include "scan_worker_harness.h"
+#include "support/scan_worker_harness.h"
 
 #include "contacts/html_document.h"
 
@@ -564,4 +564,4 @@ void TestScanWorker::reports_the_engine_line()
 }
 
 QTEST_GUILESS_MAIN(TestScanWorker)
-#include "test_scan_worker.moc"
+#include "test_email_scan_worker.moc"

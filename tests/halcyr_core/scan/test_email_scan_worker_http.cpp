@@ -1,6 +1,6 @@
-#include "scan_worker_harness.h"
 #include "support/engine_answers.h"
 #include "support/http_fixture.h"
+#include "support/scan_worker_harness.h"
 
 #include "contacts/curl_http_client.h"
 
@@ -300,4 +300,4 @@ void TestScanWorkerHttp::stop_ends_a_wait_for_an_engine_host()
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)
-#include "test_scan_worker_http.moc"
+#include "test_email_scan_worker_http.moc"

@@ -2,7 +2,7 @@
 
 #include "config.h"
 #include "contacts/contact_finder.h"
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include <QStringList>
 #include <QThread>
