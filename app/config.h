@@ -62,3 +62,6 @@ inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;
+// Most URLs one contact scan crawls (the first distinct ones), and how many it crawls at once.
+constexpr int SCAN_MAX_URLS = 80;
+constexpr int SCAN_POOL_THREADS = 3;

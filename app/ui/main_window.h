@@ -104,7 +104,9 @@ public:
     void log(const QString &message);
     void flush();
     void scan_heartbeat();
-    void set_scan_ui(const QString &status, const QString &eta = QString());
+    // The scan display's phase: what the state label says and whether it blinks.
+    enum class ScanPhase { Running, Completed, Failed };
+    void set_scan_ui(ScanPhase phase, const QString &eta);
     void update_scan_percent(int value);
     void blink_scan_status();
     void start_scan();
@@ -112,7 +114,7 @@ public:
     void on_email(const QString &e, const QString &u, const QString &d);
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
-    void scan_done(int n);
+    void scan_done(const ScanOutcome &outcome);
 
     // Collected contacts and group message.
     QStringList safe_emails() const;
@@ -211,16 +213,16 @@ private:
     };
     FraudInputs fraud_inputs() const;
     // The end-of-scan step that finds the values new in the scan and shows them.
-    std::function<ScanSession::Step()> scan_news_step();
+    std::function<SliceScheduler::Step()> scan_news_step();
     // The end-of-scan step that draws the map again, with the scan's news marked; the
     // domains of the values are looked up a slice per event-loop turn.
-    std::function<ScanSession::Step()> core_graph_map_step();
+    std::function<SliceScheduler::Step()> core_graph_map_step();
     void refresh_core_graph_text();
     std::unique_ptr<MapInputJob> core_graph_map_job();
     void report_map_export_failure(const QString &message);
     class FraudAnalysis;
     // The end-of-scan step of the fraud analysis, a slice per event-loop turn.
-    std::function<ScanSession::Step()> fraud_analysis_step();
+    std::function<SliceScheduler::Step()> fraud_analysis_step();
     // Logs `message` on the console and shows it in the status bar.
     void show_status(const QString &message);
 

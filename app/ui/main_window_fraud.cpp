@@ -385,16 +385,16 @@ void MainWindow::refresh_fraud_analysis()
     }
 }
 
-std::function<ScanSession::Step()> MainWindow::fraud_analysis_step()
+std::function<SliceScheduler::Step()> MainWindow::fraud_analysis_step()
 {
     auto analysis = std::make_shared<FraudAnalysis>(*this);
     return [this, analysis] {
         try {
-            return analysis->step() ? ScanSession::Step::Done : ScanSession::Step::Again;
+            return analysis->step() ? SliceScheduler::Step::Done : SliceScheduler::Step::Again;
         } catch (const std::exception &error) {
             analysis->abandon();
             QMessageBox::warning(this, QStringLiteral("Analyse fraude"), error_text(error));
-            return ScanSession::Step::Done;
+            return SliceScheduler::Step::Done;
         }
     };
 }

@@ -226,7 +226,7 @@ void MainWindow::refresh_entity_memory()
     }
 }
 
-std::function<ScanSession::Step()> MainWindow::scan_news_step()
+std::function<SliceScheduler::Step()> MainWindow::scan_news_step()
 {
     return [this] {
         guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
@@ -239,7 +239,7 @@ std::function<ScanSession::Step()> MainWindow::scan_news_step()
             if (m_last_scan_news.total() > 0)
                 log(ScanNewsReport::console_line(m_last_scan_news));
         });
-        return ScanSession::Step::Done;
+        return SliceScheduler::Step::Done;
     };
 }
 

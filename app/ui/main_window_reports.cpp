@@ -226,12 +226,12 @@ std::unique_ptr<MapInputJob> MainWindow::core_graph_map_job()
         m_last_scan_news);
 }
 
-std::function<ScanSession::Step()> MainWindow::core_graph_map_step()
+std::function<SliceScheduler::Step()> MainWindow::core_graph_map_step()
 {
     // The job is made in the step's first turn, once the scan's news are known.
     auto job = std::make_shared<std::unique_ptr<MapInputJob>>();
     return [this, job] {
-        using Step = ScanSession::Step;
+        using Step = SliceScheduler::Step;
         Step next = Step::Done;
         guarded(QStringLiteral("Carte de propagation indisponible"), [&] {
             if (!*job) {

@@ -137,19 +137,22 @@ void MainWindow::scan_heartbeat()
     log(QStringLiteral("⏱ ") + message);
 }
 
-void MainWindow::set_scan_ui(const QString &status, const QString &eta)
+void MainWindow::set_scan_ui(ScanPhase phase, const QString &eta)
 {
-    m_scan_state_label->setText(status);
-    const QString lowered = status.toLower();
-    if (lowered.contains(QStringLiteral("cours"))) {
-        m_scan_active = true;
+    m_scan_active = phase == ScanPhase::Running;
+    switch (phase) {
+    case ScanPhase::Running:
+        m_scan_state_label->setText(QStringLiteral("Recherche en cours"));
         m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
-    } else if (lowered.contains(QStringLiteral("termin"))) {
-        m_scan_active = false;
+        break;
+    case ScanPhase::Completed:
+        m_scan_state_label->setText(QStringLiteral("Recherche terminée"));
         m_scan_state_label->setStyleSheet(state_style("#45e07f"));
-    } else {
-        m_scan_active = false;
-        m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
+        break;
+    case ScanPhase::Failed:
+        m_scan_state_label->setText(QStringLiteral("Recherche interrompue"));
+        m_scan_state_label->setStyleSheet(state_style("#ff6b6b"));
+        break;
     }
     m_scan_eta_label->setText(eta);
 }
@@ -200,26 +203,23 @@ void MainWindow::show_engine_row(int index, const QString &engine, int requests,
 
 void MainWindow::connect_session()
 {
-    connect(m_session, &ScanSession::progress, this, &MainWindow::log);
-    connect(m_session, &ScanSession::eta, this, [this](const QString &text) {
-        const bool done = text.toLower().contains(QStringLiteral("terminée"));
-        set_scan_ui(done ? QStringLiteral("Recherche terminée")
-                         : QStringLiteral("Recherche en cours"),
-                    text);
-    });
-    connect(m_session, &ScanSession::percent, this, &MainWindow::update_scan_percent);
-    connect(m_session, &ScanSession::domain_summary, this, &MainWindow::on_domain_summary);
-    connect(m_session, &ScanSession::email_found, this, &MainWindow::on_email);
-    connect(m_session, &ScanSession::phone_found, this, &MainWindow::on_phone);
-    connect(m_session, &ScanSession::address_found, this, &MainWindow::on_addr);
-    connect(m_session, &ScanSession::engine_updated, this, &MainWindow::show_engine_row);
-    connect(m_session, &ScanSession::scan_tally, this, [this](int read, int requested, int found) {
+    const ScanEvents *events = &m_session->events();
+    connect(events, &ScanEvents::progress, this, &MainWindow::log);
+    connect(events, &ScanEvents::eta, m_scan_eta_label, &QLabel::setText);
+    connect(events, &ScanEvents::percent, this, &MainWindow::update_scan_percent);
+    connect(events, &ScanEvents::domain_summary, this, &MainWindow::on_domain_summary);
+    connect(events, &ScanEvents::email_found, this, &MainWindow::on_email);
+    connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
+    connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
+    connect(events, &ScanEvents::engine_updated, this, &MainWindow::show_engine_row);
+    connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_scan_tally = ScanTally {read, requested, found};
     });
-    connect(m_session, &ScanSession::finished, this, &MainWindow::scan_done);
-    connect(m_session, &ScanSession::event_failed, this, [this](const QString &error) {
-        show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
-    });
+    connect(events, &ScanEvents::finished, this, &MainWindow::scan_done);
+    connect(&m_session->scheduler(), &SliceScheduler::task_failed, this,
+            [this](const QString &error) {
+                show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
+            });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
 }
 
@@ -249,7 +249,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
         m_db.add_collected_email(e, u, d);
         m_memory.upsert_domain(d, {u}, {e});
         m_entity_memory.remember(QStringLiteral("email"), e, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
+        m_session->scheduler().request_refresh(this, [this] { refresh_collect(); });
         log(QStringLiteral("Email fiable : %1").arg(e));
     });
 }
@@ -260,7 +260,7 @@ void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
     remember_collected(&CollectedContacts::phones, p);
     guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
         m_db.add_collected_phone(p, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
+        m_session->scheduler().request_refresh(this, [this] { refresh_collect(); });
         log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
     });
 }
@@ -273,22 +273,29 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
         m_db.add_collected_address(a, u, d);
         m_memory.upsert_domain(d, {u}, {}, {}, {a});
         m_entity_memory.remember(QStringLiteral("address"), a, u, d);
-        m_session->request_refresh([this] { refresh_collect(); });
+        m_session->scheduler().request_refresh(this, [this] { refresh_collect(); });
         log(QStringLiteral("Adresse : %1").arg(a));
     });
 }
 
-void MainWindow::scan_done(int)
+void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);
-    log(QStringLiteral("✅ Scan contacts terminé."));
-    update_scan_percent(100);
-    set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));
-    m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
+    const bool failed = outcome.kind() == ScanOutcome::Kind::Failed;
+    if (failed) {
+        log(QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message()));
+        set_scan_ui(ScanPhase::Failed, QStringLiteral("Erreur scan"));
+        m_scan_activity_label->setText(QStringLiteral("Activité : scan interrompu"));
+    } else {
+        log(QStringLiteral("✅ Scan contacts terminé."));
+        update_scan_percent(100);
+        set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
+        m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
+    }
 
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.
-    using Step = ScanSession::Step;
+    using Step = SliceScheduler::Step;
     QList<std::function<Step()>> steps;
     steps.append([this, results = m_current_results] {
         remember_result_domains(results);
@@ -310,17 +317,21 @@ void MainWindow::scan_done(int)
     steps.append(fraud_analysis_step());
     steps.append(scan_news_step());
     steps.append(core_graph_map_step());
-    steps.append([this] {
+    steps.append([this, failed, message = outcome.message()] {
         m_tabs->setCurrentIndex(3);
         m_audio->success();
-        statusBar()->showMessage(QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+        statusBar()->showMessage(
+            failed ? QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée sur "
+                                    "ce qui a été trouvé.")
+                         .arg(message)
+                   : QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
         return Step::Done;
     });
     steps.append([this] {
         remind_late_requests();
         return Step::Done;
     });
-    m_session->run_end_chain(std::move(steps));
+    m_session->scheduler().run_chain(std::move(steps));
 }
 
 void MainWindow::remember_result_domains(const QList<SearchResult> &results)

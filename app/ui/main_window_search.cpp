@@ -123,8 +123,7 @@ void MainWindow::run_search_steps()
     m_tabs->setCurrentIndex(1);
     m_scan_started_at = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     m_scan_heartbeat_step = 0;
-    set_scan_ui(QStringLiteral("Recherche en cours"),
-                QStringLiteral("Temps restant estimé : calcul..."));
+    set_scan_ui(ScanPhase::Running, QStringLiteral("Temps restant estimé : calcul..."));
     m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
     m_scan_stats.clear();
     update_scan_percent(1);

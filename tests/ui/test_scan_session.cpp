@@ -143,14 +143,15 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     bool busy_then = false;
     QString message_then;
     QString state_then;
-    const QMetaObject::Connection attempt = connect(session, &ScanSession::finished, &window, [&] {
-        tried = true;
-        busy_then = window.scan_busy();
-        query->setText(QStringLiteral("deuxième"));
-        QTest::keyClick(query, Qt::Key_Return);
-        message_then = window.statusBar()->currentMessage();
-        state_then = state->text();
-    });
+    const QMetaObject::Connection attempt
+        = connect(&session->events(), &ScanEvents::finished, &window, [&] {
+              tried = true;
+              busy_then = window.scan_busy();
+              query->setText(QStringLiteral("deuxième"));
+              QTest::keyClick(query, Qt::Key_Return);
+              message_then = window.statusBar()->currentMessage();
+              state_then = state->text();
+          });
     query->setText(QStringLiteral("premier"));
     QTest::keyClick(query, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(tried, 30000);
