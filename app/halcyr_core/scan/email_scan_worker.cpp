@@ -286,7 +286,7 @@ void EmailScanWorker::run()
                        "secondes pendant la recherche."));
     Q_EMIT m_events.percent(1);
     Q_EMIT m_events.eta(QStringLiteral("Temps restant estimé : calcul..."));
-    std::optional<ScanOutcome> outcome;
+    ScanOutcome outcome;
     try {
         outcome = scan_all(clock, total_emails);
     } catch (const std::exception &thrown) {
@@ -297,14 +297,14 @@ void EmailScanWorker::run()
     report_engine_changes();
     report_engine_summary();
     const CrawlSession::PageTally pages = m_session->pages();
-    if (outcome->kind() == ScanOutcome::Kind::Failed) {
+    if (outcome.kind() == ScanOutcome::Kind::Failed) {
         Q_EMIT m_events.eta(SCAN_FAILED);
     } else {
         Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
     Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
-    Q_EMIT m_events.finished(*outcome, total_emails);
+    Q_EMIT m_events.finished(outcome, total_emails);
 }
 
 ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
