@@ -73,3 +73,6 @@ constexpr int POSTAL_ADDRESS_MAX_LENGTH = 200;
 // The waiting a site's crawl may spend, in page time-outs: once its pages have taken that
 // long in all, its remaining pages are not asked for.
 constexpr int SITE_BUDGET_PAGE_TIMEOUTS = 3;
+// Most URLs one contact scan crawls (the first distinct ones), and how many it crawls at once.
+constexpr int SCAN_MAX_URLS = 80;
+constexpr int SCAN_POOL_THREADS = 3;

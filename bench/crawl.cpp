@@ -18,7 +18,7 @@
 #include "contacts/contact_finder.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -344,7 +344,7 @@ double cpu_seconds()
         + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-struct ScanOutcome
+struct ScanRun
 {
     double seconds = 0;
     double cpu = 0; // of this process, all threads
@@ -354,28 +354,35 @@ struct ScanOutcome
     QString error;
 };
 
-ScanOutcome scan(int port)
+ScanRun scan(int port)
 {
     const auto finder
         = std::make_shared<const ContactFinder>(5, std::make_shared<CurlHttpClient>());
     EmailScanWorker worker(scan_urls(port), finder, 80, WORKERS);
-    ScanOutcome outcome;
-    QObject::connect(&worker, &EmailScanWorker::domain_summary,
+    ScanRun run;
+    const ScanEvents &events = worker.events();
+    QObject::connect(&events, &ScanEvents::domain_summary,
                      [&](const QString &, int pages, int, int, int) {
-                         outcome.page_lines += pages;
-                         ++outcome.summaries;
+                         run.page_lines += pages;
+                         ++run.summaries;
                      });
-    QObject::connect(&worker, &EmailScanWorker::finished,
-                     [&](int emails) { outcome.emails = emails; });
-    QObject::connect(&worker, &EmailScanWorker::error,
-                     [&](const QString &message) { outcome.error = message; });
+    // A URL that fails is its own error line; the end says whether the scan itself failed.
+    QObject::connect(&events, &ScanEvents::progress, [&](const QString &line) {
+        if (line.startsWith(QStringLiteral("   ⚠ Erreur sur ")))
+            run.error = line;
+    });
+    QObject::connect(&events, &ScanEvents::finished, [&](const ScanOutcome &outcome, int emails) {
+        run.emails = emails;
+        if (outcome.kind() == ScanOutcome::Kind::Failed)
+            run.error = outcome.message();
+    });
     const double cpu_before = cpu_seconds();
     QElapsedTimer clock;
     clock.start();
     worker.run();
-    outcome.seconds = clock.nsecsElapsed() / 1e9;
-    outcome.cpu = cpu_seconds() - cpu_before;
-    return outcome;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpu = cpu_seconds() - cpu_before;
+    return run;
 }
 
 double peak_rss_mb()
@@ -423,7 +430,7 @@ int main(int argc, char *argv[])
         = (expected_gets * options.response_ms + hosts * options.connect_ms) / 1000.0 / WORKERS;
 
     bool sound = true;
-    const auto check = [&](const char *name, const ScanOutcome &outcome, long connections,
+    const auto check = [&](const char *name, const ScanRun &outcome, long connections,
                            long requests) {
         std::printf("%s: %.2f s (client CPU %.2f s), %ld GETs on %ld connections, %d e-mails, "
                     "%d page lines\n",
@@ -446,12 +453,12 @@ int main(int argc, char *argv[])
                 ideal);
     std::fflush(stdout);
 
-    const ScanOutcome kept = scan(servers.kept_port);
+    const ScanRun kept = scan(servers.kept_port);
     const ServerLink::Counters after_kept = servers.counters();
     check("with reuse", kept, after_kept.kept_connections, after_kept.kept_requests);
     std::fflush(stdout);
 
-    const ScanOutcome closed = scan(servers.closed_port);
+    const ScanRun closed = scan(servers.closed_port);
     const ServerLink::Counters after_closed = servers.counters();
     check("without reuse", closed, after_closed.closed_connections, after_closed.closed_requests);
 

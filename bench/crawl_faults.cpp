@@ -9,8 +9,8 @@
 #include "contacts/contact_finder.h"
 #include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
+#include "scan/email_scan_worker.h"
 #include "support/silent_listener.h"
-#include "ui/workers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -68,7 +68,7 @@ int blocked_engine_gets(bool &sound)
         5, CurlHttpClient::loopback(static_cast<quint16>(port)));
     EmailScanWorker worker(urls, finder, 80, 3);
     int suspended_lines = 0;
-    QObject::connect(&worker, &EmailScanWorker::progress, [&](const QString &line) {
+    QObject::connect(&worker.events(), &ScanEvents::progress, [&](const QString &line) {
         suspended_lines += line.contains(QStringLiteral("⏸ Moteur Google")) ? 1 : 0;
     });
     QElapsedTimer clock;

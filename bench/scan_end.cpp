@@ -133,7 +133,7 @@ double measure(const QString &base, AudioManager &audio, int searches)
             window.statusBar()->clearMessage();
             QElapsedTimer clock;
             clock.start();
-            window.scan_done(0);
+            window.scan_done(ScanOutcome::completed());
             const QDeadlineTimer deadline(120000);
             while (window.statusBar()->currentMessage() != SCAN_END_SHOWN) {
                 if (deadline.hasExpired())

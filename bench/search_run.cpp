@@ -12,7 +12,6 @@
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
 #include "ui/search_tab.h"
-#include "ui/workers.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -116,8 +116,7 @@ void ConsoleTab::begin_search()
 {
     m_scan_started_at = now_seconds();
     m_scan_heartbeat_step = 0;
-    set_scan_ui(QStringLiteral("Recherche en cours"),
-                QStringLiteral("Temps restant estimé : calcul..."));
+    set_scan_ui(ScanPhase::Running, QStringLiteral("Temps restant estimé : calcul..."));
     m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
     update_scan_percent(1);
 }
@@ -157,28 +156,29 @@ void ConsoleTab::scan_heartbeat()
     log(QStringLiteral("⏱ ") + message);
 }
 
-void ConsoleTab::set_scan_ui(const QString &status, const QString &eta)
+void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
 {
-    m_scan_state_label->setText(status);
-    const QString lowered = status.toLower();
-    if (lowered.contains(QStringLiteral("cours"))) {
-        m_scan_active = true;
+    m_scan_active = phase == ScanPhase::Running;
+    switch (phase) {
+    case ScanPhase::Running:
+        m_scan_state_label->setText(QStringLiteral("Recherche en cours"));
         m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
-    } else if (lowered.contains(QStringLiteral("termin"))) {
-        m_scan_active = false;
+        break;
+    case ScanPhase::Completed:
+        m_scan_state_label->setText(QStringLiteral("Recherche terminée"));
         m_scan_state_label->setStyleSheet(state_style("#45e07f"));
-    } else {
-        m_scan_active = false;
-        m_scan_state_label->setStyleSheet(state_style("#b9d7ff"));
+        break;
+    case ScanPhase::Failed:
+        m_scan_state_label->setText(QStringLiteral("Recherche interrompue"));
+        m_scan_state_label->setStyleSheet(state_style("#ff6b6b"));
+        break;
     }
     m_scan_eta_label->setText(eta);
 }
 
 void ConsoleTab::show_eta(const QString &text)
 {
-    const bool done = text.toLower().contains(QStringLiteral("terminée"));
-    set_scan_ui(done ? QStringLiteral("Recherche terminée") : QStringLiteral("Recherche en cours"),
-                text);
+    m_scan_eta_label->setText(text);
 }
 
 void ConsoleTab::update_scan_percent(int value)
@@ -213,11 +213,17 @@ void ConsoleTab::show_engine_row(int index, const QString &engine, int requests,
     m_engine_table->item(row, 0)->setData(Qt::UserRole, index);
 }
 
-void ConsoleTab::end_scan()
+void ConsoleTab::end_scan(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);
+    if (outcome.kind() == ScanOutcome::Kind::Failed) {
+        log(QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message()));
+        set_scan_ui(ScanPhase::Failed, QStringLiteral("Erreur scan"));
+        m_scan_activity_label->setText(QStringLiteral("Activité : scan interrompu"));
+        return;
+    }
     log(QStringLiteral("✅ Scan contacts terminé."));
     update_scan_percent(100);
-    set_scan_ui(QStringLiteral("Recherche terminée"), QStringLiteral("Recherche terminée"));
+    set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan/scan_outcome.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -29,21 +31,23 @@ public:
     // Its scan starts: the engines' table is emptied.
     void begin_scan();
     void set_stop_enabled(bool enabled);
-    // The worker's estimate, which also says when the search is over.
+    // The worker's estimate of the time left.
     void show_eta(const QString &text);
     void update_scan_percent(int value);
     // One row per engine, in engine order.
     void show_engine_row(int index, const QString &engine, int requests, int pages_read,
                          int links_followed, const QString &state);
-    // The scan has ended: the console, the state and the activity say so.
-    void end_scan();
+    // The scan has ended as `outcome` says: the console, the state and the activity say so.
+    void end_scan(const ScanOutcome &outcome);
 
 Q_SIGNALS:
     void stop_requested();
 
 private:
     void scan_heartbeat();
-    void set_scan_ui(const QString &status, const QString &eta = QString());
+    // What the state label says and whether it blinks.
+    enum class ScanPhase { Running, Completed, Failed };
+    void set_scan_ui(ScanPhase phase, const QString &eta);
     void blink_scan_status();
 
     WindowContext &m_context;

@@ -1,6 +1,6 @@
 #include "ui/core_graph_tab.h"
 
-#include "ui/map_input_job.h"
+#include "scan/map_input_job.h"
 #include "ui/propagation_map_view.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -72,12 +72,12 @@ std::unique_ptr<MapInputJob> CoreGraphTab::map_job()
                                          state.last_scan_news);
 }
 
-std::function<ScanSession::Step()> CoreGraphTab::map_step()
+std::function<SliceScheduler::Step()> CoreGraphTab::map_step()
 {
     // The job is made in the step's first turn, once the scan's news are known.
     auto job = std::make_shared<std::unique_ptr<MapInputJob>>();
     return [this, job] {
-        using Step = ScanSession::Step;
+        using Step = SliceScheduler::Step;
         Step next = Step::Done;
         m_context.guarded(QStringLiteral("Carte de propagation indisponible"), [&] {
             if (!*job) {

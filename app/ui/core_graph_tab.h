@@ -27,7 +27,7 @@ public:
     void refresh_text();
     // The end-of-scan step that draws the map again, with the scan's news marked; the
     // domains of the values are looked up a slice per event-loop turn.
-    std::function<ScanSession::Step()> map_step();
+    std::function<SliceScheduler::Step()> map_step();
 
 private:
     std::unique_ptr<MapInputJob> map_job();

@@ -57,7 +57,7 @@ void EntityMemoryTab::refresh()
     }
 }
 
-std::function<ScanSession::Step()> EntityMemoryTab::scan_news_step()
+std::function<SliceScheduler::Step()> EntityMemoryTab::scan_news_step()
 {
     return [this] {
         m_context.guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
@@ -72,7 +72,7 @@ std::function<ScanSession::Step()> EntityMemoryTab::scan_news_step()
             if (state.last_scan_news.total() > 0)
                 m_context.log(ScanNewsReport::console_line(state.last_scan_news));
         });
-        return ScanSession::Step::Done;
+        return SliceScheduler::Step::Done;
     };
 }
 

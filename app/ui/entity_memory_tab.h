@@ -23,7 +23,7 @@ public:
     // Records what the last scan found as a row of the history.
     void save_scan_delta();
     // The end-of-scan step that finds the values new in the scan and shows them.
-    std::function<ScanSession::Step()> scan_news_step();
+    std::function<SliceScheduler::Step()> scan_news_step();
 
 private:
     WindowContext &m_context;

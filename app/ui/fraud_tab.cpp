@@ -298,17 +298,17 @@ void FraudTab::refresh_analysis()
     }
 }
 
-std::function<ScanSession::Step()> FraudTab::analysis_step()
+std::function<SliceScheduler::Step()> FraudTab::analysis_step()
 {
     auto analysis = std::make_shared<Analysis>(*this);
     return [this, analysis] {
         try {
-            return analysis->step() ? ScanSession::Step::Done : ScanSession::Step::Again;
+            return analysis->step() ? SliceScheduler::Step::Done : SliceScheduler::Step::Again;
         } catch (const std::exception &error) {
             analysis->abandon();
             widgets::message_box(this, QMessageBox::Warning, QStringLiteral("Analyse fraude"),
                                  error_text(error));
-            return ScanSession::Step::Done;
+            return SliceScheduler::Step::Done;
         }
     };
 }

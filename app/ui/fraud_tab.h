@@ -27,7 +27,7 @@ public:
     QStringList domains_from_current_results() const;
     void refresh_analysis();
     // The end-of-scan step of the analysis, a slice per event-loop turn.
-    std::function<ScanSession::Step()> analysis_step();
+    std::function<SliceScheduler::Step()> analysis_step();
     void add_reports_from_input();
     void refresh_reports();
 

@@ -88,13 +88,13 @@ public:
     void on_email(const QString &e, const QString &u, const QString &d);
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
-    void scan_done(int n);
+    void scan_done(const ScanOutcome &outcome);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    using ScanEndStep = std::function<ScanSession::Step()>;
+    using ScanEndStep = std::function<SliceScheduler::Step()>;
 
     void build_ui();
     void connect_tabs();
@@ -123,6 +123,8 @@ private:
     std::shared_ptr<const ContactFinder> m_contact_finder;
     EmailHygiene m_hygiene;
     QList<std::function<ScanEndStep()>> m_scan_end;
+    // How the last scan ended, for the end-of-scan steps.
+    ScanOutcome m_last_outcome;
     bool m_close_requested = false;
 
     // Widgets, owned by the window through Qt's parent tree.

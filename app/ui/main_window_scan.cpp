@@ -31,21 +31,23 @@ void MainWindow::start_scan()
 void MainWindow::connect_session()
 {
     connect(m_console_tab, &ConsoleTab::stop_requested, m_session, &ScanSession::stop);
-    connect(m_session, &ScanSession::progress, m_console_tab, &ConsoleTab::log);
-    connect(m_session, &ScanSession::eta, m_console_tab, &ConsoleTab::show_eta);
-    connect(m_session, &ScanSession::percent, m_console_tab, &ConsoleTab::update_scan_percent);
-    connect(m_session, &ScanSession::domain_summary, this, &MainWindow::on_domain_summary);
-    connect(m_session, &ScanSession::email_found, this, &MainWindow::on_email);
-    connect(m_session, &ScanSession::phone_found, this, &MainWindow::on_phone);
-    connect(m_session, &ScanSession::address_found, this, &MainWindow::on_addr);
-    connect(m_session, &ScanSession::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
-    connect(m_session, &ScanSession::scan_tally, this, [this](int read, int requested, int found) {
+    const ScanEvents *events = &m_session->events();
+    connect(events, &ScanEvents::progress, m_console_tab, &ConsoleTab::log);
+    connect(events, &ScanEvents::eta, m_console_tab, &ConsoleTab::show_eta);
+    connect(events, &ScanEvents::percent, m_console_tab, &ConsoleTab::update_scan_percent);
+    connect(events, &ScanEvents::domain_summary, this, &MainWindow::on_domain_summary);
+    connect(events, &ScanEvents::email_found, this, &MainWindow::on_email);
+    connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
+    connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
+    connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
+    connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
     });
-    connect(m_session, &ScanSession::finished, this, &MainWindow::scan_done);
-    connect(m_session, &ScanSession::event_failed, this, [this](const QString &error) {
-        m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
-    });
+    connect(events, &ScanEvents::finished, this, &MainWindow::scan_done);
+    connect(
+        &m_session->scheduler(), &SliceScheduler::task_failed, this, [this](const QString &error) {
+            m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
+        });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
     connect_scan_end();
 }
@@ -57,7 +59,7 @@ void MainWindow::connect_scan_end()
     on_scan_end([this] {
         return [this, results = m_context.search().current_results] {
             remember_result_domains(results);
-            return ScanSession::Step::Done;
+            return SliceScheduler::Step::Done;
         };
     });
     for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
@@ -76,14 +78,18 @@ void MainWindow::connect_scan_end()
             show_tab(m_dashboard_tab);
             m_audio->success();
             statusBar()->showMessage(
-                QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
-            return ScanSession::Step::Done;
+                m_last_outcome.kind() == ScanOutcome::Kind::Failed
+                    ? QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée "
+                                     "sur ce qui a été trouvé.")
+                          .arg(m_last_outcome.message())
+                    : QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+            return SliceScheduler::Step::Done;
         };
     });
     on_scan_end([this] {
         return [this] {
             remind_late_requests();
-            return ScanSession::Step::Done;
+            return SliceScheduler::Step::Done;
         };
     });
 }
@@ -97,8 +103,8 @@ MainWindow::ScanEndStep MainWindow::refresh_step(std::function<void()> refresh)
 {
     return [this, refresh = std::move(refresh)] {
         return m_context.guarded(QStringLiteral("Actualisation après le scan interrompue"), refresh)
-            ? ScanSession::Step::Done
-            : ScanSession::Step::Failed;
+            ? SliceScheduler::Step::Done
+            : SliceScheduler::Step::Failed;
     };
 }
 
@@ -130,7 +136,7 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
         m_context.db().add_collected_email(e, u, d);
         m_context.memory().upsert_domain(d, {u}, {e});
         m_context.entity_memory().remember(QStringLiteral("email"), e, u, d);
-        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
         m_context.log(QStringLiteral("Email fiable : %1").arg(e));
     });
 }
@@ -141,7 +147,7 @@ void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
     m_context.remember_collected(&CollectedContacts::phones, p);
     m_context.guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
         m_context.db().add_collected_phone(p, u, d);
-        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
         m_context.log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
     });
 }
@@ -154,20 +160,21 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
         m_context.db().add_collected_address(a, u, d);
         m_context.memory().upsert_domain(d, {u}, {}, {}, {a});
         m_context.entity_memory().remember(QStringLiteral("address"), a, u, d);
-        m_session->request_refresh([this] { m_collect_tab->refresh(); });
+        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
         m_context.log(QStringLiteral("Adresse : %1").arg(a));
     });
 }
 
-void MainWindow::scan_done(int)
+void MainWindow::scan_done(const ScanOutcome &outcome)
 {
-    m_console_tab->end_scan();
+    m_console_tab->end_scan(outcome);
+    m_last_outcome = outcome;
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.
     QList<ScanEndStep> steps;
     for (const std::function<ScanEndStep()> &make : std::as_const(m_scan_end))
         steps.append(make());
-    m_session->run_end_chain(std::move(steps));
+    m_session->scheduler().run_chain(std::move(steps));
 }
 
 void MainWindow::remember_result_domains(const QList<SearchResult> &results)

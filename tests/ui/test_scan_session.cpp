@@ -1,11 +1,19 @@
-// The scan session as the window drives it: the worker's events reach the console in the
-// order they were emitted, a search typed while a scan ends is refused without starting
-// anything, and the console shows page text literally.
+// The scan session alone: the worker's events run on the GUI thread in emission order,
+// through the scheduler's slices, with the end-of-scan chain ahead of what is queued. Then as
+// the window drives it: the events reach the console in the order they were emitted, a
+// search typed while a scan ends is refused without starting anything, the console shows
+// page text literally, a URL that fails is its own line, and the window's state follows the
+// scan's outcome.
 
 #include "config.h"
 #include "contacts/http_client.h"
+#include "scan/scan_events.h"
+#include "scan/scan_outcome.h"
+#include "scan/slice_scheduler.h"
 #include "search/search_result.h"
 #include "support/raw_sqlite.h"
+#include "support/scan_worker_harness.h"
+#include "support/turn_journal.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "theme/theme_manager.h"
@@ -86,12 +94,118 @@ class TestScanSession : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void worker_events_run_in_order_in_slices_on_the_gui_thread();
     void events_reach_the_console_in_emission_order();
     void search_during_the_end_of_a_scan_is_refused();
     void console_shows_page_text_literally();
     void stop_button_ends_the_scan_on_what_was_found();
     void scan_that_read_nothing_says_so_on_the_dashboard();
+    void a_url_that_fails_is_its_line_and_the_scan_goes_on();
+    void window_state_follows_the_outcome_data();
+    void window_state_follows_the_outcome();
 };
+
+// Every event of a scan is already posted when the GUI thread first takes them in, and each
+// e-mail takes 2 ms to handle: the scheduler spreads them over 5 ms slices, so no turn of the
+// event loop handles more than three, whereas events that bypass its queue (connected
+// straight to the handlers, queued or direct) would all run in one turn, or on the worker's
+// thread. The chain started at `finished` runs before anything queued behind it.
+void TestScanSession::worker_events_run_in_order_in_slices_on_the_gui_thread()
+{
+    const int sites = 12;
+    const auto finder = std::make_shared<FakeContactFinder>([](const QString &url) {
+        const QString host = QUrl(url).host();
+        return contacts(host, 1, {QStringLiteral("a@") + host, QStringLiteral("b@") + host});
+    });
+    ScanSession session;
+    TurnJournal journal;
+    std::atomic_bool off_thread {false};
+    const auto note = [&](const QString &what) {
+        if (QThread::currentThread() != journal.thread())
+            off_thread = true;
+        else
+            journal.note(what);
+    };
+    ScanEvents &events = session.events();
+    connect(
+        &events, &ScanEvents::progress, &journal,
+        [&](const QString &line) {
+            if (line.startsWith(QStringLiteral("🟢")))
+                note(QStringLiteral("analyse ") + line.section(QStringLiteral(" — "), 1));
+        },
+        Qt::DirectConnection);
+    connect(
+        &events, &ScanEvents::domain_summary, &journal,
+        [&](const QString &domain) { note(QStringLiteral("summary ") + domain); },
+        Qt::DirectConnection);
+    connect(
+        &events, &ScanEvents::email_found, &journal,
+        [&](const QString &email) {
+            QThread::msleep(2);
+            note(QStringLiteral("email ") + email);
+            session.scheduler().request_refresh(&journal, [&] { note(QStringLiteral("refresh")); });
+        },
+        Qt::DirectConnection);
+    connect(
+        &events, &ScanEvents::finished, &journal,
+        [&] {
+            note(QStringLiteral("finished"));
+            session.scheduler().run_chain({[&] {
+                                               note(QStringLiteral("chain 1"));
+                                               return SliceScheduler::Step::Done;
+                                           },
+                                           [&] {
+                                               note(QStringLiteral("chain 2"));
+                                               return SliceScheduler::Step::Done;
+                                           }});
+        },
+        Qt::DirectConnection);
+    connect(&session, &ScanSession::thread_ended, &journal,
+            [&] { note(QStringLiteral("thread ended")); });
+
+    QVERIFY(session.start(numbered_urls(sites), finder));
+    // The GUI thread takes nothing in until the worker has posted everything.
+    QElapsedTimer waiting;
+    waiting.start();
+    while (finder->call_count() < sites && waiting.elapsed() < 20000)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    journal.start_turn_marks();
+    QVERIFY(journal.run_until([&] { return !session.busy() && !session.scanning(); }));
+    QVERIFY(!off_thread);
+
+    // Emission order: each site's block whole, then the end and its chain, then the rest.
+    QStringList order;
+    for (const QString &line : journal.lines()) {
+        if (line != QLatin1String("|") && line != QLatin1String("refresh"))
+            order.append(line);
+    }
+    QCOMPARE(order.size(), sites * 4 + 4);
+    for (int i = 0; i < sites; ++i) {
+        const QString domain = order.at(i * 4).section(QLatin1Char(' '), 1);
+        QCOMPARE(order.mid(i * 4, 4),
+                 (QStringList {"analyse " + domain, "summary " + domain, "email a@" + domain,
+                               "email b@" + domain}));
+    }
+    QCOMPARE(order.mid(sites * 4),
+             (QStringList {"finished", "chain 1", "chain 2", "thread ended"}));
+
+    // Slices: at most three e-mails a turn, the refresh once at the end of each such turn,
+    // one chain step a turn.
+    int turns_with_emails = 0;
+    for (const QStringList &turn : journal.turns()) {
+        const int emails = static_cast<int>(turn.filter(QRegularExpression("^email ")).size());
+        QVERIFY2(emails <= 3, qPrintable(turn.join(QStringLiteral(", "))));
+        QVERIFY(!(turn.contains(QStringLiteral("chain 1"))
+                  && turn.contains(QStringLiteral("chain 2"))));
+        if (emails == 0)
+            continue;
+        ++turns_with_emails;
+        QCOMPARE(turn.count(QStringLiteral("refresh")), 1);
+        QCOMPARE(turn.last(), QStringLiteral("refresh"));
+    }
+    QVERIFY(turns_with_emails >= 8);
+}
 
 void TestScanSession::events_reach_the_console_in_emission_order()
 {
@@ -147,14 +261,15 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     bool busy_then = false;
     QString message_then;
     QString state_then;
-    const QMetaObject::Connection attempt = connect(session, &ScanSession::finished, &window, [&] {
-        tried = true;
-        busy_then = window.scan_busy();
-        query->setText(QStringLiteral("deuxième"));
-        QTest::keyClick(query, Qt::Key_Return);
-        message_then = window.statusBar()->currentMessage();
-        state_then = state->text();
-    });
+    const QMetaObject::Connection attempt
+        = connect(&session->events(), &ScanEvents::finished, &window, [&] {
+              tried = true;
+              busy_then = window.scan_busy();
+              query->setText(QStringLiteral("deuxième"));
+              QTest::keyClick(query, Qt::Key_Return);
+              message_then = window.statusBar()->currentMessage();
+              state_then = state->text();
+          });
     query->setText(QStringLiteral("premier"));
     QTest::keyClick(query, Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(tried, 30000);
@@ -249,6 +364,95 @@ void TestScanSession::scan_that_read_nothing_says_so_on_the_dashboard()
              QStringLiteral("⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les "
                             "requêtes préparées, pas une exposition constatée."));
     QVERIFY(reading->styleSheet().contains(ThemeManager::WARNING_COLOR));
+}
+
+// A URL the finder refuses is that URL's line; the other site is still scanned and stored,
+// and the scan ends as completed.
+void TestScanSession::a_url_that_fails_is_its_line_and_the_scan_goes_on()
+{
+    WindowFixture fixture(std::make_shared<TwoSites>());
+    MainWindow &window = fixture.window;
+    const QString broken = QStringLiteral("https://[::1/contact");
+    window.search_tab().show_results(QStringLiteral("panne"),
+                                     site_rows({broken, QStringLiteral("https://alpha.example/")}));
+    window.start_scan();
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
+
+    const QStringList lines = console_lines(window);
+    const QString error_line = QStringLiteral("▶    ⚠ Erreur sur %1 : ").arg(broken);
+    QCOMPARE(lines.filter(QRegularExpression("^" + QRegularExpression::escape(error_line) + ".+"))
+                 .size(),
+             1);
+    QCOMPARE(lines.count(QStringLiteral("▶ ✅ Scan contacts terminé.")), 1);
+    QCOMPARE(raw_sqlite::column(DB_PATH,
+                                QStringLiteral("SELECT email FROM collected_emails "
+                                               "ORDER BY email")),
+             (QStringList {"premier@alpha.example", "second@alpha.example"}));
+    QCOMPARE(widget<QLabel>(window, "scan_state_label")->text(),
+             QStringLiteral("Recherche terminée"));
+}
+
+void TestScanSession::window_state_follows_the_outcome_data()
+{
+    QTest::addColumn<ScanOutcome>("outcome");
+    QTest::addColumn<QString>("eta");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("colour");
+    QTest::addColumn<QString>("activity");
+    QTest::addColumn<QString>("last_line");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("completed") << ScanOutcome::completed() << "Recherche terminée"
+                               << "Recherche terminée"
+                               << "#45e07f"
+                               << "Activité : scan terminé"
+                               << "▶ ✅ Scan contacts terminé." << SCAN_DONE_MESSAGE;
+    QTest::newRow("stopped") << ScanOutcome::stopped() << "Recherche terminée"
+                             << "Recherche terminée"
+                             << "#45e07f"
+                             << "Activité : scan terminé"
+                             << "▶ ✅ Scan contacts terminé." << SCAN_DONE_MESSAGE;
+    // The remaining-time text says nothing of the state: "Erreur scan" used to make it
+    // "running" again, and the end then claimed a normal end.
+    QTest::newRow("failed") << ScanOutcome::failed(QStringLiteral("disque plein")) << "Erreur scan"
+                            << "Recherche interrompue"
+                            << "#ff6b6b"
+                            << "Activité : scan interrompu"
+                            << "▶ ⚠ Scan interrompu : disque plein"
+                            << "⚠ Scan interrompu (disque plein) — Analyse intelligente "
+                               "actualisée sur ce qui a été trouvé.";
+}
+
+// The test plays the worker's end on the session's events.
+void TestScanSession::window_state_follows_the_outcome()
+{
+    QFETCH(ScanOutcome, outcome);
+    QFETCH(QString, eta);
+    QFETCH(QString, state);
+    QFETCH(QString, colour);
+    QFETCH(QString, activity);
+    QFETCH(QString, last_line);
+    QFETCH(QString, status);
+
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *session = widget<ScanSession>(window, "scan_session");
+    auto *state_label = widget<QLabel>(window, "scan_state_label");
+    Q_EMIT session->events().eta(eta);
+    QCOMPARE(widget<QLabel>(window, "scan_eta_label")->text(), eta);
+    QCOMPARE(state_label->text(), QStringLiteral("En attente"));
+    Q_EMIT session->events().finished(outcome, 0);
+
+    QCOMPARE(state_label->text(), state);
+    QVERIFY2(state_label->styleSheet().contains(colour), qPrintable(state_label->styleSheet()));
+    QCOMPARE(widget<QLabel>(window, "scan_activity_label")->text(), activity);
+    QCOMPARE(console_lines(window).last(), last_line);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), status, 30000);
+    QTRY_VERIFY(!window.scan_busy());
+    // Over, whatever the outcome: the state label no longer blinks.
+    const QString style = state_label->styleSheet();
+    QTest::qWait(1000);
+    QCOMPARE(state_label->styleSheet(), style);
 }
 
 QTEST_MAIN(TestScanSession)

@@ -1,4 +1,4 @@
-#include "ui/map_input_job.h"
+#include "scan/map_input_job.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "scan_worker_harness.h"
+#include "support/scan_worker_harness.h"
 
 #include "contacts/html_document.h"
 
@@ -29,10 +29,11 @@ QStringList opening(int total, int workers)
             ev("percent", {"1"}), ev("eta", {"Temps restant estimé : calcul..."})};
 }
 
-QStringList closing(int emails)
+// The three signals that end a scan that did not fail; `outcome` "completed" or "stopped".
+QStringList closing(int emails, const QString &outcome = QStringLiteral("completed"))
 {
     return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
-            ev("finished", {QString::number(emails)})};
+            ev("finished", {outcome, QString::number(emails)})};
 }
 
 ResultPageOutcome outcome_of(int status, const QString &html = {}, int links = 0,
@@ -79,8 +80,8 @@ private Q_SLOTS:
     void stop_before_run_scans_nothing();
     void stop_during_scan_discards_later_tasks();
     void scan_one_after_stop_skips_the_finder();
-    void failure_in_find_ends_the_scan_data();
-    void failure_in_find_ends_the_scan();
+    void failure_in_find_is_that_urls_error_line_data();
+    void failure_in_find_is_that_urls_error_line();
     void reports_the_engine_line_data();
     void reports_the_engine_line();
 };
@@ -122,7 +123,7 @@ void TestScanWorker::url_list_is_deduplicated_then_cut()
 
     const auto finder = std::make_shared<FakeContactFinder>();
     const EmailScanWorker worker(urls, finder, max_urls);
-    QCOMPARE(worker.urls, expected);
+    QCOMPARE(worker.urls(), expected);
 }
 
 void TestScanWorker::workers_are_clamped_data()
@@ -144,7 +145,7 @@ void TestScanWorker::workers_are_clamped()
 
     const auto finder = std::make_shared<FakeContactFinder>();
     const EmailScanWorker worker({"https://a.fr"}, finder, 80, requested);
-    QCOMPARE(worker.workers, expected);
+    QCOMPARE(worker.workers(), expected);
 }
 
 void TestScanWorker::fmt_eta_formats_remaining_time_data()
@@ -305,10 +306,10 @@ void TestScanWorker::percent_and_eta_over_a_full_scan()
         return contacts(QUrl(url).host(), 1, {QStringLiteral("contact@") + QUrl(url).host()});
     });
     EmailScanWorker worker(numbered_urls(80), finder);
-    QSignalSpy percents(&worker, &EmailScanWorker::percent);
-    QSignalSpy etas(&worker, &EmailScanWorker::eta);
-    QSignalSpy lines(&worker, &EmailScanWorker::progress);
-    QSignalSpy finished(&worker, &EmailScanWorker::finished);
+    QSignalSpy percents(&worker.events(), &ScanEvents::percent);
+    QSignalSpy etas(&worker.events(), &ScanEvents::eta);
+    QSignalSpy lines(&worker.events(), &ScanEvents::progress);
+    QSignalSpy finished(&worker.events(), &ScanEvents::finished);
 
     worker.run();
 
@@ -343,7 +344,8 @@ void TestScanWorker::percent_and_eta_over_a_full_scan()
         QCOMPARE(analysed[i], QStringLiteral("🟢 Analyse %1/80").arg(i + 1));
 
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.at(0).at(0).toInt(), 80);
+    QCOMPARE(finished.at(0).at(0).value<ScanOutcome>(), ScanOutcome::completed());
+    QCOMPARE(finished.at(0).at(1).toInt(), 80);
     QCOMPARE(finder->call_count(), 80);
 }
 
@@ -415,7 +417,7 @@ void TestScanWorker::stop_before_run_scans_nothing()
 
     const QStringList stopped {ev("progress", {"⛔ Scan arrêté."}),
                                ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0));
+    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0, "stopped"));
     QCOMPARE(finder->call_count(), 0);
 }
 
@@ -452,7 +454,7 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
     const QStringList stop_lines {stopped,
                                   ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0));
+    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0, "stopped"));
 }
 
 void TestScanWorker::scan_one_after_stop_skips_the_finder()
@@ -461,27 +463,27 @@ void TestScanWorker::scan_one_after_stop_skips_the_finder()
         [](const QString &) { return contacts("a.fr", 1, {}); });
     EmailScanWorker worker({"https://a.fr"}, finder);
 
-    const auto [url, result] = worker._scan_one(QStringLiteral("https://a.fr"));
+    const auto [url, result] = worker.scan_one(QStringLiteral("https://a.fr"));
     QCOMPARE(url, QStringLiteral("https://a.fr"));
     QVERIFY(result.has_value());
     QCOMPARE(result->domain, QStringLiteral("a.fr"));
 
     worker.stop();
-    const auto [stopped_url, stopped_result] = worker._scan_one(QStringLiteral("https://b.fr"));
+    const auto [stopped_url, stopped_result] = worker.scan_one(QStringLiteral("https://b.fr"));
     QCOMPARE(stopped_url, QStringLiteral("https://b.fr"));
     QVERIFY(!stopped_result.has_value());
     QCOMPARE(finder->call_count(), 1);
 }
 
-void TestScanWorker::failure_in_find_ends_the_scan_data()
+void TestScanWorker::failure_in_find_is_that_urls_error_line_data()
 {
     QTest::addColumn<bool>("standard");
     QTest::addColumn<QString>("message");
     QTest::newRow("runtime_error") << true << "connexion impossible : b.fr";
-    QTest::newRow("not a std::exception") << false << "Erreur inconnue pendant le scan.";
+    QTest::newRow("not a std::exception") << false << "erreur inconnue";
 }
 
-void TestScanWorker::failure_in_find_ends_the_scan()
+void TestScanWorker::failure_in_find_is_that_urls_error_line()
 {
     QFETCH(bool, standard);
     QFETCH(QString, message);
@@ -496,7 +498,7 @@ void TestScanWorker::failure_in_find_ends_the_scan()
               }
               return contacts(host, 1, {QStringLiteral("contact@") + host});
           });
-    // One pool thread runs the tasks in submission order: a.fr, then the failing b.fr.
+    // One pool thread runs the tasks in submission order: a.fr, the failing b.fr, c.fr, d.fr.
     EmailScanWorker worker({"https://a.fr", "https://b.fr", "https://c.fr", "https://d.fr"}, finder,
                            80, 1);
     ScanRecorder recorder(worker);
@@ -504,21 +506,28 @@ void TestScanWorker::failure_in_find_ends_the_scan()
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
-    const QStringList events = recorder.events();
-    QCOMPARE(
-        events.mid(events.size() - 3),
-        (QStringList {ev("error", {message}), ev("eta", {"Erreur scan"}), ev("finished", {"1"})}));
-    // What came before the failure stays; nothing after it is reported.
+    // The failing URL takes its place in the numbering and the progress, with its line.
+    QStringList reports;
+    for (const QString &line : recorder.of("progress")) {
+        if (line.contains(QStringLiteral("Analyse")) || line.contains(QStringLiteral("Erreur")))
+            reports.append(line);
+    }
+    QCOMPARE(reports,
+             (QStringList {ev("progress", {"🟢 Analyse 1/4 — a.fr"}),
+                           ev("progress", {"   ⚠ Erreur sur https://b.fr : " + message}),
+                           ev("progress", {"🟢 Analyse 3/4 — c.fr"}),
+                           ev("progress", {"🟢 Analyse 4/4 — d.fr"})}));
+    QCOMPARE(recorder.of("percent").mid(1),
+             (QStringList {ev("percent", {"25"}), ev("percent", {"50"}), ev("percent", {"75"}),
+                           ev("percent", {"100"}), ev("percent", {"100"})}));
+    // The scan went on past the failure and ends as completed.
     QCOMPARE(recorder.of("email_found"),
-             QStringList {ev("email_found", {"contact@a.fr", "https://a.fr", "a.fr"})});
-    QCOMPARE(recorder.of("domain_summary").size(), 1);
-    QVERIFY(!events.contains(ev("percent", {"100"})));
-    QVERIFY(!events.contains(ev("eta", {"Recherche terminée"})));
-    QCOMPARE(recorder.of("error").size(), 1);
-    QCOMPARE(recorder.of("finished").size(), 1);
-    // The failure stops the scan: the tasks of c.fr and d.fr, submitted but not started,
-    // return without calling the finder.
-    QCOMPARE(finder->call_count(), 2);
+             (QStringList {ev("email_found", {"contact@a.fr", "https://a.fr", "a.fr"}),
+                           ev("email_found", {"contact@c.fr", "https://c.fr", "c.fr"}),
+                           ev("email_found", {"contact@d.fr", "https://d.fr", "d.fr"})}));
+    const QStringList events = recorder.events();
+    QCOMPARE(events.mid(events.size() - 3), closing(3));
+    QCOMPARE(finder->call_count(), 4);
 }
 
 void TestScanWorker::reports_the_engine_line_data()
@@ -583,4 +592,4 @@ void TestScanWorker::reports_the_engine_line()
 }
 
 QTEST_GUILESS_MAIN(TestScanWorker)
-#include "test_scan_worker.moc"
+#include "test_email_scan_worker.moc"

@@ -8,8 +8,8 @@
 #include "graph/propagation_map_layout.h"
 #include "intelligence/contact_sources.h"
 #include "intelligence/entity_memory.h"
+#include "scan/map_input_job.h"
 #include "support/temp_workdir.h"
-#include "ui/map_input_job.h"
 
 #include <QtTest>
 

@@ -2,7 +2,9 @@
 
 #include "config.h"
 #include "contacts/contact_finder.h"
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
+#include "scan/scan_events.h"
+#include "scan/scan_outcome.h"
 
 #include <QStringList>
 #include <QThread>
@@ -24,19 +26,24 @@ class ScanRecorder : public QObject
 {
 public:
     explicit ScanRecorder(EmailScanWorker &worker, bool with_engine_signals = false)
+        : ScanRecorder(worker.events(), with_engine_signals)
     {
-        using W = EmailScanWorker;
+    }
+
+    explicit ScanRecorder(const ScanEvents &events, bool with_engine_signals = false)
+    {
+        using W = ScanEvents;
         const auto direct = Qt::DirectConnection;
         connect(
-            &worker, &W::progress, this, [this](const QString &line) { add("progress", {line}); },
+            &events, &W::progress, this, [this](const QString &line) { add("progress", {line}); },
             direct);
         connect(
-            &worker, &W::eta, this, [this](const QString &text) { add("eta", {text}); }, direct);
+            &events, &W::eta, this, [this](const QString &text) { add("eta", {text}); }, direct);
         connect(
-            &worker, &W::percent, this,
+            &events, &W::percent, this,
             [this](int value) { add("percent", {QString::number(value)}); }, direct);
         connect(
-            &worker, &W::domain_summary, this,
+            &events, &W::domain_summary, this,
             [this](const QString &domain, int pages, int emails, int phones, int addresses) {
                 add("domain_summary",
                     {domain, QString::number(pages), QString::number(emails),
@@ -44,33 +51,33 @@ public:
             },
             direct);
         connect(
-            &worker, &W::email_found, this,
+            &events, &W::email_found, this,
             [this](const QString &e, const QString &u, const QString &d) {
                 add("email_found", {e, u, d});
             },
             direct);
         connect(
-            &worker, &W::phone_found, this,
+            &events, &W::phone_found, this,
             [this](const QString &p, const QString &u, const QString &d) {
                 add("phone_found", {p, u, d});
             },
             direct);
         connect(
-            &worker, &W::address_found, this,
+            &events, &W::address_found, this,
             [this](const QString &a, const QString &u, const QString &d) {
                 add("address_found", {a, u, d});
             },
             direct);
         connect(
-            &worker, &W::finished, this,
-            [this](int emails) { add("finished", {QString::number(emails)}); }, direct);
-        connect(
-            &worker, &W::error, this, [this](const QString &text) { add("error", {text}); },
+            &events, &W::finished, this,
+            [this](const ScanOutcome &outcome, int emails) {
+                add("finished", {outcome_text(outcome), QString::number(emails)});
+            },
             direct);
         if (!with_engine_signals)
             return;
         connect(
-            &worker, &W::engine_updated, this,
+            &events, &W::engine_updated, this,
             [this](int index, const QString &engine, int requests, int read, int links,
                    const QString &state) {
                 add("engine_updated",
@@ -79,12 +86,26 @@ public:
             },
             direct);
         connect(
-            &worker, &W::scan_tally, this,
+            &events, &W::scan_tally, this,
             [this](int read, int requested, int found) {
                 add("scan_tally",
                     {QString::number(read), QString::number(requested), QString::number(found)});
             },
             direct);
+    }
+
+    // "completed", "stopped" or "failed: {message}".
+    static QString outcome_text(const ScanOutcome &outcome)
+    {
+        switch (outcome.kind()) {
+        case ScanOutcome::Kind::Completed:
+            return QStringLiteral("completed");
+        case ScanOutcome::Kind::Stopped:
+            return QStringLiteral("stopped");
+        case ScanOutcome::Kind::Failed:
+            break;
+        }
+        return QStringLiteral("failed: ") + outcome.message();
     }
 
     static QString event(const QString &signal, const QStringList &args)
@@ -204,7 +225,7 @@ public:
                 int idle_ms,
                 std::chrono::milliseconds engine_interval
                 = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS))
-        : EmailScanWorker(urls, std::move(finder), 80, workers)
+        : EmailScanWorker(urls, std::move(finder), SCAN_MAX_URLS, workers)
     {
         set_idle_wait_ms(idle_ms);
         set_engine_interval(engine_interval);
@@ -221,7 +242,7 @@ public:
     {
         worker.moveToThread(&thread);
         QObject::connect(&thread, &QThread::started, &worker, &EmailScanWorker::run);
-        QObject::connect(&worker, &EmailScanWorker::finished, &thread, &QThread::quit);
+        QObject::connect(&worker.events(), &ScanEvents::finished, &thread, &QThread::quit);
         // QThread::finished is the scan thread's last step. Noting it under a standard
         // lock orders everything that thread did before whatever the test does next, which
         // thread checkers cannot learn from QThread::wait (Qt's own locking is invisible to

@@ -1,4 +1,4 @@
-#include "ui/workers.h"
+#include "scan/email_scan_worker.h"
 
 #include "config.h"
 #include "contacts/contact_finder.h"
@@ -103,6 +103,17 @@ private:
     Callable callable;
 };
 
+QString failure_text(const std::exception_ptr &failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+        return QStringLiteral("erreur inconnue");
+    }
+}
+
 double elapsed_seconds(const QElapsedTimer &clock)
 {
     return std::max(0.1, clock.nsecsElapsed() / 1e9);
@@ -134,7 +145,8 @@ public:
     struct Completion
     {
         UrlScan scan;
-        std::exception_ptr failure;
+        // Why the crawl of the URL failed, when it did.
+        std::optional<QString> failure;
     };
 
     void push(Completion completion)
@@ -189,10 +201,11 @@ EmailScanWorker::EmailScanWorker(const QStringList &urls,
                                  std::shared_ptr<const ContactFinder> contact_finder, int max_urls,
                                  int workers, QObject *parent)
     : QObject(parent),
-      urls(distinct_first(urls, max_urls)),
-      workers(std::clamp(workers, 1, MAX_WORKERS)),
-      contact_finder(std::move(contact_finder)),
-      completions(std::make_shared<CompletionQueue>()),
+      m_events(this),
+      m_urls(distinct_first(urls, max_urls)),
+      m_workers(std::clamp(workers, 1, MAX_WORKERS)),
+      m_contact_finder(std::move(contact_finder)),
+      m_completions(std::make_shared<CompletionQueue>()),
       m_session(new_session(std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS)))
 {
 }
@@ -202,7 +215,7 @@ EmailScanWorker::~EmailScanWorker() = default;
 std::shared_ptr<CrawlSession> EmailScanWorker::new_session(std::chrono::milliseconds interval) const
 {
     // An engine's figures changed: the scan loop wakes up to report them.
-    return std::make_shared<CrawlSession>(interval, [queue = completions] { queue->poke(); });
+    return std::make_shared<CrawlSession>(interval, [queue = m_completions] { queue->poke(); });
 }
 
 void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
@@ -212,24 +225,23 @@ void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
 
 void EmailScanWorker::stop()
 {
-    m_stop_requested = true;
-    _stop = true;
-    completions->interrupt();
+    m_stop = true;
+    m_completions->interrupt();
 }
 
-EmailScanWorker::UrlScan EmailScanWorker::_scan_one(const QString &url) const
+EmailScanWorker::UrlScan EmailScanWorker::scan_one(const QString &url) const
 {
-    return scan_with(*contact_finder, *m_session, url);
+    return scan_with(*m_contact_finder, *m_session, url);
 }
 
 EmailScanWorker::UrlScan EmailScanWorker::scan_with(const ContactFinder &finder,
                                                     CrawlSession &session, const QString &url) const
 {
-    if (_stop)
+    if (m_stop)
         return {url, std::nullopt};
-    ContactScanResult result = finder.find(url, _stop, session);
+    ContactScanResult result = finder.find(url, m_stop, session);
     // A crawl cut short by the stop holds only part of its pages.
-    if (_stop)
+    if (m_stop)
         return {url, std::nullopt};
     return {url, std::move(result)};
 }
@@ -256,56 +268,54 @@ void EmailScanWorker::run()
     QElapsedTimer clock;
     clock.start();
     int total_emails = 0;
-    const int total = urls.size();
+    const int total = m_urls.size();
 
-    if (total > 0) {
-        Q_EMIT progress(QStringLiteral("🚀 Scan approfondi activé : %1 sources maximum, %2 analyses "
-                                       "simultanées.")
-                            .arg(total)
-                            .arg(workers));
-        Q_EMIT progress(QStringLiteral("ℹ️ Progression garantie : aucun silence de plus de 5 "
-                                       "secondes pendant la recherche."));
-        Q_EMIT percent(1);
-        Q_EMIT eta(QStringLiteral("Temps restant estimé : calcul..."));
-        QString failure;
-        try {
-            scan_all(clock, total_emails);
-        } catch (const std::exception &thrown) {
-            failure = QString::fromUtf8(thrown.what());
-        } catch (...) {
-            failure = QStringLiteral("Erreur inconnue pendant le scan.");
-        }
-        report_engine_changes();
-        report_engine_summary();
-        const CrawlSession::PageTally pages = m_session->pages();
-        if (!failure.isNull()) {
-            Q_EMIT error(failure);
-            Q_EMIT eta(SCAN_FAILED);
-            Q_EMIT scan_tally(pages.read, pages.requested, m_contacts_reported);
-            Q_EMIT finished(total_emails);
-            return;
-        }
-        Q_EMIT percent(100);
-        Q_EMIT eta(SCAN_DONE);
-        Q_EMIT scan_tally(pages.read, pages.requested, m_contacts_reported);
-        Q_EMIT finished(total_emails);
+    if (total == 0) {
+        Q_EMIT m_events.percent(100);
+        Q_EMIT m_events.eta(SCAN_DONE);
+        Q_EMIT m_events.finished(ScanOutcome::completed(), total_emails);
         return;
     }
 
-    Q_EMIT percent(100);
-    Q_EMIT eta(SCAN_DONE);
-    Q_EMIT finished(total_emails);
+    Q_EMIT m_events.progress(QStringLiteral("🚀 Scan approfondi activé : %1 sources maximum, %2 "
+                                            "analyses simultanées.")
+                                 .arg(total)
+                                 .arg(m_workers));
+    Q_EMIT m_events.progress(
+        QStringLiteral("ℹ️ Progression garantie : aucun silence de plus de 5 "
+                       "secondes pendant la recherche."));
+    Q_EMIT m_events.percent(1);
+    Q_EMIT m_events.eta(QStringLiteral("Temps restant estimé : calcul..."));
+    ScanOutcome outcome;
+    try {
+        outcome = scan_all(clock, total_emails);
+    } catch (const std::exception &thrown) {
+        outcome = ScanOutcome::failed(QString::fromUtf8(thrown.what()));
+    } catch (...) {
+        outcome = ScanOutcome::failed(QStringLiteral("Erreur inconnue pendant le scan."));
+    }
+    report_engine_changes();
+    report_engine_summary();
+    const CrawlSession::PageTally pages = m_session->pages();
+    if (outcome.kind() == ScanOutcome::Kind::Failed) {
+        Q_EMIT m_events.eta(SCAN_FAILED);
+    } else {
+        Q_EMIT m_events.percent(100);
+        Q_EMIT m_events.eta(SCAN_DONE);
+    }
+    Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
+    Q_EMIT m_events.finished(outcome, total_emails);
 }
 
-void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
+ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
 {
-    const int total = urls.size();
-    CompletionQueue &queue = *completions;
+    const int total = m_urls.size();
+    CompletionQueue &queue = *m_completions;
     // On every way out of this function, including a failure thrown by a task, the pool's
     // destructor waits for every submitted task. Each task holds the finder and the queue,
     // whatever becomes of the worker's owner meanwhile.
     QThreadPool pool;
-    pool.setMaxThreadCount(workers);
+    pool.setMaxThreadCount(m_workers);
     // Parsing pages gives way to every other thread of normal priority, the window's first:
     // on a machine with few cores it would otherwise delay the GUI thread taking in the
     // contacts it finds.
@@ -316,16 +326,14 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
     {
         std::atomic_bool &flag;
         ~StopOnExit() { flag = true; }
-    } stop_on_exit {_stop};
-    for (const QString &url : urls) {
+    } stop_on_exit {m_stop};
+    for (const QString &url : m_urls) {
         pool.start(new PoolTask(
-            [this, url, finder = contact_finder, session = m_session, queue = completions] {
+            [this, url, finder = m_contact_finder, session = m_session, queue = m_completions] {
                 try {
-                    queue->push({scan_with(*finder, *session, url), nullptr});
+                    queue->push({scan_with(*finder, *session, url), {}});
                 } catch (...) {
-                    // The scan ends: the other crawls start no further GET.
-                    _stop = true;
-                    queue->push({{url, std::nullopt}, std::current_exception()});
+                    queue->push({{url, std::nullopt}, failure_text(std::current_exception())});
                 }
             }));
     }
@@ -333,58 +341,62 @@ void EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_emails)
     int pending = total;
     int done = 0;
     bool stopped = false;
-    Clock::time_point next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
+    Clock::time_point next_idle_line = Clock::now() + std::chrono::milliseconds(m_idle_wait_ms);
     while (pending > 0 && !stopped) {
-        if (m_stop_requested) {
+        if (m_stop) {
             stopped = true;
             break;
         }
         const QList<CompletionQueue::Completion> completed = queue.take_until(next_idle_line);
         report_engine_changes();
         pending -= completed.size();
-        if (completed.isEmpty() && (m_stop_requested || Clock::now() < next_idle_line))
+        if (completed.isEmpty() && (m_stop || Clock::now() < next_idle_line))
             continue;
         if (completed.isEmpty()) {
-            next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
+            next_idle_line = Clock::now() + std::chrono::milliseconds(m_idle_wait_ms);
             const double remaining
                 = elapsed_seconds(clock) / std::max(1, done) * std::max(1, total - done);
-            Q_EMIT eta(fmt_eta(remaining));
-            Q_EMIT progress(QStringLiteral("⏳ Recherche toujours active — %1/%2 sources traitées.")
-                                .arg(done)
-                                .arg(total));
+            Q_EMIT m_events.eta(fmt_eta(remaining));
+            Q_EMIT m_events.progress(
+                QStringLiteral("⏳ Recherche toujours active — %1/%2 sources traitées.")
+                    .arg(done)
+                    .arg(total));
             continue;
         }
         for (const CompletionQueue::Completion &completion : completed) {
-            if (completion.failure)
-                std::rethrow_exception(completion.failure);
             // A crawl cut short by the stop, even one that ended before the loop saw the
             // stop, is not a source analysed.
-            if (!completion.scan.second && m_stop_requested) {
+            if (!completion.failure && !completion.scan.second && m_stop) {
                 stopped = true;
                 continue;
             }
             ++done;
             const double remaining
                 = elapsed_seconds(clock) / std::max(1, done) * std::max(0, total - done);
-            Q_EMIT percent(progress_percent(done, total));
-            Q_EMIT eta(done < total ? fmt_eta(remaining) : SCAN_DONE);
-            total_emails += report(completion.scan, done, total);
+            Q_EMIT m_events.percent(progress_percent(done, total));
+            Q_EMIT m_events.eta(done < total ? fmt_eta(remaining) : SCAN_DONE);
+            if (completion.failure)
+                Q_EMIT m_events.progress(QStringLiteral("   ⚠ Erreur sur %1 : %2")
+                                             .arg(completion.scan.first, *completion.failure));
+            else
+                total_emails += report(completion.scan, done, total);
         }
-        next_idle_line = Clock::now() + std::chrono::milliseconds(idle_wait_ms);
+        next_idle_line = Clock::now() + std::chrono::milliseconds(m_idle_wait_ms);
     }
     if (stopped) {
-        Q_EMIT progress(QStringLiteral("⛔ Scan arrêté."));
-        Q_EMIT progress(
+        Q_EMIT m_events.progress(QStringLiteral("⛔ Scan arrêté."));
+        Q_EMIT m_events.progress(
             QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.").arg(done).arg(total));
     }
     pool.waitForDone();
+    return stopped ? ScanOutcome::stopped() : ScanOutcome::completed();
 }
 
 int EmailScanWorker::report(const UrlScan &scan, int done, int total)
 {
     const auto &[url, result] = scan;
     if (!result || result->is_empty()) {
-        Q_EMIT progress(
+        Q_EMIT m_events.progress(
             QStringLiteral("🔎 Analyse %1/%2 — aucune réponse exploitable.").arg(done).arg(total));
         return 0;
     }
@@ -395,29 +407,32 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
     const int phones = result->phones.size();
     const int addresses = result->addresses.size();
 
-    Q_EMIT progress(QString(28, QChar(0x2500)));
-    Q_EMIT progress(QStringLiteral("🟢 Analyse %1/%2 — %3").arg(done).arg(total).arg(domain));
-    Q_EMIT progress(QStringLiteral("   Pages : %1 | Emails : %2 | Téléphones : %3 | Adresses : %4")
-                        .arg(pages)
-                        .arg(emails)
-                        .arg(phones)
-                        .arg(addresses));
+    Q_EMIT m_events.progress(QString(28, QChar(0x2500)));
+    Q_EMIT m_events.progress(
+        QStringLiteral("🟢 Analyse %1/%2 — %3").arg(done).arg(total).arg(domain));
+    Q_EMIT m_events.progress(
+        QStringLiteral("   Pages : %1 | Emails : %2 | Téléphones : %3 | Adresses : %4")
+            .arg(pages)
+            .arg(emails)
+            .arg(phones)
+            .arg(addresses));
     if (result->engine_page)
         report_engine_line(*result->engine_page);
     for (const QString &line : result->notices)
-        Q_EMIT progress(line);
-    Q_EMIT domain_summary(domain, pages, emails, phones, addresses);
+        Q_EMIT m_events.progress(line);
+    Q_EMIT m_events.domain_summary(domain, pages, emails, phones, addresses);
     m_contacts_reported += emails + phones + addresses;
 
     for (const QString &email : result->found)
-        Q_EMIT email_found(email, url, domain);
+        Q_EMIT m_events.email_found(email, url, domain);
     for (const QString &phone : result->phones)
-        Q_EMIT phone_found(phone, url, domain);
+        Q_EMIT m_events.phone_found(phone, url, domain);
     for (const QString &address : result->addresses)
-        Q_EMIT address_found(address, url, domain);
+        Q_EMIT m_events.address_found(address, url, domain);
 
     if (emails == 0 && phones == 0 && addresses == 0)
-        Q_EMIT progress(QStringLiteral("   Aucun contact fiable extrait pour ce domaine."));
+        Q_EMIT m_events.progress(
+            QStringLiteral("   Aucun contact fiable extrait pour ce domaine."));
     return emails;
 }
 
@@ -425,11 +440,12 @@ void EmailScanWorker::report_engine_line(const ResultPageVisit &visit)
 {
     const QString engine = engine_name(visit.engine);
     if (visit.sent)
-        Q_EMIT progress(outcome_line(engine, visit.outcome));
+        Q_EMIT m_events.progress(outcome_line(engine, visit.outcome));
     else
-        Q_EMIT progress(QStringLiteral("   ⏸ Moteur %1 : suspendu pour ce scan (%2) — requête "
-                                       "non envoyée.")
-                            .arg(engine, visit.outcome.short_word()));
+        Q_EMIT m_events.progress(
+            QStringLiteral("   ⏸ Moteur %1 : suspendu pour ce scan (%2) — requête "
+                           "non envoyée.")
+                .arg(engine, visit.outcome.short_word()));
 }
 
 void EmailScanWorker::report_engine_changes()
@@ -442,8 +458,8 @@ void EmailScanWorker::report_engine_changes()
         if (!tally.involved() || tally == m_reported_engines[i])
             continue;
         m_reported_engines[i] = tally;
-        Q_EMIT engine_updated(i, engine_name(i), tally.requests, tally.pages_read,
-                              tally.links_followed, tally.state());
+        Q_EMIT m_events.engine_updated(i, engine_name(i), tally.requests, tally.pages_read,
+                                       tally.links_followed, tally.state());
     }
 }
 
@@ -467,10 +483,11 @@ void EmailScanWorker::report_engine_summary()
     }
     if (involved == 0)
         return;
-    Q_EMIT progress(QStringLiteral("Bilan des moteurs : %1 lu(s), %2 non lu(s) sur %3.")
-                        .arg(read)
-                        .arg(unread.size())
-                        .arg(involved));
+    Q_EMIT m_events.progress(QStringLiteral("Bilan des moteurs : %1 lu(s), %2 non lu(s) sur %3.")
+                                 .arg(read)
+                                 .arg(unread.size())
+                                 .arg(involved));
     if (!unread.isEmpty())
-        Q_EMIT progress(QStringLiteral("   Non lus : ") + unread.join(QStringLiteral(", ")));
+        Q_EMIT m_events.progress(QStringLiteral("   Non lus : ")
+                                 + unread.join(QStringLiteral(", ")));
 }

@@ -1,6 +1,6 @@
-#include "scan_worker_harness.h"
 #include "support/engine_answers.h"
 #include "support/http_fixture.h"
+#include "support/scan_worker_harness.h"
 
 #include "contacts/curl_http_client.h"
 
@@ -15,7 +15,7 @@ class TestScanWorkerHttp : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void scans_engine_page_and_site();
-    void url_rejected_by_finder_ends_scan();
+    void url_rejected_by_finder_is_its_error_line();
     void stop_ends_the_scan_after_the_gets_in_flight();
     void stop_cuts_the_gets_in_flight_short();
     void scans_every_engine_answer();
@@ -40,15 +40,14 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     const QString site_url = QStringLiteral("https://site-b.fr/");
     EmailScanWorker worker({engine_url, site_url, engine_url}, finder);
     ScanRecorder recorder(worker);
-    QSignalSpy lines(&worker, &EmailScanWorker::progress);
-    QSignalSpy etas(&worker, &EmailScanWorker::eta);
-    QSignalSpy percents(&worker, &EmailScanWorker::percent);
-    QSignalSpy summaries_spy(&worker, &EmailScanWorker::domain_summary);
-    QSignalSpy emails(&worker, &EmailScanWorker::email_found);
-    QSignalSpy phones(&worker, &EmailScanWorker::phone_found);
-    QSignalSpy addresses(&worker, &EmailScanWorker::address_found);
-    QSignalSpy finished(&worker, &EmailScanWorker::finished);
-    QSignalSpy errors(&worker, &EmailScanWorker::error);
+    QSignalSpy lines(&worker.events(), &ScanEvents::progress);
+    QSignalSpy etas(&worker.events(), &ScanEvents::eta);
+    QSignalSpy percents(&worker.events(), &ScanEvents::percent);
+    QSignalSpy summaries_spy(&worker.events(), &ScanEvents::domain_summary);
+    QSignalSpy emails(&worker.events(), &ScanEvents::email_found);
+    QSignalSpy phones(&worker.events(), &ScanEvents::phone_found);
+    QSignalSpy addresses(&worker.events(), &ScanEvents::address_found);
+    QSignalSpy finished(&worker.events(), &ScanEvents::finished);
     ScanThread scan(worker);
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
@@ -64,8 +63,8 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     QCOMPARE(phones.size(), 1);
     QCOMPARE(addresses.size(), 1);
     QCOMPARE(finished.size(), 1);
-    QCOMPARE(finished.at(0).at(0).toInt(), 1);
-    QCOMPARE(errors.size(), 0);
+    QCOMPARE(finished.at(0).at(0).value<ScanOutcome>(), ScanOutcome::completed());
+    QCOMPARE(finished.at(0).at(1).toInt(), 1);
     const QList<QVariant> summary = summaries_spy.at(0);
     QCOMPARE(summary.size(), 5);
     QCOMPARE(summary.at(0).typeId(), QMetaType::QString);
@@ -107,35 +106,42 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
                  .size(),
              1);
 
-    QVERIFY(recorder.of("error").isEmpty());
+    QVERIFY(recorder.of("progress").filter(QStringLiteral("⚠ Erreur sur")).isEmpty());
     const QStringList events = recorder.events();
     QCOMPARE(events.mid(events.size() - 3),
              (QStringList {ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
-                           ScanRecorder::event("finished", {"1"})}));
+                           ScanRecorder::event("finished", {"completed", "1"})}));
 
     // The repeated engine URL was scanned once: one result page, 29 pages per site.
     QCOMPARE(server.requests().size(), 1 + 29 + 29);
 }
 
-void TestScanWorkerHttp::url_rejected_by_finder_ends_scan()
+// The finder's refusal is that URL's error line, and the scan ends as completed.
+void TestScanWorkerHttp::url_rejected_by_finder_is_its_error_line()
 {
     HttpFixture server;
     const auto finder
         = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
-    EmailScanWorker worker({QStringLiteral("https://[::1/contact")}, finder);
+    const QString url = QStringLiteral("https://[::1/contact");
+    EmailScanWorker worker({url}, finder);
     ScanRecorder recorder(worker);
     ScanThread scan(worker);
     scan.start();
     QVERIFY(scan.wait_finished(recorder));
 
     const QStringList events = recorder.events();
-    QCOMPARE(events.size(), 7);
-    QVERIFY2(events[4].startsWith(QStringLiteral("error: ")) && events[4].size() > 7,
-             qPrintable(events[4]));
-    QCOMPARE(events.mid(5),
-             (QStringList {ScanRecorder::event("eta", {"Erreur scan"}),
-                           ScanRecorder::event("finished", {"0"})}));
+    QCOMPARE(events.size(), 10);
+    QCOMPARE(events.mid(4, 2),
+             (QStringList {ScanRecorder::event("percent", {"100"}),
+                           ScanRecorder::event("eta", {"Recherche terminée"})}));
+    const QString error_line = ScanRecorder::event("progress", {"   ⚠ Erreur sur " + url + " : "});
+    QVERIFY2(events[6].startsWith(error_line) && events[6].size() > error_line.size(),
+             qPrintable(events[6]));
+    QCOMPARE(events.mid(7),
+             (QStringList {ScanRecorder::event("percent", {"100"}),
+                           ScanRecorder::event("eta", {"Recherche terminée"}),
+                           ScanRecorder::event("finished", {"completed", "0"})}));
     QVERIFY(server.requests().isEmpty());
 }
 
@@ -205,7 +211,7 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(events.mid(6),
              (QStringList {ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
-                           ScanRecorder::event("finished", {"0"})}));
+                           ScanRecorder::event("finished", {"stopped", "0"})}));
 }
 
 // Every engine's answer, with a second URL for the engines that answer CAPTCHA and 429:
@@ -274,7 +280,7 @@ void TestScanWorkerHttp::scans_every_engine_answer()
                            // 10 result pages and 5 sites of 29 pages requested; 5 result
                            // pages and the 5 sites' home pages read; 5 e-mail addresses.
                            ScanRecorder::event("scan_tally", {"10", "155", "5"}),
-                           ScanRecorder::event("finished", {"5"})}));
+                           ScanRecorder::event("finished", {"completed", "5"})}));
 
     QMap<QString, QString> rows; // last row of each engine
     for (const QString &event : recorder.of("engine_updated"))
@@ -332,4 +338,4 @@ void TestScanWorkerHttp::stop_ends_a_wait_for_an_engine_host()
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)
-#include "test_scan_worker_http.moc"
+#include "test_email_scan_worker_http.moc"
