@@ -16,9 +16,9 @@
 // perfect client must sit through, spread over the three workers. The run fails (exit 1)
 // when a scan does not fetch and find exactly what the server holds.
 #include "contacts/contact_finder.h"
-#include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
 #include "scan/email_scan_worker.h"
+#include "web/curl_http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -7,10 +7,10 @@
 //   interval) holding 8 URLs of that engine.
 // Loopback only. The run fails (exit 1) when a crawl does not end as expected.
 #include "contacts/contact_finder.h"
-#include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
 #include "scan/email_scan_worker.h"
 #include "support/silent_listener.h"
+#include "web/curl_http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,10 +8,10 @@
 
 #include "contacts/contact_finder.h"
 #include "contacts/html_document.h"
-#include "contacts/http_client.h"
 #include "exposure/evidence_snippet.h"
 #include "exposure/page_title.h"
 #include "exposure/term_forms.h"
+#include "web/http_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -14,8 +14,8 @@
 
 #include "contacts/contact_finder.h"
 #include "contacts/html_document.h"
-#include "contacts/http_body_decoder.h"
-#include "contacts/http_client.h"
+#include "web/http_body_decoder.h"
+#include "web/http_client.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -11,10 +11,10 @@
 
 #include "audio/audio_manager.h"
 #include "config.h"
-#include "contacts/http_client.h"
 #include "database/sqlite_connection.h"
 #include "ui/main_window.h"
 #include "ui/search_tab.h"
+#include "web/http_client.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

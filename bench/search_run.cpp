@@ -6,12 +6,12 @@
 // stopped outside the timed part.
 #include "audio/audio_manager.h"
 #include "config.h"
-#include "contacts/http_client.h"
 #include "database/database_manager.h"
 #include "database/timestamp.h"
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
 #include "ui/search_tab.h"
+#include "web/http_client.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

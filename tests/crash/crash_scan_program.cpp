@@ -9,10 +9,10 @@
 // prints the number of collected e-mails, phones and addresses as the window's database reads them,
 // and exits.
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "ui/main_window.h"
 #include "ui/search_tab.h"
+#include "web/curl_http_client.h"
 
 #include <QApplication>
 #include <QLineEdit>

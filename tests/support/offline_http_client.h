@@ -3,7 +3,7 @@
 // A transport that fails every GET at once, as a machine without network would: windows
 // built on it start their scan without ever leaving the process.
 
-#include "contacts/http_client.h"
+#include "web/http_client.h"
 
 #include <memory>
 

@@ -2,7 +2,6 @@
 // Memory 2.0 tab and the console, and the exposure chart of the Halcyr Core tab.
 
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "intelligence/domain_memory.h"
 #include "support/http_fixture.h"
@@ -12,6 +11,7 @@
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/search_tab.h"
+#include "web/curl_http_client.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,7 +2,6 @@
 // the collected values, the marks of the values new in a scan of a loopback web, and the
 // image export with its boxes.
 
-#include "contacts/curl_http_client.h"
 #include "graph/propagation_map.h"
 #include "support/dialog_closer.h"
 #include "support/http_fixture.h"
@@ -13,6 +12,7 @@
 #include "ui/propagation_map_view.h"
 #include "ui/scan_console.h"
 #include "ui/search_tab.h"
+#include "web/curl_http_client.h"
 
 #include <QDir>
 #include <QFile>

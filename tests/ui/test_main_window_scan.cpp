@@ -3,7 +3,6 @@
 // was found. Only the transport is redirected to the server.
 
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "intelligence/domain_memory.h"
 #include "support/desktop_opener.h"
 #include "support/http_fixture.h"
@@ -16,6 +15,7 @@
 #include "ui/report_tab.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
+#include "web/curl_http_client.h"
 
 #include <QLabel>
 #include <QLineEdit>

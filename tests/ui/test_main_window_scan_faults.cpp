@@ -1,5 +1,4 @@
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "support/file_permissions.h"
 #include "support/http_fixture.h"
@@ -9,6 +8,7 @@
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/search_tab.h"
+#include "web/curl_http_client.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

@@ -6,7 +6,6 @@
 // scan's outcome.
 
 #include "config.h"
-#include "contacts/http_client.h"
 #include "scan/scan_events.h"
 #include "scan/scan_outcome.h"
 #include "scan/slice_scheduler.h"
@@ -22,6 +21,7 @@
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 #include "ui/search_tab.h"
+#include "web/http_client.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -7,10 +7,10 @@
 #include "text/url_head.h"
 
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "contacts/html_document.h"
 #include "contacts/result_page_links.h"
 #include "contacts/search_engines.h"
+#include "web/curl_http_client.h"
 
 #include <QSet>
 #include <QUrl>
@@ -48,47 +48,6 @@ constexpr qsizetype LINKED_SITE_ERROR_LINES = 3;
 const QString ENGINE_PAGE_LINE = QStringLiteral("%1 [page moteur analysée pour liens directs]");
 const QString NO_DIRECT_LINK_LINE
     = QStringLiteral("Aucun lien direct exploitable trouvé depuis le moteur.");
-
-bool has_search_engine_marker(const QString &domain)
-{
-    return std::any_of(
-        ContactFinder::SEARCH_ENGINE_DOMAINS.begin(), ContactFinder::SEARCH_ENGINE_DOMAINS.end(),
-        [&](const QString &marker) { return SearchEngines::marks_host(domain, marker); });
-}
-
-// The head of a URL as the finder reads it: "https://" is assumed without "://", leading
-// controls and spaces are dropped and tabs and line breaks removed, as browsers do; a network
-// location with an unbalanced IPv6 bracket, or one that NFKC folding would turn into
-// another host, is refused.
-UrlHead finder_url_head(const QString &url)
-{
-    QString text = url.contains(QLatin1String("://")) ? url : QStringLiteral("https://") + url;
-    qsizetype start = 0;
-    while (start < text.size() && text[start].unicode() <= 0x20)
-        ++start;
-    text = text.mid(start);
-    text.remove(QLatin1Char('\t')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
-
-    const UrlHead head = split_url_head(text);
-    if (head.netloc.contains(QLatin1Char('[')) != head.netloc.contains(QLatin1Char(']')))
-        throw InvalidUrlError(QStringLiteral("URL invalide (IPv6) : %1").arg(url).toStdString());
-    // Characters such as U+FF0F FULLWIDTH SOLIDUS turn into URL delimiters under NFKC,
-    // which would change the host a browser or HTTP client sees.
-    QString plain = head.netloc;
-    for (const QChar c : {QLatin1Char('@'), QLatin1Char(':'), QLatin1Char('#'), QLatin1Char('?')})
-        plain.remove(c);
-    const QString folded = plain.normalized(QString::NormalizationForm_KC);
-    if (folded != plain) {
-        for (const QChar c : {QLatin1Char('/'), QLatin1Char('?'), QLatin1Char('#'),
-                              QLatin1Char('@'), QLatin1Char(':')}) {
-            if (folded.contains(c))
-                throw InvalidUrlError(QStringLiteral("URL invalide (caractères trompeurs) : %1")
-                                          .arg(url)
-                                          .toStdString());
-        }
-    }
-    return head;
-}
 
 // The text after the scheme of a mailto: or tel: link, up to its query.
 QString link_value(const QString &href)
@@ -188,13 +147,6 @@ const QRegularExpression ContactFinder::PHONE_CANDIDATE_RE = compiled(QStringLit
 const QRegularExpression ContactFinder::POSTAL_RE = compiled(QStringLiteral(
     R"((?im)\b\d{1,4}\s+(?:rue|avenue|av\.|boulevard|bd|chemin|impasse|place|route|allée|allee|quai|cours)\s+[^\n,;]{3,80}[,\s]+\d{5}\s+[A-Za-zÀ-ÿ' ]{2,60})"));
 
-const QStringList ContactFinder::SEARCH_ENGINE_DOMAINS = {
-    QStringLiteral("google."),    QStringLiteral("bing."),       QStringLiteral("duckduckgo."),
-    QStringLiteral("qwant."),     QStringLiteral("yahoo."),      QStringLiteral("brave."),
-    QStringLiteral("startpage."), QStringLiteral("mojeek."),     QStringLiteral("yandex."),
-    QStringLiteral("ecosia."),    QStringLiteral("webcrawler."),
-};
-
 const QStringList ContactFinder::CANDIDATE_PATHS = {
     QStringLiteral("/"),
     QStringLiteral("/contact"),
@@ -240,7 +192,7 @@ ContactFinder::~ContactFinder() = default;
 
 QStringList ContactFinder::standard_emails(const QString &domain)
 {
-    if (domain.isEmpty() || has_search_engine_marker(domain))
+    if (domain.isEmpty() || SearchEngines::is_search_engine_domain(domain))
         return {};
     QStringList emails;
     for (const char *local : {"contact", "privacy", "dpo", "rgpd", "legal"})
@@ -337,21 +289,17 @@ QStringList ContactFinder::extract_addresses_from_text(const QString &text)
 
 QString ContactFinder::domain_from_url(const QString &url)
 {
-    try {
-        return contact_domain_from_url(url);
-    } catch (const UnsplittableUrlError &error) {
-        throw InvalidUrlError(error.what());
-    }
+    return contact_domain_from_url(url);
 }
 
 bool ContactFinder::is_search_engine_url(const QString &url)
 {
-    return has_search_engine_marker(domain_from_url(url));
+    return SearchEngines::is_search_engine_url(url);
 }
 
 QString ContactFinder::base_url(const QString &url)
 {
-    const UrlHead head = finder_url_head(url);
+    const UrlHead head = split_typed_url_head(url);
     const QString scheme = head.scheme.isEmpty() ? QStringLiteral("https") : head.scheme;
     return scheme + QLatin1String("://") + head.netloc;
 }
@@ -425,7 +373,7 @@ ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth
                                        CrawlSession &session) const
 {
     const QString domain = without_format_characters(domain_from_url(url));
-    if (has_search_engine_marker(domain))
+    if (SearchEngines::is_search_engine_domain(domain))
         return crawl_result_page(url, domain, result_page_depth, cancelled, session);
     return session.site_result(base_url(url), domain, cancelled,
                                [&] { return crawl_site(url, domain, cancelled, session); });

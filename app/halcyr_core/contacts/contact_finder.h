@@ -2,7 +2,8 @@
 
 #include "contacts/contact_scan_result.h"
 #include "contacts/crawl_session.h"
-#include "contacts/http_client.h"
+#include "text/url_head.h"
+#include "web/http_client.h"
 
 #include <QRegularExpression>
 #include <QString>
@@ -11,14 +12,9 @@
 #include <atomic>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 
 // A URL that cannot be split into scheme and network location.
-class InvalidUrlError : public std::runtime_error
-{
-public:
-    using std::runtime_error::runtime_error;
-};
+using InvalidUrlError = UnsplittableUrlError;
 
 // Crawls one URL for contact data: e-mail addresses, French phone numbers and French postal
 // addresses. An ordinary site is read on a fixed list of candidate pages; a search-engine
@@ -41,8 +37,6 @@ public:
     static const QRegularExpression EMAIL_RE;
     static const QRegularExpression PHONE_CANDIDATE_RE;
     static const QRegularExpression POSTAL_RE;
-    // Markers of a search engine's domain, found at the start of one of its labels.
-    static const QStringList SEARCH_ENGINE_DOMAINS;
     // The pages read on a site, in order.
     static const QStringList CANDIDATE_PATHS;
 

@@ -1,7 +1,7 @@
 #include "contacts/result_page_links.h"
 
-#include "contacts/contact_finder.h"
 #include "contacts/search_engines.h"
+#include "text/url_domain.h"
 
 #include <QSet>
 
@@ -164,7 +164,7 @@ QString ResultPageLinks::organic_target(const QString &href)
 {
     if (const std::optional<QString> target = redirect_target(href))
         return is_web_url(*target) ? *target : QString();
-    if (href.startsWith(QLatin1String("http")) && !ContactFinder::is_search_engine_url(href))
+    if (href.startsWith(QLatin1String("http")) && !SearchEngines::is_search_engine_url(href))
         return href;
     return {};
 }
@@ -180,8 +180,8 @@ QStringList ResultPageLinks::organic_links(const QStringList &hrefs)
             link = organic_target(href);
             if (link.isEmpty())
                 continue;
-            domain = ContactFinder::domain_from_url(link);
-        } catch (const InvalidUrlError &) {
+            domain = contact_domain_from_url(link);
+        } catch (const UnsplittableUrlError &) {
             continue;
         }
         if (domain.isEmpty() || domains.contains(domain))

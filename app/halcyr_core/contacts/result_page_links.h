@@ -20,7 +20,7 @@ public:
     static constexpr qsizetype MAX_LINKS = 5;
 
     // The link an anchor leads to, or an empty text when it is skipped. Throws
-    // InvalidUrlError for a direct link whose domain cannot be split.
+    // UnsplittableUrlError for a direct link whose domain cannot be split.
     static QString organic_target(const QString &href);
 
     // The targets of the hrefs, in order, keeping the first link of each domain, at most

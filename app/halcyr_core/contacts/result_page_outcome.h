@@ -1,7 +1,7 @@
 #pragma once
 
 #include "contacts/html_document.h"
-#include "contacts/http_client.h"
+#include "web/http_client.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,11 @@
 #include "contacts/search_engines.h"
 
 #include "config.h"
+#include "text/url_domain.h"
 
 #include <QUrl>
+
+#include <algorithm>
 
 const QList<SearchEngines::Engine> &SearchEngines::all()
 {
@@ -22,6 +25,13 @@ const QList<SearchEngines::Engine> &SearchEngines::all()
     return engines;
 }
 
+const QStringList SearchEngines::SEARCH_ENGINE_DOMAINS = {
+    QStringLiteral("google."),    QStringLiteral("bing."),       QStringLiteral("duckduckgo."),
+    QStringLiteral("qwant."),     QStringLiteral("yahoo."),      QStringLiteral("brave."),
+    QStringLiteral("startpage."), QStringLiteral("mojeek."),     QStringLiteral("yandex."),
+    QStringLiteral("ecosia."),    QStringLiteral("webcrawler."),
+};
+
 bool SearchEngines::marks_host(const QString &host, const QString &marker)
 {
     for (qsizetype at = host.indexOf(marker); at >= 0; at = host.indexOf(marker, at + 1)) {
@@ -39,6 +49,17 @@ std::optional<int> SearchEngines::index_of_domain(const QString &domain)
             return i;
     }
     return std::nullopt;
+}
+
+bool SearchEngines::is_search_engine_domain(const QString &domain)
+{
+    return std::any_of(SEARCH_ENGINE_DOMAINS.begin(), SEARCH_ENGINE_DOMAINS.end(),
+                       [&](const QString &marker) { return marks_host(domain, marker); });
+}
+
+bool SearchEngines::is_search_engine_url(const QString &url)
+{
+    return is_search_engine_domain(contact_domain_from_url(url));
 }
 
 QString SearchEngines::fetched_form(const QString &url)

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "contacts/http_client.h"
 #include "exposure/evidence_row.h"
 #include "exposure/term_forms.h"
 #include "privacy/user_identity.h"
+#include "web/http_client.h"
 
 #include <QDate>
 #include <QList>

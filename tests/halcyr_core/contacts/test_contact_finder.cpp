@@ -1,9 +1,9 @@
 #include "contacts/contact_finder.h"
 
 #include "config.h"
-#include "contacts/curl_http_client.h"
 #include "support/engine_answers.h"
 #include "support/http_fixture.h"
+#include "web/curl_http_client.h"
 
 #include <QRandomGenerator>
 #include <QtTest>

@@ -2,7 +2,7 @@
 #include "support/http_fixture.h"
 #include "support/scan_worker_harness.h"
 
-#include "contacts/curl_http_client.h"
+#include "web/curl_http_client.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "contacts/ip_address.h"
+#include "web/ip_address.h"
 
 #include <QList>
 #include <QString>

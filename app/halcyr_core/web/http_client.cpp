@@ -1,4 +1,4 @@
-#include "contacts/http_client.h"
+#include "web/http_client.h"
 
 HttpClient::~HttpClient() = default;
 

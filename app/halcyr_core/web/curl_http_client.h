@@ -1,7 +1,7 @@
 #pragma once
 
-#include "contacts/address_policy.h"
-#include "contacts/http_client.h"
+#include "web/address_policy.h"
+#include "web/http_client.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "contacts/ip_address.h"
+#include "web/ip_address.h"
 
 #ifdef _WIN32
 #include <winsock2.h>

@@ -1,4 +1,4 @@
-#include "contacts/address_policy.h"
+#include "web/address_policy.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "contacts/http_body_decoder.h"
+#include "web/http_body_decoder.h"
 
 #include <QList>
 #include <QStringDecoder>

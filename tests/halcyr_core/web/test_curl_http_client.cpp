@@ -1,4 +1,4 @@
-#include "contacts/curl_http_client.h"
+#include "web/curl_http_client.h"
 
 #include "support/http_fixture.h"
 #include "support/silent_listener.h"

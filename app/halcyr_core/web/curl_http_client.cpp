@@ -1,6 +1,6 @@
-#include "contacts/curl_http_client.h"
+#include "web/curl_http_client.h"
 
-#include "contacts/http_body_decoder.h"
+#include "web/http_body_decoder.h"
 
 #include <QUrl>
 
