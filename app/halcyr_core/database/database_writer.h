@@ -48,7 +48,8 @@ public:
     // Operations queued or running.
     quint64 pending() const;
 
-    // Blocks the caller until the writer is idle or `deadline` expires; true when idle.
+    // Blocks the caller until the writer is idle or `deadline` expires; true when idle. Never
+    // call it from an operation.
     bool drain(QDeadlineTimer deadline);
     // Drops the operations that have not started (they count as run); the one running ends
     // as usual. Returns how many were dropped.
@@ -84,5 +85,5 @@ private:
     Ticket m_done = 0; // every ticket up to this one has run
     bool m_running = false;
     bool m_stop = false;
-    std::thread m_thread;
+    std::thread m_thread; // last: started once the state above exists
 };
