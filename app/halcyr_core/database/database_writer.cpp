@@ -115,6 +115,8 @@ void DatabaseWriter::run()
         m_ended.notify_all();
         if (!ok)
             QMetaObject::invokeMethod(this, &DatabaseWriter::report_failures, Qt::QueuedConnection);
+        if (m_queue.empty())
+            QMetaObject::invokeMethod(this, &DatabaseWriter::drained, Qt::QueuedConnection);
     }
 }
 

@@ -18,7 +18,7 @@
 // Post from the owner's thread (the GUI thread). An operation that throws is reported by
 // failed(), emitted on the owner's thread, and the later operations still run. To read what
 // earlier posts wrote, take mark() after posting and wait, without blocking, until
-// has_run(mark) is true (or until idle()).
+// has_run(mark) is true (or until idle(), which drained() announces).
 //
 // Destroying the writer runs everything still queued, then joins its thread. An owner that
 // needs a bound (a closing window) calls drain(deadline) first and, when it returns false,
@@ -59,6 +59,10 @@ Q_SIGNALS:
     // An operation threw: `what` is the name it was posted with, `error` the exception's
     // message. Emitted on the owner's thread.
     void failed(const QString &what, const QString &error);
+    // The writer ran the last operation it had queued, and waits. Emitted on the owner's
+    // thread, so that a waiting owner needs no polling; check idle() when it arrives, as more
+    // may have been posted since.
+    void drained();
 
 private:
     struct Queued

@@ -105,6 +105,11 @@ void TestDatabaseWriter::cleanup()
 void TestDatabaseWriter::writes_in_the_order_posted_each_its_own_commit()
 {
     DatabaseWriter writer;
+    QList<bool> idle_when_drained;
+    connect(&writer, &DatabaseWriter::drained, this, [&] {
+        QCOMPARE(QThread::currentThread(), thread());
+        idle_when_drained.append(writer.idle());
+    });
     QStringList expected;
     // Posted while the writer is already busy with the first ones.
     for (int n = 1; n <= 120; ++n) {
@@ -115,6 +120,8 @@ void TestDatabaseWriter::writes_in_the_order_posted_each_its_own_commit()
     QCOMPARE(stored_emails(), expected);
     QVERIFY(writer.idle());
     QCOMPARE(writer.pending(), 0u);
+    // The owner hears of it from its event loop; the last notice finds the writer idle.
+    QTRY_VERIFY(!idle_when_drained.isEmpty() && idle_when_drained.last());
     // Each post left its own row behind an ordinary commit: no transaction is left open.
     QVERIFY(!QFile::exists(DB + QStringLiteral("-journal")));
 }
