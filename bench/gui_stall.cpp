@@ -7,11 +7,13 @@
 // probe timer on the GUI thread records how late each of its ticks comes.
 //
 // Prints: gui_stall: max_ms=<float> p99_ms=<float> scan_end_ms=<float>
-// (scan_end_ms: from the search start to the end of the scan's final refresh).
+// (scan_end_ms: from the search start to the end of the scan's final refresh), followed by
+// delayed_syncs=<count> under --sync-delay-ms N (a disk whose syncs take N ms more).
 
 #include "audio/audio_manager.h"
 #include "config.h"
 #include "database/sqlite_connection.h"
+#include "sync_delay_vfs.h"
 #include "ui/main_window.h"
 #include "ui/search_tab.h"
 #include "web/http_client.h"
@@ -117,6 +119,7 @@ double percentile(std::vector<double> values, double fraction)
 
 int main(int argc, char *argv[])
 {
+    sync_delay_vfs::install_from_arguments(argc, argv);
     QApplication app(argc, argv);
     QTemporaryDir workdir;
     if (!workdir.isValid() || !QDir::setCurrent(workdir.path())) {
@@ -167,7 +170,7 @@ int main(int argc, char *argv[])
                  static_cast<long long>(contacts), lateness.size());
     const double max_ms
         = lateness.empty() ? 0 : *std::max_element(lateness.begin(), lateness.end());
-    std::printf("gui_stall: max_ms=%.1f p99_ms=%.1f scan_end_ms=%.0f\n", max_ms,
-                percentile(lateness, 0.99), scan_end_ms);
+    std::printf("gui_stall: max_ms=%.1f p99_ms=%.1f scan_end_ms=%.0f%s\n", max_ms,
+                percentile(lateness, 0.99), scan_end_ms, qPrintable(sync_delay_vfs::line_suffix()));
     return 0;
 }

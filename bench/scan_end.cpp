@@ -15,10 +15,12 @@
 // DomainMemory::upsert_domains (one transaction, each profile read and written once).
 //
 // Prints one line per history size, then
-// `scan_end: ms_10=<> ms_100=<> ms_1000=<> growth=<ms_1000 / ms_10>` (medians).
+// `scan_end: ms_10=<> ms_100=<> ms_1000=<> growth=<ms_1000 / ms_10>` (medians), followed by
+// delayed_syncs=<count> under --sync-delay-ms N (syncs N ms slower).
 #include "audio/audio_manager.h"
 #include "config.h"
 #include "support/offline_http_client.h"
+#include "sync_delay_vfs.h"
 #include "ui/main_window.h"
 #include "ui/search_tab.h"
 
@@ -163,6 +165,7 @@ double measure(const QString &base, AudioManager &audio, int searches)
 
 int main(int argc, char *argv[])
 {
+    sync_delay_vfs::install_from_arguments(argc, argv);
     QApplication app(argc, argv);
     const QString base = qEnvironmentVariableIsSet("BENCH_WORK_DIR")
         ? qEnvironmentVariable("BENCH_WORK_DIR")
@@ -172,7 +175,7 @@ int main(int argc, char *argv[])
     const double ms_10 = measure(base, audio, 10);
     const double ms_100 = measure(base, audio, 100);
     const double ms_1000 = measure(base, audio, 1000);
-    std::printf("scan_end: ms_10=%.1f ms_100=%.1f ms_1000=%.1f growth=%.1f\n", ms_10, ms_100,
-                ms_1000, ms_1000 / ms_10);
+    std::printf("scan_end: ms_10=%.1f ms_100=%.1f ms_1000=%.1f growth=%.1f%s\n", ms_10, ms_100,
+                ms_1000, ms_1000 / ms_10, qPrintable(sync_delay_vfs::line_suffix()));
     return EXIT_SUCCESS;
 }

@@ -5,4 +5,4 @@ set -euo pipefail
 build_dir=${BENCH_BUILD_DIR:-build-bench}
 work_dir=$(mktemp -d "$build_dir/scan_end.XXXXXX")
 trap 'rm -rf "$work_dir"' EXIT
-BENCH_WORK_DIR=$work_dir "$build_dir/bench/bench_scan_end"
+BENCH_WORK_DIR=$work_dir "$build_dir/bench/bench_scan_end" "$@"

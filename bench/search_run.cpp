@@ -3,11 +3,13 @@
 // Prints one line per measure, then `search_run: ms=<median> floor_ratio=<ratio>`, where
 // the ratio is the median run_search over the median one-transaction inserts. The window
 // reaches no network: its HTTP client fails every GET at once, and the scan it starts is
-// stopped outside the timed part.
+// stopped outside the timed part. Under --sync-delay-ms N (syncs N ms slower) the last line
+// ends with delayed_syncs=<count>.
 #include "audio/audio_manager.h"
 #include "config.h"
 #include "database/database_manager.h"
 #include "database/timestamp.h"
+#include "sync_delay_vfs.h"
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
 #include "ui/search_tab.h"
@@ -145,6 +147,7 @@ double time_one_transaction(const QList<SearchResult> &rows)
 
 int main(int argc, char *argv[])
 {
+    sync_delay_vfs::install_from_arguments(argc, argv);
     QApplication app(argc, argv);
     const int runs = std::max(1,
                               qEnvironmentVariableIntValue("BENCH_RUNS") > 0
@@ -189,6 +192,7 @@ int main(int argc, char *argv[])
     std::printf("runs=%d run_search=%.1fms per_operation_inserts=%.1fms "
                 "one_transaction_inserts=%.2fms (medians)\n",
                 runs, search, operations, transaction);
-    std::printf("search_run: ms=%.1f floor_ratio=%.1f\n", search, search / transaction);
+    std::printf("search_run: ms=%.1f floor_ratio=%.1f%s\n", search, search / transaction,
+                qPrintable(sync_delay_vfs::line_suffix()));
     return EXIT_SUCCESS;
 }

@@ -7,7 +7,7 @@ build_dir=${BENCH_BUILD_DIR:-build-bench}
 work_dir=$(mktemp -d "$build_dir/search_run.XXXXXX")
 trap 'rm -rf "$work_dir"' EXIT
 # Qt's own warnings (no sound device, offscreen platform) are shown only on failure.
-if ! BENCH_WORK_DIR=$work_dir "$build_dir/bench/bench_search_run" 2>"$work_dir/stderr"; then
+if ! BENCH_WORK_DIR=$work_dir "$build_dir/bench/bench_search_run" "$@" 2>"$work_dir/stderr"; then
     cat "$work_dir/stderr" >&2
     exit 1
 fi

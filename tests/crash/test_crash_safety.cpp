@@ -2,6 +2,8 @@
 // database file. After every kill the file (recovered on a copy, as the next start would
 // recover it) must be sound, hold only whole rows of values the server gave, and keep
 // everything the earlier kills had left; and the program must start again on it.
+// The same for a program whose database writer is killed with a full queue: what it had
+// written is there, in order, and only the queue is lost.
 #include "database/json_string_list.h"
 #include "database/sqlite_connection.h"
 #include "support/http_fixture.h"
@@ -117,6 +119,7 @@ class TestCrashSafety : public QObject
 
 private Q_SLOTS:
     void killed_scans_never_damage_the_database();
+    void a_writer_killed_with_a_full_queue_loses_only_the_queue();
 
 private:
     // Checks a recovered copy of the file; failures are reported through QtTest.
@@ -334,6 +337,73 @@ void TestCrashSafety::killed_scans_never_damage_the_database()
                  .arg(count("collected_emails"))
                  .arg(count("collected_phones"))
                  .arg(count("collected_addresses")));
+}
+
+void TestCrashSafety::a_writer_killed_with_a_full_queue_loses_only_the_queue()
+{
+    constexpr int ROUNDS = 6;
+    constexpr int QUEUED = 20000; // far more than the writer can write before the kill
+    const quint32 seed = QRandomGenerator::global()->generate();
+    qInfo("seed %u", seed);
+    QRandomGenerator random(seed);
+
+    TempWorkdir workdir;
+    QVERIFY(QDir().mkpath(QStringLiteral("checks")));
+    QStringList kept; // every e-mail the earlier rounds left, in the order of their ids
+    for (int round = 0; round < ROUNDS; ++round) {
+        const int first = 1 + round * 100000;
+        QProcess program;
+        program.setProgram(QStringLiteral(CRASH_WRITER_PROGRAM));
+        program.setArguments({QString::number(first), QString::number(QUEUED)});
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start();
+        QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+        QByteArray output;
+        while (!output.contains("queued\n")) {
+            QVERIFY2(program.waitForReadyRead(20000), "the queue was not filled");
+            output += program.readAll();
+        }
+        QTest::qWait(20 + static_cast<int>(random.bounded(600)));
+        QCOMPARE(program.state(), QProcess::Running);
+        program.kill();
+        QVERIFY(program.waitForFinished(10000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        output += program.readAll();
+
+        int written = 0; // commits the program reported before it was killed
+        for (const QByteArray &line : output.split('\n')) {
+            if (line.startsWith("written ")) {
+                QCOMPARE(line.mid(8).toInt(), first + written);
+                ++written;
+            }
+        }
+
+        const QString copy = QStringLiteral("checks/writer%1.sqlite3").arg(round);
+        QVERIFY(QFile::copy(DB_FILE, copy));
+        if (QFile::exists(DB_FILE + JOURNAL_SUFFIX))
+            QVERIFY(QFile::copy(DB_FILE + JOURNAL_SUFFIX, copy + JOURNAL_SUFFIX));
+        SqliteConnection connection(copy);
+        QCOMPARE(rows(connection, "PRAGMA integrity_check"), (QList<QStringList> {{"ok"}}));
+        QStringList stored;
+        for (const QStringList &row :
+             rows(connection, "SELECT email FROM collected_emails ORDER BY id"))
+            stored.append(row[0]);
+
+        // The earlier rounds' rows, then this round's as a run of the posted order: nothing
+        // reported as written is missing, and the kill came with operations still queued.
+        QCOMPARE(stored.mid(0, kept.size()), kept);
+        const QStringList added = stored.mid(kept.size());
+        QVERIFY2(
+            added.size() >= written,
+            qPrintable(QStringLiteral("%1 written, %2 stored").arg(written).arg(added.size())));
+        QVERIFY2(added.size() < QUEUED, "the whole queue was written before the kill");
+        for (int i = 0; i < added.size(); ++i)
+            QCOMPARE(added[i], QStringLiteral("contact%1@site.fr").arg(first + i));
+        qInfo("round %d: %d reported written, %lld stored, %lld lost from the queue", round,
+              written, static_cast<long long>(added.size()),
+              static_cast<long long>(QUEUED - added.size()));
+        kept = stored;
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCrashSafety)
