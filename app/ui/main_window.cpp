@@ -45,7 +45,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     // The console exists once the tabs are built, before any tab logs.
     m_context.set_outlets({[this](const QString &message) { m_console_tab->log(message); },
                            [this](const QString &message) { statusBar()->showMessage(message); },
-                           [this] { return m_session->busy(); }});
+                           [this] { return scan_busy(); }});
     build_ui();
     connect_tabs();
     connect_session();
@@ -67,7 +67,8 @@ MainWindow::~MainWindow()
 
 bool MainWindow::scan_busy() const
 {
-    return m_session->busy();
+    // A search waiting to be stored is about to start its scan.
+    return m_session->busy() || (m_search_tab && m_search_tab->storing());
 }
 
 void MainWindow::build_ui()

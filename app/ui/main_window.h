@@ -8,10 +8,13 @@
 #include "ui/window_context.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QMainWindow>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QTabWidget;
@@ -60,8 +63,13 @@ public:
     const FoundContacts &found_contacts() const { return m_context.search().found; }
     // The collected e-mails a group message goes to.
     QStringList safe_emails() const { return m_context.collected().emails; }
-    // A scan, its queued events or its end-of-scan steps are still running.
+    // A search waits to be stored before its scan, or a scan, its queued events or its
+    // end-of-scan steps are still running.
     bool scan_busy() const;
+    // The writer of the search's and the scan's durable writes.
+    DatabaseWriter &writer() { return m_context.writer(); }
+    // The database writer has run every write the window handed it.
+    bool writes_stored() const { return m_context.writer().idle(); }
 
     void set_global_sound(bool enabled);
     // Replaces the clock that dates the letters and reckons the requests' deadlines
@@ -91,6 +99,7 @@ public:
     void scan_done(const ScanOutcome &outcome);
 
 protected:
+    // Waits for the scan's thread, then for the writer (see writes_stored_for_close).
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -111,9 +120,19 @@ private:
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps
     // run in the order they were added.
     void on_scan_end(std::function<ScanEndStep()> make);
+    // The first end-of-scan step: waits, without holding the GUI thread, until the writer has
+    // run every write handed to it before the scan's end.
+    ScanEndStep writes_drained_step();
     // The end-of-scan step that runs `refresh`; a failure ends the chain.
     ScanEndStep refresh_step(std::function<void()> refresh);
     void scan_thread_ended();
+    // True once the writer has run what it was handed. The first close that finds it busy
+    // starts a wait of ScanSession::CLOSE_WAIT_MS without holding the GUI thread; a close
+    // past that wait drops what has not started, says so and goes through.
+    bool writes_stored_for_close();
+    // Hands the database calls of one contact to the writer, in this order; once one fails,
+    // it is reported under `what` and the calls after it are dropped.
+    void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
     // Merges the domain of every result URL into the domain memory, in one transaction.
     void remember_result_domains(const QList<SearchResult> &results);
 
@@ -126,6 +145,8 @@ private:
     // How the last scan ended, for the end-of-scan steps.
     ScanOutcome m_last_outcome;
     bool m_close_requested = false;
+    // Since the first close that found the writer busy.
+    std::optional<QDeadlineTimer> m_close_wait;
 
     // Widgets, owned by the window through Qt's parent tree.
     ScanSession *m_session = nullptr;

@@ -13,6 +13,9 @@
 
 #include <QCloseEvent>
 #include <QStatusBar>
+#include <QTimer>
+
+#include <memory>
 
 // Everything the window asks of the scan session, and everything it takes from it.
 
@@ -49,13 +52,24 @@ void MainWindow::connect_session()
             m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
         });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
+    connect(&m_context.writer(), &DatabaseWriter::drained, &m_session->scheduler(),
+            &SliceScheduler::resume_chain);
+    connect(&m_context.writer(), &DatabaseWriter::drained, this, [this] {
+        if (m_close_wait && m_context.writer().idle())
+            close();
+    });
+    connect(&m_context.writer(), &DatabaseWriter::failed, this,
+            [this](const QString &what, const QString &error) {
+                m_context.show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
+            });
     connect_scan_end();
 }
 
 void MainWindow::connect_scan_end()
 {
     // What every scan ends with, in this order: a tab that shows what a scan found adds
-    // its refresh here.
+    // its refresh here. The reads that follow see every write the scan handed the writer.
+    on_scan_end([this] { return writes_drained_step(); });
     on_scan_end([this] {
         return [this, results = m_context.search().current_results] {
             remember_result_domains(results);
@@ -92,6 +106,16 @@ void MainWindow::connect_scan_end()
             return SliceScheduler::Step::Done;
         };
     });
+}
+
+MainWindow::ScanEndStep MainWindow::writes_drained_step()
+{
+    // Made when the scan has ended: every contact it reported was handed over before.
+    return [this, ticket = m_context.writer().mark()] {
+        // The writer's drained() resumes the chain; it arrives after any failure report.
+        return m_context.writer().has_run(ticket) ? SliceScheduler::Step::Done
+                                                  : SliceScheduler::Step::Wait;
+    };
 }
 
 void MainWindow::on_scan_end(std::function<ScanEndStep()> make)
@@ -132,37 +156,62 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     if (!state.email_sources.contains(e))
         state.email_sources.insert(e, {e, u, d});
     m_context.remember_collected(&CollectedContacts::emails, e);
-    m_context.guarded(QStringLiteral("Email non enregistré (%1)").arg(e), [&] {
-        m_context.db().add_collected_email(e, u, d);
-        m_context.memory().upsert_domain(d, {u}, {e});
-        m_context.entity_memory().remember(QStringLiteral("email"), e, u, d);
-        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
-        m_context.log(QStringLiteral("Email fiable : %1").arg(e));
-    });
+    DatabaseManager *db = &m_context.db();
+    DomainMemory *memory = &m_context.memory();
+    EntityMemory *entities = &m_context.entity_memory();
+    store_contact(QStringLiteral("Email non enregistré (%1)").arg(e),
+                  {[db, e, u, d] { db->add_collected_email(e, u, d); },
+                   [memory, e, u, d] { memory->upsert_domain(d, {u}, {e}); },
+                   [entities, e, u, d] { entities->remember(QStringLiteral("email"), e, u, d); }});
+    m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
+    m_context.log(QStringLiteral("Email fiable : %1").arg(e));
 }
 
 void MainWindow::on_phone(const QString &p, const QString &u, const QString &d)
 {
     m_context.search().found.phones.insert(p);
     m_context.remember_collected(&CollectedContacts::phones, p);
-    m_context.guarded(QStringLiteral("Téléphone non enregistré (%1)").arg(p), [&] {
-        m_context.db().add_collected_phone(p, u, d);
-        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
-        m_context.log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
-    });
+    DatabaseManager *db = &m_context.db();
+    store_contact(QStringLiteral("Téléphone non enregistré (%1)").arg(p),
+                  {[db, p, u, d] { db->add_collected_phone(p, u, d); }});
+    m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
+    m_context.log(QStringLiteral("Téléphone fiable collecté : %1").arg(p));
 }
 
 void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 {
     m_context.search().found.addresses.insert(a);
     m_context.remember_collected(&CollectedContacts::addresses, a);
-    m_context.guarded(QStringLiteral("Adresse non enregistrée (%1)").arg(a), [&] {
-        m_context.db().add_collected_address(a, u, d);
-        m_context.memory().upsert_domain(d, {u}, {}, {}, {a});
-        m_context.entity_memory().remember(QStringLiteral("address"), a, u, d);
-        m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
-        m_context.log(QStringLiteral("Adresse : %1").arg(a));
-    });
+    DatabaseManager *db = &m_context.db();
+    DomainMemory *memory = &m_context.memory();
+    EntityMemory *entities = &m_context.entity_memory();
+    store_contact(
+        QStringLiteral("Adresse non enregistrée (%1)").arg(a),
+        {[db, a, u, d] { db->add_collected_address(a, u, d); },
+         [memory, a, u, d] { memory->upsert_domain(d, {u}, {}, {}, {a}); },
+         [entities, a, u, d] { entities->remember(QStringLiteral("address"), a, u, d); }});
+    m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
+    m_context.log(QStringLiteral("Adresse : %1").arg(a));
+}
+
+void MainWindow::store_contact(const QString &what,
+                               std::initializer_list<DatabaseWriter::Operation> calls)
+{
+    // The calls of one contact run in turn, as one guarded sequence used to: the first that
+    // fails is reported once under `what`, and the ones after it are dropped.
+    auto failed = std::make_shared<bool>(false);
+    for (const DatabaseWriter::Operation &call : calls) {
+        m_context.writer().post(what, [failed, call] {
+            if (*failed)
+                return;
+            try {
+                call();
+            } catch (...) {
+                *failed = true;
+                throw;
+            }
+        });
+    }
 }
 
 void MainWindow::scan_done(const ScanOutcome &outcome)
@@ -204,7 +253,10 @@ void MainWindow::remember_result_domains(const QList<SearchResult> &results)
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_session->scanning()) {
-        event->accept();
+        if (writes_stored_for_close())
+            event->accept();
+        else
+            event->ignore();
         return;
     }
     // Stop the scan and close once its thread has ended (the GETs in flight end at their
@@ -215,4 +267,31 @@ void MainWindow::closeEvent(QCloseEvent *event)
     statusBar()->showMessage(
         QStringLiteral("Arrêt du scan en cours — fermeture dès la fin des analyses en cours..."));
     event->ignore();
+}
+
+bool MainWindow::writes_stored_for_close()
+{
+    DatabaseWriter &writer = m_context.writer();
+    if (writer.idle())
+        return true;
+    if (!m_close_wait) {
+        // The writer's drained() or the end of the wait closes again.
+        m_close_wait = QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
+        QTimer::singleShot(ScanSession::CLOSE_WAIT_MS, this, &MainWindow::close);
+        m_context.show_status(QStringLiteral("Enregistrement des dernières données — fermeture "
+                                             "dès qu'elles sont écrites..."));
+        return false;
+    }
+    if (!m_close_wait->hasExpired())
+        return false;
+    // The disk does not answer: what has not started is lost, the write in progress ends
+    // (or not) as SQLite's journal allows, and the file stays whole either way.
+    const quint64 dropped = writer.discard();
+    const QString message
+        = QStringLiteral(
+              "⚠ Fermeture : le disque ne répond pas, %1 enregistrement(s) abandonné(s).")
+              .arg(dropped);
+    m_context.show_status(message);
+    qWarning("%s", qUtf8Printable(message));
+    return true;
 }

@@ -12,11 +12,15 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMetaObject>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <memory>
 
 SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent), m_context(context)
 {
@@ -123,21 +127,63 @@ void SearchTab::run_search_steps()
 
     Q_EMIT query_read(q, m_classifier.detect(q));
 
-    DatabaseManager &db = m_context.db();
-    const qint64 search_id = db.create_search(q);
     const QList<SearchResult> results = m_core_search.prepare_results(m_engine.search(q));
     state.current_results = results;
     m_table->setRowCount(0);
     int i = 0;
     for (const SearchResult &result : results) {
-        db.add_result(search_id, result.title, result.url, result.snippet, result.source_type,
-                      result.score);
         add_row(result);
         m_context.log(QStringLiteral("%1 -> %2").arg(result.title, result.url));
         if (++i % 10 == 0)
             QCoreApplication::processEvents();
     }
     m_context.show_message(QStringLiteral("Recherche générée, scan contacts en cours..."));
+    store(q, results);
+}
+
+void SearchTab::store(const QString &query, const QList<SearchResult> &results)
+{
+    DatabaseWriter &writer = m_context.writer();
+    DatabaseManager *db = &m_context.db();
+    m_storing = true;
+    // Written by the first operation, read by the later ones, all on the writer's thread;
+    // 0 while the search is not stored.
+    auto search_id = std::make_shared<qint64>(0);
+    writer.post(QStringLiteral("Recherche interrompue, enregistrement impossible"),
+                [db, query, search_id, &writer, tab = QPointer<SearchTab>(this)] {
+                    bool stored = false;
+                    const auto tell = qScopeGuard([&] {
+                        QMetaObject::invokeMethod(
+                            &writer,
+                            [tab, stored] {
+                                if (tab)
+                                    tab->search_stored(stored);
+                            },
+                            Qt::QueuedConnection);
+                    });
+                    *search_id = db->create_search(query);
+                    stored = true;
+                });
+    for (const SearchResult &result : results) {
+        writer.post(QStringLiteral("Résultat non enregistré (%1)").arg(result.url),
+                    [db, search_id, result] {
+                        // The search's own failure was reported once.
+                        if (*search_id != 0)
+                            db->add_result(*search_id, result.title, result.url, result.snippet,
+                                           result.source_type, result.score);
+                    });
+    }
+}
+
+void SearchTab::search_stored(bool stored)
+{
+    m_storing = false;
+    if (!stored) {
+        // The writer reports why; a search that is not stored is not scanned.
+        m_context.search().current_results.clear();
+        m_table->setRowCount(0);
+        return;
+    }
     m_context.log(QStringLiteral("Début du scan contacts approfondi — sources élargies, "
                                  "progression affichée toutes les 5 secondes maximum."));
     Q_EMIT results_ready();

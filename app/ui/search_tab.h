@@ -13,8 +13,9 @@ class QTableWidget;
 class WindowContext;
 
 // The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
-// results table. A search stores its results, shows them and hands over to the scan; one
-// press runs one search, even when the events it processes deliver another press.
+// results table. A search shows its results at once and hands them to the database writer;
+// once the search itself is stored it hands over to the scan. One press runs one search,
+// even when the events it processes deliver another press.
 class SearchTab : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,8 @@ public:
     void show_results(const QString &term, const QList<SearchResult> &results);
 
     QCheckBox *sound_switch() const { return m_sound; }
+    // The last search waits for the writer to store it; its scan starts once it is stored.
+    bool storing() const { return m_storing; }
 
 Q_SIGNALS:
     // The tab's sound switch was toggled by the user.
@@ -35,18 +38,24 @@ Q_SIGNALS:
     void search_started(const QString &query);
     // What `query` reveals of personal data, for the forms of the other tabs.
     void query_read(const QString &query, const QString &personal_data);
-    // The results are stored and shown: their scan can start.
+    // The results are shown and the search is stored (its rows are on their way): their scan
+    // can start.
     void results_ready();
 
 private:
     void run_search_steps();
     void add_row(const SearchResult &result);
+    // Hands the search and its rows to the writer, in this order.
+    void store(const QString &query, const QList<SearchResult> &results);
+    // The writer has run the search's first write.
+    void search_stored(bool stored);
 
     WindowContext &m_context;
     PublicSearchEngine m_engine;
     CoreSearch m_core_search;
     PersonalDataClassifier m_classifier;
     bool m_running = false;
+    bool m_storing = false;
 
     QLineEdit *m_query = nullptr;
     QCheckBox *m_sound = nullptr;

@@ -4,6 +4,7 @@
 #include "database/collected_contacts.h"
 #include "database/collected_source.h"
 #include "database/database_manager.h"
+#include "database/database_writer.h"
 #include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
 #include "intelligence/scan_news.h"
@@ -57,9 +58,11 @@ struct SearchState
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:
-// the database and the engines that keep what the scans found, the identity, the exporter,
-// the clock, the last search's state, and the window's console and status bar. The
-// database-backed engines create their tables when constructed. GUI thread only.
+// the database and the engines that keep what the scans found, the writer that runs the
+// durable writes of a search and a scan on its own thread, the identity, the exporter, the
+// clock, the last search's state, and the window's console and status bar. The
+// database-backed engines create their tables when constructed. GUI thread only, apart from
+// the operations handed to the writer.
 class WindowContext
 {
 public:
@@ -86,6 +89,9 @@ public:
     RemovalTracker &tracker() { return m_tracker; }
     ScanNews &scan_news() { return m_scan_news; }
     const TextExporter &exporter() const { return m_exporter; }
+    // Runs the writes of a search and of a scan's contacts in order, off the GUI thread.
+    DatabaseWriter &writer() { return m_writer; }
+    const DatabaseWriter &writer() const { return m_writer; }
 
     QDate today() const { return m_today(); }
     void set_today(std::function<QDate()> today) { m_today = std::move(today); }
@@ -122,6 +128,8 @@ private:
     ScanNews m_scan_news;
     IdentityStore m_identity;
     TextExporter m_exporter;
+    // After the engines its operations call: destroyed first, it runs what is queued.
+    DatabaseWriter m_writer;
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
     mutable std::optional<CollectedContacts> m_collected;

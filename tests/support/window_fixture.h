@@ -46,6 +46,16 @@ T *widget(QObject &root, const char *name,
     throw std::logic_error(message.constData());
 }
 
+// Waits until the window's database writer has run every write handed to it (the contacts'
+// and the search's writes are stored behind the GUI thread); false after 10 s.
+inline bool writes_stored(const MainWindow &window)
+{
+    const bool stored = QTest::qWaitFor([&] { return window.writes_stored(); }, 10000);
+    // What the writer reported on its way (failures) was posted before it turned idle.
+    QCoreApplication::processEvents();
+    return stored;
+}
+
 // The push button of `root` showing `text`, or null.
 inline QPushButton *button(QObject &root, const QString &text)
 {

@@ -219,6 +219,7 @@ void TestMainWindow::search_fills_table_and_database()
     QVERIFY(painted_colours::close_to(painted.pixelColor(snippet.topLeft() + QPoint(1, 1)),
                                       Qt::darkBlue));
 
+    QVERIFY(writes_stored(window));
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("+33 6 12 34 56 78")});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
@@ -229,6 +230,7 @@ void TestMainWindow::search_fills_table_and_database()
     // new result row.
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 120000);
     type_and_enter(query, QStringLiteral("+33 6 12 34 56 78"));
+    QVERIFY(writes_stored(window));
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM searches")), QStringList {"2"});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")), QStringList {"350"});
     QCOMPARE(query_column(QStringLiteral("SELECT DISTINCT search_id FROM results")),
@@ -250,6 +252,7 @@ void TestMainWindow::a_second_enter_queued_during_a_search_starts_no_second_sear
     }
     QCoreApplication::sendPostedEvents(query, QEvent::KeyPress);
 
+    QVERIFY(writes_stored(window));
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {QStringLiteral("Jean Dupont")});
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),
@@ -321,6 +324,7 @@ void TestMainWindow::search_of_a_term_at_the_field_limit_keeps_it_whole()
     QCOMPARE(query->text().size(), QUERY_MAX_LENGTH);
     QTest::keyClick(query, Qt::Key_Return);
 
+    QVERIFY(writes_stored(window));
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")), QStringList {term});
     QVERIFY(table->rowCount() > 0);
     QCOMPARE(query_column(QStringLiteral("SELECT count(*) FROM results")),

@@ -45,6 +45,7 @@ void TestMainWindowMarkup::page_text_is_shown_literally_in_the_views()
     result.flags = MARKUP;
     window.search_tab().show_results(QStringLiteral("Jean Dupont"), {result});
     window.on_addr(MARKUP, result.url, QStringLiteral("site.example"));
+    QVERIFY(writes_stored(window));
     window.collect_tab().refresh();
     window.dashboard_tab().refresh();
     window.memory_tab().refresh();

@@ -62,6 +62,7 @@ void draw_small_map(MainWindow &window)
     window.on_email(QStringLiteral("dpo@annuaire.example"),
                     QStringLiteral("https://annuaire.example/a"),
                     QStringLiteral("annuaire.example"));
+    QVERIFY(writes_stored(window));
     window.search_tab().show_results(TERM,
                                      {result_at(QStringLiteral("https://annuaire.example/a"))});
     button(window, GENERATE)->click();
@@ -99,6 +100,7 @@ void TestMainWindowReports::generate_draws_the_values_under_their_domains()
     // Seen on a domain of no result: counted only.
     window.on_phone(QStringLiteral("04 78 00 00 00"), QStringLiteral("https://ailleurs.example/"),
                     QStringLiteral("ailleurs.example"));
+    QVERIFY(writes_stored(window));
     window.search_tab().show_results(TERM,
                                      {result_at(QStringLiteral("https://annuaire.example/a")),
                                       result_at(QStringLiteral("https://www.forum.example/t")),

@@ -5,6 +5,7 @@
 #include "support/lock_holder.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "support/writer_permissions.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/search_tab.h"
@@ -49,7 +50,7 @@ class TestMainWindowScanFaults : public QObject
 private Q_SLOTS:
     void contacts_found_after_the_file_turns_read_only_are_reported_and_the_scan_goes_on();
     void search_on_a_read_only_file_stops_before_the_scan();
-    void locked_file_holds_the_window_no_longer_than_the_busy_timeout();
+    void locked_file_holds_the_writer_no_longer_than_the_busy_timeout_and_the_window_not_at_all();
 };
 
 void TestMainWindowScanFaults::
@@ -94,6 +95,7 @@ void TestMainWindowScanFaults::
     {
         ReadOnlyFile read_only(DB_PATH);
         FilePermissionsEnforced enforced;
+        WriterPermissionsEnforced writer_enforced(window.writer());
         enforceable = FilePermissionsEnforced::write_refused(DB_PATH);
         QTRY_VERIFY_WITH_TIMEOUT(
             !window.scan_busy()
@@ -139,10 +141,13 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
     {
         ReadOnlyFile read_only(DB_PATH);
         FilePermissionsEnforced enforced;
+        WriterPermissionsEnforced writer_enforced(window.writer());
         if (!FilePermissionsEnforced::write_refused(DB_PATH))
             QSKIP("file permissions cannot be enforced for this user");
         widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
         window.search_tab().run_search();
+        // The rows are shown at once; the search is stored behind, and is not.
+        QVERIFY(writes_stored(window));
     }
     const QString message
         = QStringLiteral("⚠ Recherche interrompue, enregistrement impossible : %1").arg(READ_ONLY);
@@ -154,24 +159,29 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
     QCOMPARE(db.list_collected_emails(), QStringList {"ancien@exemple.fr"});
 }
 
-void TestMainWindowScanFaults::locked_file_holds_the_window_no_longer_than_the_busy_timeout()
+void TestMainWindowScanFaults::
+    locked_file_holds_the_writer_no_longer_than_the_busy_timeout_and_the_window_not_at_all()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
+    const QString message
+        = QStringLiteral("⚠ Email non enregistré (bloque@site.fr) : database is locked");
     QElapsedTimer clock;
     {
         LockHolder holder(DB_PATH, 60000);
         QVERIFY(holder.holding());
         clock.start();
         window.on_email("bloque@site.fr", "https://site.fr/contact", "site.fr");
+        QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), message,
+                                  SqliteConnection::BUSY_TIMEOUT_MS + 3000);
         const qint64 waited = clock.elapsed();
         QVERIFY2(waited >= SqliteConnection::BUSY_TIMEOUT_MS - 50,
                  qPrintable(QString::number(waited)));
         QVERIFY2(waited < SqliteConnection::BUSY_TIMEOUT_MS + 1500,
                  qPrintable(QString::number(waited)));
     }
-    const QString message
-        = QStringLiteral("⚠ Email non enregistré (bloque@site.fr) : database is locked");
+    QVERIFY(writes_stored(window));
     QCOMPARE(window.statusBar()->currentMessage(), message);
     QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + message), 1);
     QVERIFY(window.found_contacts().emails.contains("bloque@site.fr"));
@@ -179,6 +189,7 @@ void TestMainWindowScanFaults::locked_file_holds_the_window_no_longer_than_the_b
     // Once the other program lets go, the next contact is stored at once.
     clock.restart();
     window.on_phone("04 78 12 34 56", "https://site.fr/contact", "site.fr");
+    QVERIFY(writes_stored(window));
     QVERIFY(clock.elapsed() < 1000);
     const DatabaseManager db(DB_PATH);
     QCOMPARE(db.list_collected_phones(), (QStringList {"01 02 03 04 05", "04 78 12 34 56"}));

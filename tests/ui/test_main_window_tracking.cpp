@@ -353,6 +353,7 @@ void TestMainWindowTracking::group_send_saves_one_request_per_recipient()
                     QStringLiteral("https://autre.example/"), QStringLiteral("autre.example"));
     window.on_email(QStringLiteral("contact@pages.example"),
                     QStringLiteral("https://pages.example/"), QStringLiteral("pages.example"));
+    QVERIFY(writes_stored(window));
     widget<QTextEdit>(window, "data_box")->setPlainText(QStringLiteral("- Nom : Zoé"));
     widget<QLineEdit>(window, "subject")->setText(QStringLiteral("Suppression s'il vous plaît"));
 
@@ -392,6 +393,7 @@ void TestMainWindowTracking::group_send_that_fails_saves_nothing()
     QCOMPARE(boxes.seen().size(), 1);
 
     window.on_email(EMAIL, URL, QStringLiteral("annuaire.example"));
+    QVERIFY(writes_stored(window));
     click(window, SEND_GROUP); // no mail client on the offscreen desktop
     QCOMPARE(status(window), TrackingMessages::MAIL_CLIENT_FAILED);
     QCOMPARE(stored_requests().size(), 0);
@@ -529,6 +531,7 @@ void TestMainWindowTracking::database_faults_change_nothing_else()
     widget<QLineEdit>(window, "rgpd_url")->setText(QStringLiteral("https://autre.example/"));
     window.on_email(QStringLiteral("contact@pages.example"), URL,
                     QStringLiteral("annuaire.example"));
+    QVERIFY(writes_stored(window));
     const QList<QStringList> before = stored_requests();
     refuse_request_writes();
 

@@ -50,11 +50,24 @@ void SliceScheduler::run_chain_step()
         m_chain.pop_front();
     if (next == Step::Failed)
         m_chain.clear();
+    if (next == Step::Wait) {
+        m_chain_waiting = true;
+        return;
+    }
     if (!m_chain.empty()) {
         m_queue.push_front({[this] { run_chain_step(); }, true});
         return;
     }
     m_chain_running = false;
+}
+
+void SliceScheduler::resume_chain()
+{
+    if (!m_chain_waiting)
+        return;
+    m_chain_waiting = false;
+    m_queue.push_front({[this] { run_chain_step(); }, true});
+    schedule();
 }
 
 void SliceScheduler::request_refresh(QObject *subscriber, Task refresh)
@@ -114,7 +127,8 @@ void SliceScheduler::run_guarded(const Task &task)
 
 void SliceScheduler::drain()
 {
-    while (!m_queue.empty() || !m_refreshes.empty()) {
+    while (!m_queue.empty() || !m_refreshes.empty() || m_chain_waiting) {
+        resume_chain();
         while (!m_queue.empty()) {
             const Queued task = std::move(m_queue.front());
             m_queue.pop_front();

@@ -26,6 +26,7 @@ public:
     enum class Step {
         Done, // go on with the next step
         Again, // run this step once more, in the next turn
+        Wait, // run this step once more after resume_chain(); the queue goes on meanwhile
         Failed // end the chain here
     };
     using Task = std::function<void()>;
@@ -37,13 +38,16 @@ public:
     // Runs the steps one per event-loop turn, ahead of everything queued; steps given while
     // a chain runs join its end.
     void run_chain(QList<std::function<Step()>> steps);
-    // A chain is running.
+    // A chain is running (or waits).
     bool chain_running() const { return m_chain_running; }
+    // Runs the step that returned Wait again, in the next turn; nothing when none waits.
+    void resume_chain();
     // Runs `refresh` at the end of the current slice, once however often `subscriber` asks
     // before then (its latest task is the one run); each subscriber's refresh runs, in the
     // order of their first requests. Nothing runs for a subscriber destroyed meanwhile.
     void request_refresh(QObject *subscriber, Task refresh);
-    // Runs everything queued, chain and refreshes included, at once.
+    // Runs everything queued, chain and refreshes included, at once; a step that waits is
+    // run again at once, as one that asks Again.
     void drain();
 
 Q_SIGNALS:
@@ -72,5 +76,6 @@ private:
     std::deque<std::function<Step()>> m_chain;
     std::vector<Refresh> m_refreshes;
     bool m_chain_running = false;
+    bool m_chain_waiting = false;
     bool m_scheduled = false;
 };

@@ -5,6 +5,7 @@
 #include "scan/slice_scheduler.h"
 #include "support/turn_journal.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
@@ -21,6 +22,14 @@ SliceScheduler::Task noting(TurnJournal &journal, const QString &what)
     return [&journal, what] { journal.note(what); };
 }
 
+std::function<SliceScheduler::Step()> noting_step(TurnJournal &journal, const QString &what)
+{
+    return [&journal, what] {
+        journal.note(what);
+        return Step::Done;
+    };
+}
+
 } // namespace
 
 class TestSliceScheduler : public QObject
@@ -32,6 +41,7 @@ private Q_SLOTS:
     void the_chain_runs_ahead_of_the_queue_one_step_per_turn();
     void chain_steps_decide_what_runs_next_data();
     void chain_steps_decide_what_runs_next();
+    void a_waiting_step_lets_the_queue_run_until_resumed();
     void a_failing_task_is_reported_and_the_queue_goes_on();
     void refreshes_are_coalesced_per_subscriber_at_the_end_of_the_slice();
     void a_refresh_of_a_destroyed_subscriber_does_not_run();
@@ -154,6 +164,42 @@ void TestSliceScheduler::chain_steps_decide_what_runs_next()
     QCOMPARE(failed.size(), failures);
     if (failures > 0)
         QCOMPARE(failed.at(0).at(0).toString(), QStringLiteral("étape en échec"));
+}
+
+// A step that waits is not run again turn after turn: the queue behind the chain runs, and
+// the step runs again once resumed; drain() runs it again at once.
+void TestSliceScheduler::a_waiting_step_lets_the_queue_run_until_resumed()
+{
+    SliceScheduler scheduler;
+    TurnJournal journal;
+    bool ready = false;
+    scheduler.run_chain({[&] {
+                             journal.note(QStringLiteral("wait"));
+                             return ready ? Step::Done : Step::Wait;
+                         },
+                         noting_step(journal, QStringLiteral("after"))});
+    scheduler.enqueue(noting(journal, QStringLiteral("queued")));
+    scheduler.resume_chain(); // nothing waits yet: no extra run
+    journal.start_turn_marks();
+    QVERIFY(journal.run_until([&] { return journal.lines().contains(QStringLiteral("queued")); }));
+    QTest::qWait(30);
+    QCOMPARE(journal.lines().count(QStringLiteral("wait")), 1);
+    QVERIFY(scheduler.chain_running());
+
+    scheduler.resume_chain(); // still not ready: it waits again
+    QVERIFY(journal.run_until([&] { return journal.lines().count(QStringLiteral("wait")) == 2; }));
+    QVERIFY(scheduler.chain_running());
+    ready = true;
+    scheduler.resume_chain();
+    QVERIFY(journal.run_until([&] { return !scheduler.chain_running(); }));
+    QCOMPARE(journal.lines().filter(QRegularExpression("^[a-z]")),
+             (QStringList {"wait", "queued", "wait", "wait", "after"}));
+
+    int runs = 0;
+    scheduler.run_chain({[&] { return ++runs < 3 ? Step::Wait : Step::Done; }});
+    scheduler.drain();
+    QCOMPARE(runs, 3);
+    QVERIFY(!scheduler.chain_running());
 }
 
 void TestSliceScheduler::a_failing_task_is_reported_and_the_queue_goes_on()
