@@ -4,7 +4,8 @@
 // and runs the search "+33 6 12 34 56 78" (350 rows). The probe records how late each of its
 // ticks comes from just before run_search until the search and its 350 rows are in the file
 // (read by a separate connection every 20 ms), whichever thread wrote them. The scan that
-// run_search starts is stopped at once and its end is not measured. The window reaches no
+// run_search starts (once its search is stored) is stopped as soon as it runs, and its end
+// is not measured. The window reaches no
 // network: its HTTP client fails every GET at once.
 //
 // Prints `search_stall: max_ms=<longest lateness over all runs> p99_ms=<99th percentile of
@@ -57,15 +58,20 @@ double percentile(std::vector<double> values, double fraction)
     return values[static_cast<size_t>(fraction * static_cast<double>(values.size() - 1))];
 }
 
-// True once the search and all its rows are in the file.
+// True once the search and all its rows are in the file. The check never waits for a lock
+// (it runs on the measured thread): a file busy with a commit is "not yet".
 bool stored()
 {
     if (!QFile::exists(DB_PATH))
         return false;
-    SqliteConnection connection(DB_PATH);
-    SqliteStatement count = connection.prepare(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM searches), (SELECT COUNT(*) FROM results)"));
-    return count.step() && count.column_int(0) == 1 && count.column_int(1) == ROWS;
+    try {
+        SqliteConnection connection(DB_PATH, 0);
+        SqliteStatement count = connection.prepare(QStringLiteral(
+            "SELECT (SELECT COUNT(*) FROM searches), (SELECT COUNT(*) FROM results)"));
+        return count.step() && count.column_int(0) == 1 && count.column_int(1) == ROWS;
+    } catch (const SqliteError &) {
+        return false;
+    }
 }
 
 // One run in a fresh folder under `base`; appends each probe tick's lateness.
@@ -94,6 +100,7 @@ void measure(const QString &base, AudioManager &audio, const std::shared_ptr<Htt
         });
         QTimer check;
         QObject::connect(&check, &QTimer::timeout, [&] {
+            window.findChild<ScanSession *>()->stop();
             if (stored())
                 loop.quit();
         });

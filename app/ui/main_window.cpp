@@ -173,7 +173,11 @@ void MainWindow::connect_tabs()
                 m_collect_tab->set_personal_data(personal_data);
                 m_bloctel_tab->set_phone(query);
             });
-    connect(m_search_tab, &SearchTab::results_ready, this, &MainWindow::start_scan);
+    // The search read the collected contacts before its rows went to the writer.
+    connect(m_search_tab, &SearchTab::results_ready, this, [this] {
+        if (!m_session->busy())
+            begin_scan();
+    });
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
     connect(&m_context.identity(), &IdentityStore::changed, m_tracking, &TrackingTab::refresh);

@@ -115,6 +115,8 @@ private:
     void remind_late_requests();
 
     void connect_session();
+    // Starts the scan of the current results on the collected contacts read before.
+    void begin_scan();
     // The steps every scan ends with.
     void connect_scan_end();
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps

@@ -25,6 +25,11 @@ void MainWindow::start_scan()
         return;
     m_context.reset_collected();
     m_context.collected();
+    begin_scan();
+}
+
+void MainWindow::begin_scan()
+{
     m_console_tab->begin_scan();
     m_context.search().scan_tally.reset();
     if (m_session->start(m_context.urls(), m_contact_finder))
@@ -277,7 +282,7 @@ bool MainWindow::writes_stored_for_close()
     if (!m_close_wait) {
         // The writer's drained() or the end of the wait closes again.
         m_close_wait = QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
-        QTimer::singleShot(ScanSession::CLOSE_WAIT_MS, this, &MainWindow::close);
+        QTimer::singleShot(ScanSession::CLOSE_WAIT_MS, Qt::PreciseTimer, this, &MainWindow::close);
         m_context.show_status(QStringLiteral("Enregistrement des dernières données — fermeture "
                                              "dès qu'elles sont écrites..."));
         return false;

@@ -146,6 +146,11 @@ void SearchTab::store(const QString &query, const QList<SearchResult> &results)
     DatabaseWriter &writer = m_context.writer();
     DatabaseManager *db = &m_context.db();
     m_storing = true;
+    // Read now, before the writer starts on the rows: the scan keeps these lists up to date
+    // (the search counts as a scan from here on), so that the GUI thread does not wait on
+    // the writer's lock for them.
+    m_context.reset_collected();
+    m_context.collected();
     // Written by the first operation, read by the later ones, all on the writer's thread;
     // 0 while the search is not stored.
     auto search_id = std::make_shared<qint64>(0);

@@ -39,7 +39,7 @@ Q_SIGNALS:
     // What `query` reveals of personal data, for the forms of the other tabs.
     void query_read(const QString &query, const QString &personal_data);
     // The results are shown and the search is stored (its rows are on their way): their scan
-    // can start.
+    // can start, on the collected contacts read before the rows were handed over.
     void results_ready();
 
 private:

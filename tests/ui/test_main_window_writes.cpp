@@ -1,0 +1,149 @@
+// The window's durable writes go through its database writer: in order and off the GUI
+// thread; the end of a scan reads them only once they are written; the close waits for them
+// within its bound and says what it had to drop.
+#include "config.h"
+#include "database/database_manager.h"
+#include "support/window_fixture.h"
+#include "support/window_scan.h"
+#include "ui/main_window.h"
+#include "ui/scan_session.h"
+
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <future>
+
+namespace {
+
+// Holds the writer's thread on an operation of its own until opened.
+class WriterGate
+{
+public:
+    explicit WriterGate(DatabaseWriter &writer)
+    {
+        writer.post(QStringLiteral("Attente"),
+                    [shut = m_shut.get_future().share()] { shut.wait(); });
+    }
+    ~WriterGate() { open(); }
+    void open()
+    {
+        if (!m_opened)
+            m_shut.set_value();
+        m_opened = true;
+    }
+
+private:
+    std::promise<void> m_shut;
+    bool m_opened = false;
+};
+
+const QString URL = QStringLiteral("https://annuaire.example/contact");
+const QString DOMAIN = QStringLiteral("annuaire.example");
+
+} // namespace
+
+class TestMainWindowWrites : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void contacts_are_stored_behind_the_window_in_the_order_found();
+    void the_end_of_a_scan_reads_once_the_writer_has_run_its_contacts();
+    void closing_waits_for_the_writer();
+    void closing_on_a_stuck_disk_drops_what_is_left_and_says_so();
+};
+
+void TestMainWindowWrites::contacts_are_stored_behind_the_window_in_the_order_found()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    const DatabaseManager db(DB_PATH);
+    {
+        WriterGate gate(window.writer());
+        // The same e-mail twice: the first source is the one kept, so the order shows.
+        window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+        window.on_email(QStringLiteral("dpo@annuaire.example"),
+                        QStringLiteral("https://b.example/"), QStringLiteral("b.example"));
+        window.on_phone(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
+        window.on_addr(QStringLiteral("12 rue des Lilas, 75011 Paris"), URL, DOMAIN);
+        // The window has them at once; the file not yet.
+        QCOMPARE(window.found_contacts().emails.size(), 1);
+        QVERIFY(!window.writes_stored());
+        QCOMPARE(db.list_collected_emails(), QStringList {});
+    }
+    QVERIFY(writes_stored(window));
+    QCOMPARE(db.list_collected_emails(), QStringList {"dpo@annuaire.example"});
+    QCOMPARE(db.collected_email_sources({"dpo@annuaire.example"}).first().url, URL);
+    QCOMPARE(db.list_collected_phones(), QStringList {"01 42 68 53 00"});
+    QCOMPARE(db.list_collected_addresses(), QStringList {"12 rue des Lilas, 75011 Paris"});
+}
+
+void TestMainWindowWrites::the_end_of_a_scan_reads_once_the_writer_has_run_its_contacts()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *entities = widget<QTableWidget>(window, "entity_memory_table");
+    WriterGate gate(window.writer());
+    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+    window.scan_done(ScanOutcome::completed());
+
+    // The chain waits for the writer, and the window keeps answering meanwhile.
+    QTest::qWait(300);
+    QVERIFY(window.scan_busy());
+    QVERIFY(window.statusBar()->currentMessage() != SCAN_DONE_MESSAGE);
+    QCOMPARE(entities->rowCount(), 0);
+
+    gate.open();
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 10000);
+    QTRY_VERIFY(!window.scan_busy());
+    QCOMPARE(entities->findItems(QStringLiteral("dpo@annuaire.example"), Qt::MatchExactly).size(),
+             1);
+}
+
+void TestMainWindowWrites::closing_waits_for_the_writer()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show();
+    WriterGate gate(window.writer());
+    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("Enregistrement des dernières données — fermeture dès qu'elles "
+                            "sont écrites..."));
+    gate.open();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 5000);
+    QCOMPARE(DatabaseManager(DB_PATH).list_collected_emails(),
+             QStringList {"dpo@annuaire.example"});
+}
+
+// The close waits ScanSession::CLOSE_WAIT_MS for a writer that does not move.
+void TestMainWindowWrites::closing_on_a_stuck_disk_drops_what_is_left_and_says_so()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show();
+    WriterGate gate(window.writer());
+    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+    window.on_phone(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
+
+    QVERIFY(!window.close());
+    QTest::qWait(ScanSession::CLOSE_WAIT_MS / 2);
+    QVERIFY(window.isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), ScanSession::CLOSE_WAIT_MS);
+    // The three writes of the e-mail and the phone's; the gate itself was running.
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("⚠ Fermeture : le disque ne répond pas, 4 enregistrement(s) "
+                            "abandonné(s)."));
+    gate.open();
+    QVERIFY(writes_stored(window));
+    const DatabaseManager db(DB_PATH);
+    QCOMPARE(db.list_collected_emails(), QStringList {});
+    QCOMPARE(db.list_collected_phones(), QStringList {});
+}
+
+QTEST_MAIN(TestMainWindowWrites)
+#include "test_main_window_writes.moc"
