@@ -100,11 +100,16 @@ void DashboardTab::refresh()
         m_ranked->setItem(row, 4, url);
     }
 
-    try {
-        m_context.memory().save_snapshot(state.last_query, total_urls, email_count, phone_count,
-                                         address_count, exposure.high + exposure.important,
-                                         summary);
-    } catch (...) {
-        // The history only misses this scan; the dashboard stays filled.
-    }
+    // Stored behind the GUI thread, as a scan's other writes.
+    m_context.writer().post(
+        QStringLiteral("Historique du scan non enregistré"),
+        [memory = &m_context.memory(), query = state.last_query, total_urls, email_count,
+         phone_count, address_count, exposed = exposure.high + exposure.important, summary] {
+            try {
+                memory->save_snapshot(query, total_urls, email_count, phone_count, address_count,
+                                      exposed, summary);
+            } catch (...) {
+                // The history only misses this scan.
+            }
+        });
 }

@@ -78,12 +78,17 @@ std::function<SliceScheduler::Step()> EntityMemoryTab::scan_news_step()
 
 void EntityMemoryTab::save_scan_delta()
 {
-    try {
-        const CollectedContacts &lists = m_context.collected();
-        ScanDeltaReport::save(m_context.entity_memory(), m_context.search().last_query,
-                              lists.emails.size(), lists.phones.size(), lists.addresses.size(),
-                              m_context.urls());
-    } catch (...) {
-        // A scan without its delta row changes nothing else.
-    }
+    const CollectedContacts &lists = m_context.collected();
+    // Stored behind the GUI thread, as a scan's other writes.
+    m_context.writer().post(
+        QStringLiteral("Delta du scan non enregistré"),
+        [entities = &m_context.entity_memory(), query = m_context.search().last_query,
+         emails = lists.emails.size(), phones = lists.phones.size(),
+         addresses = lists.addresses.size(), urls = m_context.urls()] {
+            try {
+                ScanDeltaReport::save(*entities, query, emails, phones, addresses, urls);
+            } catch (...) {
+                // A scan without its delta row changes nothing else.
+            }
+        });
 }

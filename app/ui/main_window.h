@@ -122,8 +122,8 @@ private:
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps
     // run in the order they were added.
     void on_scan_end(std::function<ScanEndStep()> make);
-    // The first end-of-scan step: waits, without holding the GUI thread, until the writer has
-    // run every write handed to it before the scan's end.
+    // An end-of-scan step that waits, without holding the GUI thread, until the writer has
+    // run every write handed to it before the step's first turn.
     ScanEndStep writes_drained_step();
     // The end-of-scan step that runs `refresh`; a failure ends the chain.
     ScanEndStep refresh_step(std::function<void()> refresh);
@@ -135,8 +135,9 @@ private:
     // Hands the database calls of one contact to the writer, in this order; once one fails,
     // it is reported under `what` and the calls after it are dropped.
     void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
-    // Merges the domain of every result URL into the domain memory, in one transaction.
-    void remember_result_domains(const QList<SearchResult> &results);
+    // Merges the domain of every result URL into the domain memory, in one transaction (on
+    // the writer's thread).
+    static void remember_result_domains(DomainMemory &memory, const QList<SearchResult> &results);
 
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;

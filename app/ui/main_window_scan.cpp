@@ -74,21 +74,32 @@ void MainWindow::connect_scan_end()
 {
     // What every scan ends with, in this order: a tab that shows what a scan found adds
     // its refresh here. The reads that follow see every write the scan handed the writer.
+    // A step that hands writes to the writer is followed by one that waits for them.
     on_scan_end([this] { return writes_drained_step(); });
     on_scan_end([this] {
         return [this, results = m_context.search().current_results] {
-            remember_result_domains(results);
+            m_context.writer().post(QStringLiteral("Domaines des résultats non mémorisés"),
+                                    [memory = &m_context.memory(), results] {
+                                        remember_result_domains(*memory, results);
+                                    });
             return SliceScheduler::Step::Done;
         };
     });
-    for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
-             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
+    on_scan_end([this] { return writes_drained_step(); });
+    const auto refresh = [this](std::function<void()> run) {
+        on_scan_end([this, run] { return refresh_step(run); });
+    };
+    refresh([this] { m_collect_tab->refresh(); });
+    refresh([this] { m_dashboard_tab->refresh(); });
+    on_scan_end([this] { return writes_drained_step(); });
+    for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
              [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
              [this] { m_action_tab->refresh(); }, [this] { m_core_ai_tab->refresh(); },
              [this] { m_core_graph_tab->refresh_text(); },
-             [this] { m_entity_memory_tab->save_scan_delta(); },
-             [this] { m_entity_memory_tab->refresh(); }})
-        on_scan_end([this, refresh] { return refresh_step(refresh); });
+             [this] { m_entity_memory_tab->save_scan_delta(); }})
+        refresh(run);
+    on_scan_end([this] { return writes_drained_step(); });
+    refresh([this] { m_entity_memory_tab->refresh(); });
     on_scan_end([this] { return m_fraud_tab->analysis_step(); });
     on_scan_end([this] { return m_entity_memory_tab->scan_news_step(); });
     on_scan_end([this] { return m_core_graph_tab->map_step(); });
@@ -115,11 +126,14 @@ void MainWindow::connect_scan_end()
 
 MainWindow::ScanEndStep MainWindow::writes_drained_step()
 {
-    // Made when the scan has ended: every contact it reported was handed over before.
-    return [this, ticket = m_context.writer().mark()] {
+    // The mark is taken at the step's first turn: every write handed over before it counts
+    // (the scan's contacts, and what the steps before it posted).
+    return [this, ticket = std::optional<DatabaseWriter::Ticket>()]() mutable {
+        if (!ticket)
+            ticket = m_context.writer().mark();
         // The writer's drained() resumes the chain; it arrives after any failure report.
-        return m_context.writer().has_run(ticket) ? SliceScheduler::Step::Done
-                                                  : SliceScheduler::Step::Wait;
+        return m_context.writer().has_run(*ticket) ? SliceScheduler::Step::Done
+                                                   : SliceScheduler::Step::Wait;
     };
 }
 
@@ -231,9 +245,8 @@ void MainWindow::scan_done(const ScanOutcome &outcome)
     m_session->scheduler().run_chain(std::move(steps));
 }
 
-void MainWindow::remember_result_domains(const QList<SearchResult> &results)
+void MainWindow::remember_result_domains(DomainMemory &memory, const QList<SearchResult> &results)
 {
-    DomainMemory &memory = m_context.memory();
     QList<DomainMemory::Upsert> batch;
     for (const SearchResult &result : results) {
         const QString domain
