@@ -7,7 +7,6 @@
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -190,6 +189,5 @@ void CollectTab::export_emails()
                              message);
         return;
     }
-    widgets::message_box(this, QMessageBox::Information, QStringLiteral("Export"),
-                         QDir::toNativeSeparators(path));
+    widgets::export_box(this, QStringLiteral("Export"), {path});
 }

@@ -5,7 +5,6 @@
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -28,11 +27,7 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
     m_map->setMinimumHeight(520);
     m_map->set_export_dir(m_context.exporter().export_dir());
     connect(m_map, &PropagationMapView::image_exported, this, [this](const QStringList &paths) {
-        QStringList shown;
-        for (const QString &path : paths)
-            shown.append(QDir::toNativeSeparators(path));
-        widgets::message_box(this, QMessageBox::Information, QStringLiteral("Export"),
-                             shown.join(QLatin1Char('\n')));
+        widgets::export_box(this, QStringLiteral("Export"), paths);
     });
     connect(m_map, &PropagationMapView::export_failed, this, &CoreGraphTab::report_export_failure);
     layout->addWidget(m_map);

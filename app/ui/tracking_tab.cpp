@@ -10,13 +10,12 @@
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
+#include "ui/widget_factory.h"
 
 #include <QDesktopServices>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -278,11 +277,7 @@ void TrackingTab::export_html()
         m_status(TrackingMessages::failure(error));
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Export"),
-                                QDir::toNativeSeparators(path), QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    widgets::export_box(this, QStringLiteral("Export"), {path});
 }
 
 void TrackingTab::store_note(QTableWidgetItem *item)

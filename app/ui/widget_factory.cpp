@@ -1,5 +1,8 @@
 #include "ui/widget_factory.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,9 +11,24 @@
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace widgets {
+
+namespace {
+
+// A plain-text box that deletes itself once closed.
+QMessageBox *plain_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                       const QString &text)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+} // namespace
 
 QTableWidgetItem *read_only_item(const QString &text)
 {
@@ -111,6 +129,29 @@ void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void export_box(QWidget *parent, const QString &title, const QStringList &paths)
+{
+    QStringList shown;
+    for (const QString &path : paths)
+        shown.append(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    QMessageBox *box
+        = plain_box(parent, QMessageBox::Information, title, shown.join(QLatin1Char('\n')));
+    QPushButton *open_folder
+        = box->addButton(QStringLiteral("📂 Ouvrir le dossier"), QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    // The box closes itself on any of its buttons; its parent stays to report a failure.
+    QObject::connect(open_folder, &QPushButton::clicked, box, [parent, folder] {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            return;
+        plain_box(parent, QMessageBox::Warning, QStringLiteral("Ouverture impossible"),
+                  QStringLiteral("Le dossier n'a pas pu être ouvert : %1")
+                      .arg(QDir::toNativeSeparators(folder)))
+            ->open();
+    });
+    box->open();
 }
 
 QWidget *scrollable(QWidget *page)

@@ -55,6 +55,11 @@ QTableWidget *memory_table(const QStringList &headers);
 void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                  const QString &text);
 
+// Opens, without waiting for it to close, the information box that tells what an export
+// wrote: the whole path of each file, one a line, as plain text, and a button that opens
+// the folder of the first one on the desktop. `paths` is never empty.
+void export_box(QWidget *parent, const QString &title, const QStringList &paths);
+
 // `page` inside a scroll area, so that a tab never asks the window for more height than the
 // screen has.
 QWidget *scrollable(QWidget *page);

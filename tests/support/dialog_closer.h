@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
@@ -10,7 +11,8 @@
 #include <QTimer>
 
 // Closes every message box as soon as it shows, modal or not, and remembers what each one
-// said, in order.
+// said, in order. Given a button's text, it presses that button in the boxes that have one
+// in place of OK.
 class DialogCloser : public QObject
 {
 public:
@@ -22,7 +24,7 @@ public:
         Qt::TextFormat format = Qt::AutoText;
     };
 
-    DialogCloser()
+    explicit DialogCloser(const QString &button_text = QString()) : m_button_text(button_text)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -31,7 +33,10 @@ public:
                     continue;
                 m_handled.append(box);
                 boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
-                box->done(QMessageBox::Ok);
+                if (QAbstractButton *button = labelled(box))
+                    button->click();
+                else
+                    box->done(QMessageBox::Ok);
             }
         });
         m_poll.start(5);
@@ -49,6 +54,15 @@ public:
     }
 
 private:
+    QAbstractButton *labelled(QMessageBox *box) const
+    {
+        for (QAbstractButton *button : box->buttons())
+            if (!m_button_text.isEmpty() && button->text() == m_button_text)
+                return button;
+        return nullptr;
+    }
+
+    QString m_button_text;
     QTimer m_poll;
     QList<QPointer<QMessageBox>> m_handled;
 };

@@ -9,6 +9,7 @@
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
 #include "support/desktop_opener.h"
+#include "support/dialog_closer.h"
 #include "support/file_permissions.h"
 #include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
@@ -28,6 +29,7 @@ const QString READ_ONLY = QStringLiteral("⚠ Suivi : attempt to write a readonl
 const QString URL = QStringLiteral("https://annuaire.example/fiche?id=42");
 const QString EMAIL = QStringLiteral("dpo@annuaire.example");
 const QString SUBJECT = QStringLiteral("Demande de suppression de données personnelles");
+const QString OPEN_FOLDER = QStringLiteral("📂 Ouvrir le dossier");
 
 // A tab over a fresh database and identity file in a temporary working folder, with a clock
 // the test sets and the status messages it shows.
@@ -115,6 +117,8 @@ private Q_SLOTS:
     void values_are_stored_and_shown_as_typed();
     void read_only_database_changes_nothing();
     void export_failure_is_reported();
+    void export_box_opens_the_export_folder();
+    void export_folder_that_does_not_open_is_reported();
 };
 
 void TestTrackingTab::request_goes_from_saved_to_exported()
@@ -186,8 +190,8 @@ void TestTrackingTab::request_goes_from_saved_to_exported()
     QCOMPARE(box->windowTitle(), QStringLiteral("Export"));
     QCOMPARE(box->icon(), QMessageBox::Information);
     QCOMPARE(box->textFormat(), Qt::PlainText);
-    QVERIFY(box->text().startsWith(
-        QDir::toNativeSeparators(QStringLiteral("data/exports/suivi_demandes_"))));
+    QVERIFY(box->text().startsWith(QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("data/exports/suivi_demandes_")))));
     QFile file(QDir::fromNativeSeparators(box->text()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll())
@@ -419,6 +423,43 @@ void TestTrackingTab::export_failure_is_reported()
     QVERIFY2(f.messages.first().startsWith(QStringLiteral("⚠ Suivi : ")),
              qPrintable(f.messages.first()));
     QVERIFY(!f.tab.findChild<QMessageBox *>());
+}
+
+void TestTrackingTab::export_box_opens_the_export_folder()
+{
+    Fixture f;
+    f.save();
+    DesktopOpener file_manager({QStringLiteral("file")});
+    DialogCloser boxes(OPEN_FOLDER);
+
+    f.click(QStringLiteral("export_tracking"));
+
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("data/exports"));
+    QTRY_COMPARE(file_manager.opened, QList<QUrl> {QUrl::fromLocalFile(folder)});
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY2(
+        boxes.boxes.first().text.startsWith(QDir::toNativeSeparators(folder) + QDir::separator()),
+        qPrintable(boxes.boxes.first().text));
+}
+
+void TestTrackingTab::export_folder_that_does_not_open_is_reported()
+{
+    Fixture f;
+    f.save();
+    DialogCloser boxes(OPEN_FOLDER); // the offscreen desktop has no file manager
+
+    f.click(QStringLiteral("export_tracking"));
+
+    QTRY_COMPARE(boxes.boxes.size(), 2);
+    const DialogCloser::SeenBox &warning = boxes.boxes.last();
+    QCOMPARE(warning.title, QStringLiteral("Ouverture impossible"));
+    QCOMPARE(warning.text,
+             QStringLiteral("Le dossier n'a pas pu être ouvert : ")
+                 + QDir::toNativeSeparators(
+                     QDir::current().absoluteFilePath(QStringLiteral("data/exports"))));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(warning.format, Qt::PlainText);
+    QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(TestTrackingTab)
