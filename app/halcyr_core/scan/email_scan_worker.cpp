@@ -389,7 +389,7 @@ ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_ema
             QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.").arg(done).arg(total));
     }
     pool.waitForDone();
-    return stopped ? ScanOutcome::stopped() : ScanOutcome::completed();
+    return stopped ? ScanOutcome::stopped(done, total) : ScanOutcome::completed();
 }
 
 int EmailScanWorker::report(const UrlScan &scan, int done, int total)

@@ -29,7 +29,8 @@ QStringList opening(int total, int workers)
             ev("percent", {"1"}), ev("eta", {"Temps restant estimé : calcul..."})};
 }
 
-// The three signals that end a scan that did not fail; `outcome` "completed" or "stopped".
+// The three signals that end a scan that did not fail; `outcome` "completed" or "stopped
+// {done}/{total}".
 QStringList closing(int emails, const QString &outcome = QStringLiteral("completed"))
 {
     return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
@@ -417,7 +418,7 @@ void TestScanWorker::stop_before_run_scans_nothing()
 
     const QStringList stopped {ev("progress", {"⛔ Scan arrêté."}),
                                ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0, "stopped"));
+    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0, "stopped 0/5"));
     QCOMPARE(finder->call_count(), 0);
 }
 
@@ -454,7 +455,7 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
     const QStringList stop_lines {stopped,
                                   ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0, "stopped"));
+    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0, "stopped 0/5"));
 }
 
 void TestScanWorker::scan_one_after_stop_skips_the_finder()

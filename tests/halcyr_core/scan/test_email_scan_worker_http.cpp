@@ -211,7 +211,7 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(events.mid(6),
              (QStringList {ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
-                           ScanRecorder::event("finished", {"stopped", "0"})}));
+                           ScanRecorder::event("finished", {"stopped 0/6", "0"})}));
 }
 
 // Every engine's answer, with a second URL for the engines that answer CAPTCHA and 429:

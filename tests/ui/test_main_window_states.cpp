@@ -1,0 +1,208 @@
+// What the window says of a scan while it runs: the search cannot start again before the
+// scan's end, the progress bar, the activity label and the status bar give one figure, and
+// the console shows its last line unless the user scrolled away from it.
+
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "scan/scan_events.h"
+#include "support/http_fixture.h"
+#include "support/raw_sqlite.h"
+#include "support/window_fixture.h"
+#include "support/window_scan.h"
+#include "ui/console_tab.h"
+#include "ui/main_window.h"
+#include "ui/scan_console.h"
+#include "ui/scan_session.h"
+#include "ui/search_tab.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+
+const QString BUSY_TOOLTIP = QStringLiteral(
+    "Un scan est en cours : arrêtez-le avec « ⏹ Arrêter le scan » ou attendez sa fin.");
+
+// The percentage a text shows, or -1.
+int percent_in(const QString &text)
+{
+    static const QRegularExpression figure(QStringLiteral("(\\d+)%"));
+    const QRegularExpressionMatch match = figure.match(text);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+} // namespace
+
+class TestMainWindowStates : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void search_waits_for_the_end_of_the_scan();
+    void progress_bar_activity_and_status_bar_show_one_figure();
+    void console_follows_its_last_line_unless_scrolled_up();
+    void console_shows_its_end_when_shown_again_after_a_scan();
+};
+
+void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
+{
+    HttpFixture server;
+    one_site_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *query = widget<QLineEdit>(window, "query");
+    auto *search = widget<QPushButton>(window, "search_button");
+    const QString idle_tooltip = search->toolTip();
+    QVERIFY(search->isEnabled());
+
+    bool enabled_at_start = true;
+    connect(&window.search_tab(), &SearchTab::search_started, this,
+            [&] { enabled_at_start = search->isEnabled(); });
+    // Pressed again at every step of the end-of-scan chain: each press does nothing.
+    int presses = 0;
+    bool enabled_in_chain = false;
+    connect(&widget<ScanSession>(window, "scan_session")->events(), &ScanEvents::finished, this,
+            [&] {
+                query->setText(QStringLiteral("deuxième"));
+                QTest::keyClick(query, Qt::Key_Return);
+                search->click();
+                ++presses;
+                enabled_in_chain = enabled_in_chain || search->isEnabled();
+            });
+    query->setText(QStringLiteral("premier"));
+    QTest::keyClick(query, Qt::Key_Return);
+    QVERIFY(!enabled_at_start);
+    QVERIFY(window.scan_busy());
+    QVERIFY(!search->isEnabled());
+    QCOMPARE(search->toolTip(), BUSY_TOOLTIP);
+    // Enter while the scan runs starts nothing.
+    query->setText(QStringLiteral("troisième"));
+    QTest::keyClick(query, Qt::Key_Return);
+    window.search_tab().run_search();
+    QCOMPARE(window.last_query(), QStringLiteral("premier"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 60000);
+    QTRY_VERIFY(!window.scan_busy());
+    QCOMPARE(presses, 1);
+    QVERIFY(!enabled_in_chain);
+    QVERIFY(search->isEnabled());
+    QCOMPARE(search->toolTip(), idle_tooltip);
+    QCOMPARE(window.last_query(), QStringLiteral("premier"));
+    QCOMPARE(raw_sqlite::column(DB_PATH, QStringLiteral("SELECT query FROM searches")),
+             QStringList {QStringLiteral("premier")});
+
+    // Once over, a search runs again, and a search that finds no term gives the button back.
+    query->setText(QStringLiteral("  "));
+    QTest::keyClick(query, Qt::Key_Return);
+    QVERIFY(search->isEnabled());
+    scan_to_the_end(window, QStringLiteral("deuxième"));
+    QVERIFY(search->isEnabled());
+    QCOMPARE(window.last_query(), QStringLiteral("deuxième"));
+}
+
+void TestMainWindowStates::progress_bar_activity_and_status_bar_show_one_figure()
+{
+    HttpFixture server;
+    one_site_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *bar = widget<QProgressBar>(window, "scan_progress_bar");
+    auto *activity = widget<QLabel>(window, "scan_activity_label");
+    auto *session = widget<ScanSession>(window, "scan_session");
+
+    // After every figure the worker reports, as the window shows it.
+    QStringList seen;
+    connect(&session->events(), &ScanEvents::percent, this, [&](int value) {
+        seen.append(QStringLiteral("%1 %2 %3 %4")
+                        .arg(value)
+                        .arg(bar->value())
+                        .arg(percent_in(activity->text()))
+                        .arg(percent_in(window.statusBar()->currentMessage())));
+    });
+    scan_to_the_end(window, QStringLiteral("Camille"));
+    QVERIFY(seen.size() >= 2);
+    for (const QString &moment : std::as_const(seen)) {
+        const QStringList figures = moment.split(QLatin1Char(' '));
+        QVERIFY2(figures.count(figures.first()) == 4, qPrintable(moment));
+    }
+
+    // The same between the worker's figures: a figure played on the events.
+    window.console_tab().begin_search();
+    for (const int value : {1, 37, 99}) {
+        Q_EMIT session->events().percent(value);
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(percent_in(activity->text()), value);
+        QCOMPARE(percent_in(window.statusBar()->currentMessage()), value);
+    }
+}
+
+void TestMainWindowStates::console_follows_its_last_line_unless_scrolled_up()
+{
+    ScanConsole console;
+    console.resize(400, 120);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    QScrollBar *bar = console.verticalScrollBar();
+    for (int i = 0; i < 100; ++i)
+        console.log(QStringLiteral("ligne %1").arg(i));
+    console.flush_all();
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Scrolled up by the user, it stays where the user put it.
+    bar->setValue(10);
+    for (int i = 0; i < 50; ++i)
+        console.log(QStringLiteral("suite %1").arg(i));
+    console.flush_all();
+    QCOMPARE(bar->value(), 10);
+
+    // Back at the end, it follows again.
+    bar->setValue(bar->maximum());
+    for (int i = 0; i < 50; ++i)
+        console.log(QStringLiteral("fin %1").arg(i));
+    console.flush_all();
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestMainWindowStates::console_shows_its_end_when_shown_again_after_a_scan()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *console = widget<ScanConsole>(window, "console");
+    auto *session = widget<ScanSession>(window, "scan_session");
+    QScrollBar *bar = console->verticalScrollBar();
+    const int console_tab = 1;
+
+    tabs->setCurrentIndex(console_tab);
+    for (int i = 0; i < 200; ++i)
+        window.console_tab().log(QStringLiteral("ligne %1").arg(i));
+    console->flush_all();
+    QTRY_VERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+    bar->setValue(0); // the user reads the start
+
+    // The scan ends and more lines come while another tab is shown.
+    tabs->setCurrentIndex(0);
+    Q_EMIT session->events().finished(ScanOutcome::completed(), 0);
+    for (int i = 0; i < 200; ++i)
+        window.console_tab().log(QStringLiteral("après %1").arg(i));
+    console->flush_all();
+    QTRY_VERIFY(!window.scan_busy());
+
+    tabs->setCurrentIndex(console_tab);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QVERIFY(bar->value() > 0);
+}
+
+QTEST_MAIN(TestMainWindowStates)
+#include "test_main_window_states.moc"
