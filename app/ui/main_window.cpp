@@ -229,6 +229,8 @@ void MainWindow::open_identity_dialog()
     if (!m_identity_dialog) {
         m_identity_dialog = new IdentityDialog(m_context.identity(), this);
         m_identity_dialog->setObjectName(QStringLiteral("identity_dialog"));
+        connect(m_identity_dialog, &IdentityDialog::saved, this,
+                [this] { m_context.show_message(QStringLiteral("✅ Identité enregistrée.")); });
     }
     m_identity_dialog->load();
     m_identity_dialog->open();

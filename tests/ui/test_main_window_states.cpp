@@ -1,6 +1,6 @@
-// What the window says of a scan while it runs: the search cannot start again before the
-// scan's end, the progress bar, the activity label and the status bar give one figure, and
-// the console shows its last line unless the user scrolled away from it.
+// What the window says of its state: the search cannot start again before the scan's end,
+// the progress bar, the activity label and the status bar give one figure, the console shows
+// its last line unless the user scrolled away from it, and a saved identity is said so.
 
 #include "config.h"
 #include "contacts/curl_http_client.h"
@@ -10,6 +10,7 @@
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/console_tab.h"
+#include "ui/identity_dialog.h"
 #include "ui/main_window.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
@@ -49,6 +50,7 @@ private Q_SLOTS:
     void progress_bar_activity_and_status_bar_show_one_figure();
     void console_follows_its_last_line_unless_scrolled_up();
     void console_shows_its_end_when_shown_again_after_a_scan();
+    void saved_identity_is_said_on_the_status_bar();
 };
 
 void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
@@ -202,6 +204,24 @@ void TestMainWindowStates::console_shows_its_end_when_shown_again_after_a_scan()
     tabs->setCurrentIndex(console_tab);
     QTRY_COMPARE(bar->value(), bar->maximum());
     QVERIFY(bar->value() > 0);
+}
+
+void TestMainWindowStates::saved_identity_is_said_on_the_status_bar()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    widget<QPushButton>(window, "identity_button")->click();
+    auto *dialog = widget<IdentityDialog>(window, "identity_dialog");
+    QVERIFY(dialog->isVisible());
+    widget<QLineEdit>(*dialog, "identity_email")->setText(QStringLiteral("pas une adresse"));
+    widget<QPushButton>(*dialog, "identity_save")->click();
+    QVERIFY(dialog->isVisible());
+    QVERIFY(window.statusBar()->currentMessage() != QStringLiteral("✅ Identité enregistrée."));
+
+    widget<QLineEdit>(*dialog, "identity_email")->setText(QStringLiteral("zoe@exemple.fr"));
+    widget<QPushButton>(*dialog, "identity_save")->click();
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("✅ Identité enregistrée."));
 }
 
 QTEST_MAIN(TestMainWindowStates)
