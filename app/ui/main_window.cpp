@@ -170,7 +170,7 @@ void MainWindow::connect_tabs()
             [this](const QString &query, const QString &personal_data) {
                 m_rgpd_tab->set_personal_data(personal_data);
                 m_collect_tab->set_personal_data(personal_data);
-                m_bloctel_tab->set_phone(query);
+                m_bloctel_tab->set_search_term(query);
             });
     connect(m_search_tab, &SearchTab::results_ready, this, &MainWindow::start_scan);
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);

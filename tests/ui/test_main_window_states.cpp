@@ -51,6 +51,8 @@ private Q_SLOTS:
     void console_follows_its_last_line_unless_scrolled_up();
     void console_shows_its_end_when_shown_again_after_a_scan();
     void saved_identity_is_said_on_the_status_bar();
+    void bloctel_number_is_the_searched_phone_only_data();
+    void bloctel_number_is_the_searched_phone_only();
 };
 
 void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
@@ -222,6 +224,37 @@ void TestMainWindowStates::saved_identity_is_said_on_the_status_bar()
     widget<QPushButton>(*dialog, "identity_save")->click();
     QVERIFY(!dialog->isVisible());
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("✅ Identité enregistrée."));
+}
+
+void TestMainWindowStates::bloctel_number_is_the_searched_phone_only_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("national phone") << "0612345678"
+                                    << "06 12 34 56 78";
+    QTest::newRow("international phone") << "+33 6 12 34 56 78"
+                                         << "06 12 34 56 78";
+    QTest::newRow("e-mail") << "jean.dupont@exemple.fr"
+                            << "";
+    QTest::newRow("pseudonym") << "camille_75"
+                               << "";
+    QTest::newRow("name") << "Jean Dupont"
+                          << "";
+}
+
+// The field held the number of an earlier search: a search of anything else empties it.
+void TestMainWindowStates::bloctel_number_is_the_searched_phone_only()
+{
+    QFETCH(QString, term);
+    QFETCH(QString, number);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *phone = widget<QLineEdit>(window, "b_phone");
+    phone->setText(QStringLiteral("01 99 99 99 99"));
+    widget<QLineEdit>(window, "query")->setText(term);
+    window.search_tab().run_search();
+    QCOMPARE(phone->text(), number);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 30000);
 }
 
 QTEST_MAIN(TestMainWindowStates)
