@@ -106,9 +106,14 @@ void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
     query->setText(QStringLiteral("  "));
     QTest::keyClick(query, Qt::Key_Return);
     QVERIFY(search->isEnabled());
-    scan_to_the_end(window, QStringLiteral("deuxième"));
-    QVERIFY(search->isEnabled());
+    query->setText(QStringLiteral("deuxième"));
+    search->click();
     QCOMPARE(window.last_query(), QStringLiteral("deuxième"));
+    QVERIFY(!search->isEnabled());
+    // A stopped scan gives the button back too, once its end is over.
+    widget<QPushButton>(window, "stop_scan")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 30000);
+    QVERIFY(search->isEnabled());
 }
 
 void TestMainWindowStates::progress_bar_activity_and_status_bar_show_one_figure()
@@ -254,6 +259,7 @@ void TestMainWindowStates::bloctel_number_is_the_searched_phone_only()
     widget<QLineEdit>(window, "query")->setText(term);
     window.search_tab().run_search();
     QCOMPARE(phone->text(), number);
+    widget<QPushButton>(window, "stop_scan")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 30000);
 }
 
