@@ -117,7 +117,7 @@ void refuse_reports_from(int count)
 // The report list with its timestamps replaced by "<t>".
 QString reports_text(const QTextEdit *box)
 {
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d — )"),
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d — )"),
                                           QRegularExpression::MultilineOption);
     return QString(box->toPlainText()).replace(stamp, QStringLiteral("<t> — "));
 }

@@ -1,17 +1,27 @@
 // What the window says of its state: the search cannot start again before the scan's end,
 // the progress bar, the activity label and the status bar give one figure, the console shows
-// its last line unless the user scrolled away from it, and a saved identity is said so.
+// its last line unless the user scrolled away from it, a saved identity is said so, the
+// Bloctel number is only ever the searched phone, and stored timestamps read as dates.
 
 #include "config.h"
 #include "contacts/curl_http_client.h"
+#include "database/database_manager.h"
+#include "fraud/fraud_detector.h"
+#include "intelligence/domain_memory.h"
+#include "intelligence/entity_memory.h"
+#include "intelligence/scan_delta_report.h"
 #include "scan/scan_events.h"
 #include "support/http_fixture.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/console_tab.h"
+#include "ui/domain_cards_tab.h"
+#include "ui/entity_memory_tab.h"
+#include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
 #include "ui/main_window.h"
+#include "ui/memory_tab.h"
 #include "ui/scan_console.h"
 #include "ui/scan_session.h"
 #include "ui/search_tab.h"
@@ -24,6 +34,8 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
+#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -53,6 +65,7 @@ private Q_SLOTS:
     void saved_identity_is_said_on_the_status_bar();
     void bloctel_number_is_the_searched_phone_only_data();
     void bloctel_number_is_the_searched_phone_only();
+    void stored_timestamps_are_shown_as_dates_on_every_tab();
 };
 
 void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
@@ -261,6 +274,51 @@ void TestMainWindowStates::bloctel_number_is_the_searched_phone_only()
     QCOMPARE(phone->text(), number);
     widget<QPushButton>(window, "stop_scan")->click();
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 30000);
+}
+
+// What the memories stored, written through their own engines on the window's database.
+void TestMainWindowStates::stored_timestamps_are_shown_as_dates_on_every_tab()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    {
+        DatabaseManager db(DB_PATH);
+        DomainMemory memory(db);
+        memory.upsert_domain(QStringLiteral("site.fr"), {QStringLiteral("https://site.fr/")},
+                             {QStringLiteral("contact@site.fr")});
+        memory.save_snapshot(QStringLiteral("Camille"), 1, 1, 0, 0, 0, QString());
+        EntityMemory entities(db);
+        entities.remember(QStringLiteral("email"), QStringLiteral("contact@site.fr"),
+                          QStringLiteral("https://site.fr/"), QStringLiteral("site.fr"));
+        ScanDeltaReport::save(entities, QStringLiteral("Camille"), 1, 0, 0,
+                              {QStringLiteral("https://site.fr/")});
+        FraudDetector(db).add_report(QStringLiteral("domain"), QStringLiteral("site.fr"));
+    }
+    window.memory_tab().refresh();
+    window.domain_cards_tab().refresh();
+    window.entity_memory_tab().refresh();
+    window.fraud_tab().refresh_reports();
+
+    static const QRegularExpression moment(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d$"));
+    const auto cell = [&](const char *table, int column) {
+        return widget<QTableWidget>(window, table)->item(0, column)->text();
+    };
+    const auto first_line = [&](const char *box) {
+        return widget<QTextEdit>(window, box)->toPlainText().section(QStringLiteral(" — "), 0, 0);
+    };
+    const QStringList shown = {cell("memory_table", 9),        cell("domain_cards_table", 7),
+                               cell("entity_memory_table", 2), cell("entity_memory_table", 3),
+                               first_line("snapshots_box"),    first_line("delta_box"),
+                               first_line("fraud_reports_box")};
+    for (const QString &text : shown)
+        QVERIFY2(moment.match(text).hasMatch(), qPrintable(text));
+
+    Q_EMIT widget<QTableWidget>(window, "domain_cards_table")->cellClicked(0, 0);
+    QVERIFY2(widget<QTextEdit>(window, "domain_card_detail")
+                 ->toPlainText()
+                 .contains(QRegularExpression(
+                     QStringLiteral("Dernière analyse : \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d\n"))),
+             qPrintable(widget<QTextEdit>(window, "domain_card_detail")->toPlainText()));
 }
 
 QTEST_MAIN(TestMainWindowStates)
