@@ -235,6 +235,7 @@ void ConsoleTab::end_scan(const ScanOutcome &outcome)
     }
     log(QStringLiteral("✅ Scan contacts terminé."));
     set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
-    update_scan_percent(100);
+    if (outcome.kind() == ScanOutcome::Kind::Completed)
+        update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
 }

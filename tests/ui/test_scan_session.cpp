@@ -25,6 +25,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -353,6 +354,8 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
     const QString reading = widget<QLabel>(window, "dashboard_reading")->text();
     QVERIFY2(reading.endsWith(QStringLiteral(" (scan arrêté : %1/30 sources).").arg(done)),
              qPrintable(reading));
+    // The bar keeps the share analysed: a stopped scan is not 100 % done.
+    QVERIFY(widget<QProgressBar>(window, "scan_progress_bar")->value() < 100);
     QVERIFY(std::find(stop_line, lines.cend(), QStringLiteral("▶ ✅ Scan contacts terminé."))
             != lines.cend());
     // What was found before the stop is stored and shown.

@@ -300,7 +300,9 @@ void EmailScanWorker::run()
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         Q_EMIT m_events.eta(SCAN_FAILED);
     } else {
-        Q_EMIT m_events.percent(100);
+        // A stopped scan keeps the share of its sources it analysed.
+        if (outcome.kind() == ScanOutcome::Kind::Completed)
+            Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
     Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
