@@ -62,15 +62,16 @@ BloctelTab::BloctelTab(WindowContext &context, QWidget *parent)
     layout->addWidget(m_out);
 }
 
-void BloctelTab::set_phone(const QString &phone)
+void BloctelTab::set_search_term(const QString &term)
 {
-    m_phone->setText(phone);
+    m_phone->setText(BloctelReportBuilder::number_of_search(term));
 }
 
 void BloctelTab::gen_bloctel()
 {
-    const QString phone
-        = m_phone->text().isEmpty() ? m_context.search().last_query : m_phone->text();
+    const QString phone = m_phone->text().isEmpty()
+        ? BloctelReportBuilder::number_of_search(m_context.search().last_query)
+        : m_phone->text();
     m_out->setPlainText(m_bloctel.build(phone, UrlListText::text(m_context.urls()),
                                         m_caller->text(), m_company->text(), m_date->text(),
                                         m_notes->toPlainText(), m_context.today(),

@@ -117,8 +117,8 @@ void ConsoleTab::begin_search()
     m_scan_started_at = now_seconds();
     m_scan_heartbeat_step = 0;
     set_scan_ui(ScanPhase::Running, QStringLiteral("Temps restant estimé : calcul..."));
-    m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
     update_scan_percent(1);
+    m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
 }
 
 void ConsoleTab::begin_scan()
@@ -135,8 +135,19 @@ void ConsoleTab::scan_heartbeat()
 {
     if (!m_scan_active)
         return;
-    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
     m_scan_heartbeat_step = (m_scan_heartbeat_step + 1) % 4;
+    const QString message = show_running_percent();
+    try {
+        m_context.audio().scan();
+    } catch (...) {
+        // The heartbeat sound is decoration only.
+    }
+    log(QStringLiteral("⏱ ") + message);
+}
+
+QString ConsoleTab::show_running_percent()
+{
+    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
     const QString dots(m_scan_heartbeat_step + 1, QLatin1Char('.'));
     const int pct = m_scan_percent_value;
     const QString message
@@ -148,12 +159,7 @@ void ConsoleTab::scan_heartbeat()
                                        .arg(pct)
                                        .arg(dots));
     m_context.show_message(message);
-    try {
-        m_context.audio().scan();
-    } catch (...) {
-        // The heartbeat sound is decoration only.
-    }
-    log(QStringLiteral("⏱ ") + message);
+    return message;
 }
 
 void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
@@ -185,6 +191,9 @@ void ConsoleTab::update_scan_percent(int value)
 {
     m_scan_percent_value = value;
     m_scan_progress_bar->setValue(value);
+    // The activity and the status bar never show another figure than the bar.
+    if (m_scan_active)
+        show_running_percent();
 }
 
 void ConsoleTab::blink_scan_status()
@@ -216,6 +225,8 @@ void ConsoleTab::show_engine_row(int index, const QString &engine, int requests,
 void ConsoleTab::end_scan(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);
+    // Whoever comes back to the console after the scan finds its end.
+    m_console->follow_end();
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         log(QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message()));
         set_scan_ui(ScanPhase::Failed, QStringLiteral("Erreur scan"));
@@ -223,7 +234,8 @@ void ConsoleTab::end_scan(const ScanOutcome &outcome)
         return;
     }
     log(QStringLiteral("✅ Scan contacts terminé."));
-    update_scan_percent(100);
     set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
+    if (outcome.kind() == ScanOutcome::Kind::Completed)
+        update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
 }

@@ -61,6 +61,16 @@ void DashboardTab::show_scan_reading()
                                .arg(tally->contacts_found));
         m_reading->setStyleSheet(QString());
     }
+    const ScanOutcome &outcome = m_context.search().last_outcome;
+    if (outcome.kind() == ScanOutcome::Kind::Stopped) {
+        // Inside the sentence, before its full stop.
+        QString text = m_reading->text();
+        text.insert(text.endsWith(QLatin1Char('.')) ? text.size() - 1 : text.size(),
+                    QStringLiteral(" (scan arrêté : %1/%2 sources)")
+                        .arg(outcome.sources_done())
+                        .arg(outcome.sources_total()));
+        m_reading->setText(text);
+    }
     m_reading->show();
 }
 

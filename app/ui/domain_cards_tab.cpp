@@ -2,6 +2,7 @@
 
 #include "database/json_string_list.h"
 #include "intelligence/domain_card_text.h"
+#include "text/shown_date.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -64,7 +65,7 @@ void DomainCardsTab::refresh()
              QString::number(profile.scan_count), count_of(profile.emails),
              count_of(profile.phones), count_of(profile.addresses),
              found.isEmpty() ? QStringLiteral("Non détecté") : found.join(QStringLiteral(", ")),
-             profile.last_seen});
+             shown_timestamp(profile.last_seen)});
     }
 }
 

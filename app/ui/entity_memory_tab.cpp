@@ -3,6 +3,7 @@
 #include "database/json_string_list.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
+#include "text/shown_date.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -44,8 +45,8 @@ void EntityMemoryTab::refresh()
         for (const EntityRecord &entity : entities) {
             widgets::append_row(
                 m_table,
-                {entity.entity_type, entity.entity_value, entity.first_seen, entity.last_seen,
-                 QString::number(entity.seen_count),
+                {entity.entity_type, entity.entity_value, shown_timestamp(entity.first_seen),
+                 shown_timestamp(entity.last_seen), QString::number(entity.seen_count),
                  parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
                  parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
         }

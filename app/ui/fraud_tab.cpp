@@ -2,6 +2,7 @@
 
 #include "fraud/pasted_fraud_lines.h"
 #include "text/code_point_order.h"
+#include "text/shown_date.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -347,8 +348,8 @@ void FraudTab::refresh_reports()
     QStringList lines;
     for (const FraudReport &report : m_detector.list_reports()) {
         lines << QStringLiteral("%1 — %2 — %3 — %4 — %5")
-                     .arg(report.created_at, report.entity_type, report.entity_value,
-                          report.risk_level, report.source);
+                     .arg(shown_timestamp(report.created_at), report.entity_type,
+                          report.entity_value, report.risk_level, report.source);
         if (!report.notes.isEmpty())
             lines << QStringLiteral("  ") + report.notes;
     }

@@ -170,7 +170,7 @@ void MainWindow::connect_tabs()
             [this](const QString &query, const QString &personal_data) {
                 m_rgpd_tab->set_personal_data(personal_data);
                 m_collect_tab->set_personal_data(personal_data);
-                m_bloctel_tab->set_phone(query);
+                m_bloctel_tab->set_search_term(query);
             });
     connect(m_search_tab, &SearchTab::results_ready, this, &MainWindow::start_scan);
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
@@ -229,6 +229,8 @@ void MainWindow::open_identity_dialog()
     if (!m_identity_dialog) {
         m_identity_dialog = new IdentityDialog(m_context.identity(), this);
         m_identity_dialog->setObjectName(QStringLiteral("identity_dialog"));
+        connect(m_identity_dialog, &IdentityDialog::saved, this,
+                [this] { m_context.show_message(QStringLiteral("✅ Identité enregistrée.")); });
     }
     m_identity_dialog->load();
     m_identity_dialog->open();

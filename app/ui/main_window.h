@@ -9,6 +9,8 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -114,6 +116,8 @@ private:
     // The end-of-scan step that runs `refresh`; a failure ends the chain.
     ScanEndStep refresh_step(std::function<void()> refresh);
     void scan_thread_ended();
+    // "Oui" to the close question: stops the scan and closes once its thread has ended.
+    void close_after_scan();
     // Merges the domain of every result URL into the domain memory, in one transaction.
     void remember_result_domains(const QList<SearchResult> &results);
 
@@ -123,9 +127,9 @@ private:
     std::shared_ptr<const ContactFinder> m_contact_finder;
     EmailHygiene m_hygiene;
     QList<std::function<ScanEndStep()>> m_scan_end;
-    // How the last scan ended, for the end-of-scan steps.
-    ScanOutcome m_last_outcome;
     bool m_close_requested = false;
+    // The open "quit during a scan?" question, if any.
+    QPointer<QMessageBox> m_close_question;
 
     // Widgets, owned by the window through Qt's parent tree.
     ScanSession *m_session = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include "config.h"
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
 #include "ui/core_graph_tab.h"
@@ -10,11 +11,33 @@
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
 #include "ui/scan_session.h"
+#include "ui/search_tab.h"
+#include "ui/widget_factory.h"
 
 #include <QCloseEvent>
 #include <QStatusBar>
 
 // Everything the window asks of the scan session, and everything it takes from it.
+
+namespace {
+
+// The status bar's message once the end-of-scan steps are over.
+QString scan_end_message(const ScanOutcome &outcome)
+{
+    switch (outcome.kind()) {
+    case ScanOutcome::Kind::Completed:
+        break;
+    case ScanOutcome::Kind::Stopped:
+        return QStringLiteral("Scan arrêté — analyse actualisée sur des résultats partiels.");
+    case ScanOutcome::Kind::Failed:
+        return QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée sur ce "
+                              "qui a été trouvé.")
+            .arg(outcome.message());
+    }
+    return QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
+}
+
+} // namespace
 
 void MainWindow::start_scan()
 {
@@ -24,8 +47,10 @@ void MainWindow::start_scan()
     m_context.collected();
     m_console_tab->begin_scan();
     m_context.search().scan_tally.reset();
-    if (m_session->start(m_context.urls(), m_contact_finder))
+    if (m_session->start(m_context.urls(), m_contact_finder)) {
         m_console_tab->set_stop_enabled(true);
+        m_search_tab->set_scan_running(true);
+    }
 }
 
 void MainWindow::connect_session()
@@ -49,6 +74,8 @@ void MainWindow::connect_session()
             m_context.show_status(QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
         });
     connect(m_session, &ScanSession::thread_ended, this, &MainWindow::scan_thread_ended);
+    connect(m_session, &ScanSession::idle, m_search_tab,
+            [this] { m_search_tab->set_scan_running(false); });
     connect_scan_end();
 }
 
@@ -77,12 +104,7 @@ void MainWindow::connect_scan_end()
         return [this] {
             show_tab(m_dashboard_tab);
             m_audio->success();
-            statusBar()->showMessage(
-                m_last_outcome.kind() == ScanOutcome::Kind::Failed
-                    ? QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée "
-                                     "sur ce qui a été trouvé.")
-                          .arg(m_last_outcome.message())
-                    : QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+            statusBar()->showMessage(scan_end_message(m_context.search().last_outcome));
             return SliceScheduler::Step::Done;
         };
     });
@@ -168,7 +190,7 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
-    m_last_outcome = outcome;
+    m_context.search().last_outcome = outcome;
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.
     QList<ScanEndStep> steps;
@@ -207,6 +229,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->accept();
         return;
     }
+    event->ignore();
+    if (m_close_requested || m_close_question)
+        return;
+    m_close_question
+        = widgets::ask(this, APP_NAME, QStringLiteral("Un scan est en cours. Quitter quand même ?"),
+                       [this] { close_after_scan(); });
+}
+
+void MainWindow::close_after_scan()
+{
+    if (!m_session->scanning()) {
+        // The scan ended while the question was open.
+        close();
+        return;
+    }
     // Stop the scan and close once its thread has ended (the GETs in flight end at their
     // time-out): destroying a running thread would abort the program, and the contacts
     // already reported are still being stored through the scan session.
@@ -214,5 +251,4 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_session->stop();
     statusBar()->showMessage(
         QStringLiteral("Arrêt du scan en cours — fermeture dès la fin des analyses en cours..."));
-    event->ignore();
 }

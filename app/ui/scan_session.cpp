@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 
-ScanSession::ScanSession(QObject *parent) : QObject(parent), m_scheduler(this), m_events(this) { }
+ScanSession::ScanSession(QObject *parent) : QObject(parent), m_scheduler(this), m_events(this)
+{
+    connect(&m_scheduler, &SliceScheduler::chain_ended, this, &ScanSession::report_idle);
+}
 
 ScanSession::~ScanSession()
 {
@@ -68,5 +71,13 @@ void ScanSession::thread_finished()
         m_worker.reset();
     }
     m_thread = nullptr;
+    report_idle();
     Q_EMIT thread_ended();
+}
+
+void ScanSession::report_idle()
+{
+    // The chain and the thread end in either order: the later of the two is the end.
+    if (!busy())
+        Q_EMIT idle();
 }

@@ -50,9 +50,12 @@ public:
 Q_SIGNALS:
     // The worker's thread has ended: a close request can now go through.
     void thread_ended();
+    // The scan, its queued events and its end-of-scan steps are all over: `busy()` is false.
+    void idle();
 
 private:
     void thread_finished();
+    void report_idle();
 
     SliceScheduler m_scheduler;
     ScanEvents m_events;

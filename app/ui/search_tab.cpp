@@ -32,15 +32,16 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
             QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus %1 caractères.")
                 .arg(QUERY_MAX_LENGTH));
     });
-    auto *button = new QPushButton(QStringLiteral("🔎 Rechercher"));
-    connect(button, &QPushButton::clicked, this, &SearchTab::run_search);
+    m_search = new QPushButton(QStringLiteral("🔎 Rechercher"));
+    m_search->setObjectName(QStringLiteral("search_button"));
+    connect(m_search, &QPushButton::clicked, this, &SearchTab::run_search);
     m_sound = new QCheckBox(QStringLiteral("Sound ON"));
     m_sound->setObjectName(QStringLiteral("sound"));
     m_sound->setChecked(true);
     connect(m_sound, &QCheckBox::stateChanged, this,
             [this](int state) { Q_EMIT sound_toggled(state != Qt::Unchecked); });
     row->addWidget(m_query, 1);
-    row->addWidget(button);
+    row->addWidget(m_search);
     row->addWidget(m_sound);
 
     m_table = new QTableWidget(0, 6);
@@ -88,31 +89,46 @@ void SearchTab::add_row(const SearchResult &result)
     }
 }
 
+void SearchTab::set_scan_running(bool running)
+{
+    if (running == m_scan_running)
+        return;
+    m_scan_running = running;
+    if (running) {
+        m_idle_tooltip = m_search->toolTip();
+        m_search->setToolTip(
+            QStringLiteral("Un scan est en cours : arrêtez-le avec « ⏹ Arrêter "
+                           "le scan » ou attendez sa fin."));
+    } else {
+        m_search->setToolTip(m_idle_tooltip);
+    }
+    m_search->setEnabled(!running);
+}
+
 void SearchTab::run_search()
 {
     // The search processes pending events so that the console paints; a press already
-    // queued behind this one must not start a second search inside it.
-    if (m_running)
+    // queued behind this one must not start a second search inside it. A search while a
+    // scan runs would replace the results that scan's end reads.
+    if (m_running || m_scan_running || m_context.scan_busy())
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
+    set_scan_running(true);
+    bool handed_over = false;
     m_context.guarded(QStringLiteral("Recherche interrompue, enregistrement impossible"),
-                      [this] { run_search_steps(); });
+                      [&] { handed_over = run_search_steps(); });
+    if (!handed_over)
+        set_scan_running(false);
 }
 
-void SearchTab::run_search_steps()
+bool SearchTab::run_search_steps()
 {
     const QString q = m_query->text().trimmed();
-    if (m_context.scan_busy() && !q.isEmpty()) {
-        // The running scan keeps its own results and state.
-        m_context.show_message(
-            QStringLiteral("⚠ Un scan se termine encore : relancez la recherche dans un instant."));
-        return;
-    }
     SearchState &state = m_context.search();
     state.last_query = q;
     if (q.isEmpty())
-        return;
+        return false;
     state.scan_start = m_context.scan_news().mark();
     state.scan_stats.clear();
 
@@ -141,6 +157,7 @@ void SearchTab::run_search_steps()
     m_context.log(QStringLiteral("Début du scan contacts approfondi — sources élargies, "
                                  "progression affichée toutes les 5 secondes maximum."));
     Q_EMIT results_ready();
+    return true;
 }
 
 void SearchTab::show_results(const QString &term, const QList<SearchResult> &results)

@@ -9,12 +9,14 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class WindowContext;
 
 // The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
 // results table. A search stores its results, shows them and hands over to the scan; one
-// press runs one search, even when the events it processes deliver another press.
+// press runs one search, even when the events it processes deliver another press. From a
+// search's start to the end of its scan the button and the field's Enter key do nothing.
 class SearchTab : public QWidget
 {
     Q_OBJECT
@@ -22,7 +24,11 @@ class SearchTab : public QWidget
 public:
     explicit SearchTab(WindowContext &context, QWidget *parent = nullptr);
 
+    // Runs a search of the field's text, unless a search or its scan is under way.
     void run_search();
+    // A scan is running (from its search's start to the end of its end-of-scan steps): the
+    // search button is disabled and says why, and Enter in the field does nothing.
+    void set_scan_running(bool running);
     // Shows `results` as the results of `term`, as a search does, without storing them.
     void show_results(const QString &term, const QList<SearchResult> &results);
 
@@ -39,7 +45,8 @@ Q_SIGNALS:
     void results_ready();
 
 private:
-    void run_search_steps();
+    // Whether the results were handed over to a scan.
+    bool run_search_steps();
     void add_row(const SearchResult &result);
 
     WindowContext &m_context;
@@ -47,8 +54,11 @@ private:
     CoreSearch m_core_search;
     PersonalDataClassifier m_classifier;
     bool m_running = false;
+    bool m_scan_running = false;
+    QString m_idle_tooltip;
 
     QLineEdit *m_query = nullptr;
+    QPushButton *m_search = nullptr;
     QCheckBox *m_sound = nullptr;
     QTableWidget *m_table = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "privacy/removal_status.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
+#include "text/shown_date.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
@@ -24,11 +25,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString french_date(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
 
 QTextEdit *text_box(const QString &object_name)
 {
@@ -151,7 +147,7 @@ void TrackingTab::fill_table()
     for (int r = 0; r < m_rows.size(); ++r) {
         const RemovalRequestRow &request = m_rows.at(r);
         const bool late = RemovalDeadline::is_late(request, today);
-        QString deadline = french_date(RemovalDeadline::deadline(request));
+        QString deadline = shown_date(RemovalDeadline::deadline(request));
         if (late)
             deadline += QStringLiteral(" ⏰");
         const QString cells[COLUMN_COUNT] = {
@@ -161,8 +157,8 @@ void TrackingTab::fill_table()
             request.personal_data,
             request.status,
             request.notes,
-            french_date(RemovalDeadline::stamp_date(request.created_at)),
-            french_date(RemovalDeadline::stamp_date(request.sent_at)),
+            shown_date(RemovalDeadline::stamp_date(request.created_at)),
+            shown_date(RemovalDeadline::stamp_date(request.sent_at)),
             deadline,
         };
         for (int column = 0; column < COLUMN_COUNT; ++column) {
@@ -206,6 +202,8 @@ bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &
         written = false;
     }
     refresh();
+    if (written)
+        m_status(TrackingMessages::status_changed(request.id, status, m_today()));
     return written;
 }
 
@@ -232,12 +230,31 @@ void TrackingTab::follow_up()
     const auto request = selected_request();
     if (!request)
         return;
-    const FollowUpLetterBuilder builder;
-    const QString letter = builder.build(*request, m_identity.identity(), m_today());
-    if (!write_status(*request, RemovalStatus::FOLLOWED_UP))
+    const QDate deadline = RemovalDeadline::deadline(*request);
+    if (!deadline.isValid() || m_today() > deadline) {
+        send_follow_up(*request);
         return;
-    m_followup_email = request->contact_email;
-    m_followup_subject = builder.subject(*request);
+    }
+    widgets::ask(this, QStringLiteral("🔁 Relancer"),
+                 TrackingMessages::follow_up_before_deadline(deadline), [this, id = request->id] {
+                     // The rows may have been read again while the question was open.
+                     for (const RemovalRequestRow &row : std::as_const(m_rows)) {
+                         if (row.id == id) {
+                             send_follow_up(RemovalRequestRow(row));
+                             return;
+                         }
+                     }
+                 });
+}
+
+void TrackingTab::send_follow_up(const RemovalRequestRow &request)
+{
+    const FollowUpLetterBuilder builder;
+    const QString letter = builder.build(request, m_identity.identity(), m_today());
+    if (!write_status(request, RemovalStatus::FOLLOWED_UP))
+        return;
+    m_followup_email = request.contact_email;
+    m_followup_subject = builder.subject(request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
 }
@@ -260,6 +277,7 @@ void TrackingTab::prepare_complaint()
         return;
     }
     m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
+    m_status(TrackingMessages::complaint_prepared(request->id));
 }
 
 void TrackingTab::open_complaint_page()

@@ -21,8 +21,9 @@ class QTextEdit;
 
 // The "📋 Suivi" tab: the summary of the removal requests, their table with the one-month
 // deadline, the status buttons acting on the selected request, the follow-up letter with
-// its mail hand-off, the CNIL complaint text and the HTML export. A database failure is
-// reported as "⚠ Suivi : {error}" through `status` and changes nothing else.
+// its mail hand-off, the CNIL complaint text and the HTML export. Each button says what it
+// did through `status`. A database failure is reported as "⚠ Suivi : {error}" through
+// `status` and changes nothing else.
 class TrackingTab : public QWidget
 {
     Q_OBJECT
@@ -55,7 +56,10 @@ private:
     bool write_status(const RemovalRequestRow &request, const QString &status);
 
     void mark_sent();
+    // Asks first when the request's deadline has not passed.
     void follow_up();
+    // Marks `request` followed up and shows its follow-up letter.
+    void send_follow_up(const RemovalRequestRow &request);
     void mark_removed();
     void mark_refused();
     void prepare_complaint();

@@ -154,6 +154,26 @@ void export_box(QWidget *parent, const QString &title, const QStringList &paths)
     box->open();
 }
 
+QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
+                 std::function<void()> on_yes)
+{
+    auto *box
+        = new QMessageBox(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *yes = box->addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+    QPushButton *no = box->addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [yes, on_yes = std::move(on_yes)](QAbstractButton *clicked) {
+                         if (clicked == yes)
+                             on_yes();
+                     });
+    box->open();
+    return box;
+}
+
 QWidget *scrollable(QWidget *page)
 {
     auto *area = new QScrollArea;

@@ -60,6 +60,12 @@ void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
 // the folder of the first one on the desktop. `paths` is never empty.
 void export_box(QWidget *parent, const QString &title, const QStringList &paths);
 
+// Asks `question` in a window-modal box with the buttons "Oui" and "Non", without waiting
+// for the answer (no nested event loop): `on_yes` runs once "Oui" is chosen. The box shows
+// `question` as plain text and is deleted once answered.
+QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
+                 std::function<void()> on_yes);
+
 // `page` inside a scroll area, so that a tab never asks the window for more height than the
 // screen has.
 QWidget *scrollable(QWidget *page);

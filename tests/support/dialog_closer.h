@@ -11,8 +11,7 @@
 #include <QTimer>
 
 // Closes every message box as soon as it shows, modal or not, and remembers what each one
-// said, in order. Given a button's text, it presses that button in the boxes that have one
-// in place of OK.
+// said, in order. A box holding a button labelled `answer` is closed by clicking it.
 class DialogCloser : public QObject
 {
 public:
@@ -24,7 +23,7 @@ public:
         Qt::TextFormat format = Qt::AutoText;
     };
 
-    explicit DialogCloser(const QString &button_text = QString()) : m_button_text(button_text)
+    explicit DialogCloser(const QString &answer_text = QString()) : answer(answer_text)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -33,8 +32,8 @@ public:
                     continue;
                 m_handled.append(box);
                 boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
-                if (QAbstractButton *button = labelled(box))
-                    button->click();
+                if (QAbstractButton *chosen = button_labelled(*box, answer))
+                    chosen->click();
                 else
                     box->done(QMessageBox::Ok);
             }
@@ -42,6 +41,9 @@ public:
         m_poll.start(5);
     }
 
+    // The button chosen in a box that has it ("Oui", "Non", "📂 Ouvrir le dossier"...); the
+    // others get done(Ok).
+    QString answer;
     QList<SeenBox> boxes;
 
     // Each box seen as "{title}|{text}".
@@ -54,15 +56,18 @@ public:
     }
 
 private:
-    QAbstractButton *labelled(QMessageBox *box) const
+    static QAbstractButton *button_labelled(const QMessageBox &box, const QString &text)
     {
-        for (QAbstractButton *button : box->buttons())
-            if (!m_button_text.isEmpty() && button->text() == m_button_text)
-                return button;
+        if (text.isEmpty())
+            return nullptr;
+        const QList<QAbstractButton *> buttons = box.buttons();
+        for (QAbstractButton *candidate : buttons) {
+            if (candidate->text() == text)
+                return candidate;
+        }
         return nullptr;
     }
 
-    QString m_button_text;
     QTimer m_poll;
     QList<QPointer<QMessageBox>> m_handled;
 };

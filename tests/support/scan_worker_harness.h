@@ -94,14 +94,16 @@ public:
             direct);
     }
 
-    // "completed", "stopped" or "failed: {message}".
+    // "completed", "stopped {done}/{total}" or "failed: {message}".
     static QString outcome_text(const ScanOutcome &outcome)
     {
         switch (outcome.kind()) {
         case ScanOutcome::Kind::Completed:
             return QStringLiteral("completed");
         case ScanOutcome::Kind::Stopped:
-            return QStringLiteral("stopped");
+            return QStringLiteral("stopped %1/%2")
+                .arg(outcome.sources_done())
+                .arg(outcome.sources_total());
         case ScanOutcome::Kind::Failed:
             break;
         }

@@ -300,7 +300,9 @@ void EmailScanWorker::run()
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         Q_EMIT m_events.eta(SCAN_FAILED);
     } else {
-        Q_EMIT m_events.percent(100);
+        // A stopped scan keeps the share of its sources it analysed.
+        if (outcome.kind() == ScanOutcome::Kind::Completed)
+            Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
     Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
@@ -389,7 +391,7 @@ ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_ema
             QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.").arg(done).arg(total));
     }
     pool.waitForDone();
-    return stopped ? ScanOutcome::stopped() : ScanOutcome::completed();
+    return stopped ? ScanOutcome::stopped(done, total) : ScanOutcome::completed();
 }
 
 int EmailScanWorker::report(const UrlScan &scan, int done, int total)

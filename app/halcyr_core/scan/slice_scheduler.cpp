@@ -55,6 +55,7 @@ void SliceScheduler::run_chain_step()
         return;
     }
     m_chain_running = false;
+    Q_EMIT chain_ended();
 }
 
 void SliceScheduler::request_refresh(QObject *subscriber, Task refresh)

@@ -203,15 +203,14 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(server.requests().size(), 2);
     // The stop ended the wait for results at once: nothing completed before the line.
     const QStringList events = recorder.events();
-    QCOMPARE(events.size(), 4 + 2 + 3);
+    QCOMPARE(events.size(), 4 + 2 + 2);
     QCOMPARE(events.at(4), stopped);
     QCOMPARE(events.at(5),
              ScanRecorder::event("progress",
                                  {QStringLiteral("⏹ Scan arrêté : 0/6 sources analysées.")}));
     QCOMPARE(events.mid(6),
-             (QStringList {ScanRecorder::event("percent", {"100"}),
-                           ScanRecorder::event("eta", {"Recherche terminée"}),
-                           ScanRecorder::event("finished", {"stopped", "0"})}));
+             (QStringList {ScanRecorder::event("eta", {"Recherche terminée"}),
+                           ScanRecorder::event("finished", {"stopped 0/6", "0"})}));
 }
 
 // Every engine's answer, with a second URL for the engines that answer CAPTCHA and 429:
