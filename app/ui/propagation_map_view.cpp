@@ -195,6 +195,9 @@ PropagationMapView::PropagationMapView(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
 
+    m_fit->setToolTip(QStringLiteral("Montre toute la carte dans la vue."));
+    m_export->setToolTip(
+        QStringLiteral("Enregistre la carte en image PNG et SVG dans le dossier d'export."));
     connect(m_fit, &QPushButton::clicked, this, &PropagationMapView::fit_all);
     connect(m_export, &QPushButton::clicked, this, &PropagationMapView::export_from_button);
 }

@@ -33,6 +33,8 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
                 .arg(QUERY_MAX_LENGTH));
     });
     auto *button = new QPushButton(QStringLiteral("🔎 Rechercher"));
+    button->setToolTip(QStringLiteral("Cherche le terme sur les moteurs publics puis scanne les "
+                                      "sites trouvés à la recherche de vos coordonnées."));
     connect(button, &QPushButton::clicked, this, &SearchTab::run_search);
     m_sound = new QCheckBox(QStringLiteral("Sound ON"));
     m_sound->setObjectName(QStringLiteral("sound"));

@@ -1,0 +1,261 @@
+// The window as a person sees it at its adaptive size on the usual screens: every tab after
+// a scan, with stored requests, has no header or label narrower than its text, needs no
+// horizontal scroll bar, and shows at least four rows of each table; every button says what
+// it does in a tooltip.
+
+#include "config.h"
+#include "contacts/curl_http_client.h"
+#include "database/database_manager.h"
+#include "support/http_fixture.h"
+#include "support/window_fixture.h"
+#include "support/window_scan.h"
+#include "ui/main_window.h"
+#include "ui/startup.h"
+#include "ui/window_geometry.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextDocument>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// The style sheet's padding on each side of a header section.
+constexpr int HEADER_PADDING = 8;
+constexpr int ROWS_SHOWN = 4;
+
+// The window's adaptive size on a screen with a 40-pixel task bar. A small screen opens the
+// window maximised, which only makes it larger, where a desktop lets it.
+QSize client_size(const QSize &screen)
+{
+    return adaptive_window_geometry(QRect(QPoint(0, 0), screen - QSize(0, 40))).frame.size();
+}
+
+QString shown_text(const QLabel *label)
+{
+    if (label->textFormat() == Qt::RichText
+        || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()))) {
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    }
+    return label->text();
+}
+
+QString where(const QWidget *widget)
+{
+    return QStringLiteral("%1 \"%2\"")
+        .arg(QLatin1String(widget->metaObject()->className()), widget->objectName());
+}
+
+void check_label(const QLabel *label)
+{
+    const QString text = shown_text(label);
+    if (text.isEmpty())
+        return;
+    const QRect inside = label->contentsRect();
+    const QFontMetrics metrics(label->font());
+    const QString name = where(label) + QStringLiteral(" ") + text.left(60);
+    if (label->wordWrap()) {
+        QVERIFY2(inside.height() >= label->heightForWidth(label->width()) - 2
+                         - (label->height() - inside.height()),
+                 qPrintable(QStringLiteral("%1: %2 px high").arg(name).arg(inside.height())));
+        return;
+    }
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    int widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    QVERIFY2(
+        inside.width() >= widest,
+        qPrintable(QStringLiteral("%1: %2 px for %3").arg(name).arg(inside.width()).arg(widest)));
+    QVERIFY2(inside.height() >= metrics.height() * lines.size(),
+             qPrintable(QStringLiteral("%1: %2 px high").arg(name).arg(inside.height())));
+}
+
+void check_table(const QTableWidget *table)
+{
+    const QHeaderView *header = table->horizontalHeader();
+    QFont bold = header->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const QString text = table->horizontalHeaderItem(column)->text();
+        const int needed = metrics.horizontalAdvance(text) + 2 * HEADER_PADDING;
+        QVERIFY2(header->sectionSize(column) >= needed,
+                 qPrintable(QStringLiteral("%1, \"%2\": %3 px for %4")
+                                .arg(where(table), text)
+                                .arg(header->sectionSize(column))
+                                .arg(needed)));
+    }
+    QVERIFY2(header->length() <= header->viewport()->width() + 1,
+             qPrintable(QStringLiteral("%1: columns %2 px wide in %3")
+                            .arg(where(table))
+                            .arg(header->length())
+                            .arg(header->viewport()->width())));
+    const QHeaderView *rows = table->verticalHeader();
+    const int row_height
+        = table->rowCount() > 0 ? rows->sectionSize(0) : rows->defaultSectionSize();
+    QVERIFY2(table->viewport()->height() >= ROWS_SHOWN * row_height,
+             qPrintable(QStringLiteral("%1: %2 px high for rows of %3")
+                            .arg(where(table))
+                            .arg(table->viewport()->height())
+                            .arg(row_height)));
+}
+
+void settle()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+    }
+}
+
+const QSize SCREENS[] = {{1366, 768}, {1600, 900}, {1920, 1080}};
+
+} // namespace
+
+class TestMainWindowLayout : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void nothing_cut_data();
+    void nothing_cut();
+    void tab_bar_scrolls_without_a_tear();
+    void every_button_has_a_tooltip();
+
+private:
+    std::unique_ptr<HttpFixture> m_server;
+    std::unique_ptr<WindowFixture> m_fixture;
+};
+
+void TestMainWindowLayout::initTestCase()
+{
+    QApplication::setFont(application_font());
+    m_server = std::make_unique<HttpFixture>();
+    one_site_web::serve(*m_server);
+    m_fixture = std::make_unique<WindowFixture>(CurlHttpClient::loopback(m_server->port()));
+    MainWindow &window = m_fixture->window;
+    {
+        DatabaseManager db(DB_PATH);
+        db.save_removal_request(QStringLiteral("https://www.annuaire.example/fiche?id=7"),
+                                QStringLiteral("dpo@annuaire.example"),
+                                QStringLiteral("annuaire.example"), QStringLiteral("Camille"),
+                                QStringLiteral("Suppression"), QStringLiteral("lettre"));
+    }
+    window.set_today_for_tests([] { return QDate(2026, 12, 21); });
+    window.showNormal();
+    scan_to_the_end(window, QStringLiteral("Camille Martin"));
+}
+
+void TestMainWindowLayout::cleanupTestCase()
+{
+    m_fixture.reset();
+    m_server.reset();
+}
+
+void TestMainWindowLayout::nothing_cut_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<int>("tab");
+    WindowFixture plain;
+    auto *tabs = widget<QTabWidget>(plain.window, "tabs");
+    for (const QSize &screen : SCREENS) {
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            const QString name = QStringLiteral("%1x%2 %3")
+                                     .arg(screen.width())
+                                     .arg(screen.height())
+                                     .arg(tabs->tabText(tab));
+            QTest::newRow(name.toUtf8().constData()) << screen << tab;
+        }
+    }
+}
+
+void TestMainWindowLayout::nothing_cut()
+{
+    QFETCH(QSize, screen);
+    QFETCH(int, tab);
+    MainWindow &window = m_fixture->window;
+    window.resize(client_size(screen));
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    tabs->setCurrentIndex(tab);
+    settle();
+    QCOMPARE(window.size(), client_size(screen));
+
+    auto *area = qobject_cast<QScrollArea *>(tabs->currentWidget());
+    QVERIFY(area);
+    QVERIFY2(area->horizontalScrollBar()->maximum() == 0,
+             qPrintable(QStringLiteral("page %1 px wide in %2")
+                            .arg(area->widget()->minimumSizeHint().width())
+                            .arg(area->viewport()->width())));
+
+    QList<QLabel *> labels = area->widget()->findChildren<QLabel *>();
+    // The header's labels above the tabs.
+    for (QLabel *label : window.centralWidget()->findChildren<QLabel *>()) {
+        if (!tabs->isAncestorOf(label))
+            labels.append(label);
+    }
+    for (const QLabel *label : std::as_const(labels)) {
+        if (label->isVisibleTo(&window))
+            check_label(label);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (const QTableWidget *table : area->widget()->findChildren<QTableWidget *>()) {
+        if (table->isVisibleTo(&window))
+            check_table(table);
+        if (QTest::currentTestFailed())
+            return;
+    }
+}
+
+void TestMainWindowLayout::tab_bar_scrolls_without_a_tear()
+{
+    MainWindow &window = m_fixture->window;
+    window.resize(client_size(SCREENS[0]));
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    tabs->setCurrentIndex(tabs->count() - 1);
+    settle();
+    QVERIFY(tabs->usesScrollButtons());
+    QTabBar *bar = tabs->tabBar();
+    QCOMPARE(bar->elideMode(), Qt::ElideNone);
+    // The fourteen tabs do not fit at 1366 pixels: the bar scrolls, and its buttons show.
+    int total = 0;
+    for (int i = 0; i < bar->count(); ++i)
+        total += bar->tabRect(i).width();
+    QVERIFY(total > bar->width());
+    int shown_buttons = 0;
+    for (const QWidget *child : bar->findChildren<QWidget *>())
+        shown_buttons += child->isVisible() ? 1 : 0;
+    QVERIFY(shown_buttons >= 2);
+    // The tear Qt draws at the edge of a scrolled bar is the stray glyph: the sheet removes it.
+    QVERIFY(window.styleSheet().contains(QStringLiteral("QTabBar::tear")));
+}
+
+void TestMainWindowLayout::every_button_has_a_tooltip()
+{
+    MainWindow &window = m_fixture->window;
+    QStringList missing;
+    for (const QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (button->toolTip().trimmed().isEmpty())
+            missing.append(button->text());
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+QTEST_MAIN(TestMainWindowLayout)
+#include "test_main_window_layout.moc"
