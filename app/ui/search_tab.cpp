@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -45,6 +46,16 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     row->addWidget(button);
     row->addWidget(m_sound);
 
+    // Until the first search: what to type, and where the letters' signature comes from.
+    auto *first_steps = new QLabel(
+        QStringLiteral("Saisissez votre numéro, votre e-mail, un pseudo ou votre nom, puis "
+                       "« 🔎 Rechercher ». Renseignez « 👤 Mon identité » pour signer vos "
+                       "courriers."));
+    first_steps->setObjectName(QStringLiteral("first_steps"));
+    first_steps->setTextFormat(Qt::PlainText);
+    first_steps->setWordWrap(true);
+    connect(this, &SearchTab::search_started, first_steps, &QWidget::hide);
+
     m_table = new QTableWidget(0, 6);
     m_table->setObjectName(QStringLiteral("table"));
     m_table->setHorizontalHeaderLabels({QStringLiteral("Score"), QStringLiteral("Type"),
@@ -69,6 +80,7 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     });
 
     layout->addLayout(row);
+    layout->addWidget(first_steps);
     layout->addWidget(m_table);
 }
 

@@ -12,9 +12,10 @@ class QLineEdit;
 class QTableWidget;
 class WindowContext;
 
-// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
-// results table. A search stores its results, shows them and hands over to the scan; one
-// press runs one search, even when the events it processes deliver another press.
+// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch, a line of
+// first steps until the first search, and the results table. A search stores its results, shows
+// them and hands over to the scan; one press runs one search, even when the events it processes
+// deliver another press.
 class SearchTab : public QWidget
 {
     Q_OBJECT

@@ -10,12 +10,14 @@
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/main_window.h"
+#include "ui/search_tab.h"
 #include "ui/startup.h"
 #include "ui/window_geometry.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -137,6 +139,7 @@ private Q_SLOTS:
     void nothing_cut();
     void tab_bar_scrolls_without_a_tear();
     void every_button_has_a_tooltip();
+    void first_steps_until_the_first_search();
 
 private:
     std::unique_ptr<HttpFixture> m_server;
@@ -255,6 +258,35 @@ void TestMainWindowLayout::every_button_has_a_tooltip()
             missing.append(button->text());
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+void TestMainWindowLayout::first_steps_until_the_first_search()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *first_steps = widget<QLabel>(window, "first_steps");
+    QCOMPARE(first_steps->text(),
+             QStringLiteral("Saisissez votre numéro, votre e-mail, un pseudo ou votre nom, puis "
+                            "« 🔎 Rechercher ». Renseignez « 👤 Mon identité » pour signer vos "
+                            "courriers."));
+    QVERIFY(first_steps->isVisibleTo(&window));
+    // Right under the search field.
+    auto *query = widget<QLineEdit>(window, "query");
+    window.show();
+    settle();
+    QVERIFY(first_steps->geometry().top() >= query->geometry().bottom());
+    QVERIFY(first_steps->geometry().top()
+            < widget<QTableWidget>(window, "table")->geometry().top());
+
+    // A blank search is no search.
+    query->setText(QStringLiteral("   "));
+    window.search_tab().run_search();
+    QVERIFY(first_steps->isVisibleTo(&window));
+
+    query->setText(QStringLiteral("Camille Martin"));
+    window.search_tab().run_search();
+    QVERIFY(!first_steps->isVisibleTo(&window));
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 60000);
 }
 
 QTEST_MAIN(TestMainWindowLayout)
