@@ -7,6 +7,7 @@
 #include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "support/http_fixture.h"
+#include "support/wcag_contrast.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/main_window.h"
@@ -18,6 +19,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -139,6 +141,7 @@ private Q_SLOTS:
     void nothing_cut();
     void tab_bar_scrolls_without_a_tear();
     void every_button_has_a_tooltip();
+    void every_button_icon_stands_out();
     void first_steps_until_the_first_search();
 
 private:
@@ -258,6 +261,63 @@ void TestMainWindowLayout::every_button_has_a_tooltip()
             missing.append(button->text());
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(QStringLiteral(", "))));
+}
+
+// The mean colour of the pixels `glyph` covers, drawn as `button` draws its text.
+QColor glyph_colour(const QPushButton *button, const QString &glyph)
+{
+    QImage image(96, 96, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(button->font());
+        painter.setPen(button->palette().color(QPalette::ButtonText));
+        painter.drawText(image.rect(), Qt::AlignCenter, glyph);
+    }
+    double red = 0;
+    double green = 0;
+    double blue = 0;
+    double weight = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() < 128)
+                continue;
+            red += pixel.redF();
+            green += pixel.greenF();
+            blue += pixel.blueF();
+            ++weight;
+        }
+    }
+    return weight == 0 ? QColor() : QColor::fromRgbF(red / weight, green / weight, blue / weight);
+}
+
+// Each button's icon (its leading emoji or symbol), taken whole, and its text against the
+// face the button is painted with: a grey pictogram on a blue face cannot be made out.
+void TestMainWindowLayout::every_button_icon_stands_out()
+{
+    MainWindow &window = m_fixture->window;
+    window.resize(client_size(SCREENS[2]));
+    settle();
+    for (QPushButton *button : window.findChildren<QPushButton *>()) {
+        if (!button->isEnabled())
+            continue;
+        button->ensurePolished();
+        const QImage drawn = button->grab().toImage();
+        const QColor face = drawn.pixelColor(drawn.width() / 2, 4);
+        const QColor text = button->palette().color(QPalette::ButtonText);
+        QVERIFY2(wcag::contrast(text, face) >= wcag::TEXT_MINIMUM,
+                 qPrintable(button->text() + text.name() + face.name()));
+        const QString glyph = button->text().section(QLatin1Char(' '), 0, 0);
+        if (glyph.isEmpty() || glyph.at(0).isLetterOrNumber())
+            continue;
+        const QColor icon = glyph_colour(button, glyph);
+        QVERIFY2(icon.isValid(), qPrintable(button->text()));
+        QVERIFY2(wcag::contrast(icon, face) >= wcag::TEXT_MINIMUM,
+                 qPrintable(QStringLiteral("%1: %2 on %3, %4")
+                                .arg(button->text(), icon.name(), face.name())
+                                .arg(wcag::contrast(icon, face), 0, 'f', 2)));
+    }
 }
 
 void TestMainWindowLayout::first_steps_until_the_first_search()
