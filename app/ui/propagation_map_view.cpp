@@ -33,7 +33,6 @@ constexpr qreal HALO_RADIUS = 9;
 constexpr qreal MIN_TEXT_PIXELS = 5;
 // Below this zoom, edges are drawn as straight lines.
 constexpr qreal MIN_CURVE_SCALE = 0.35;
-constexpr int EDGE_ALPHA = 110;
 // Limits of the exported picture.
 constexpr qreal MAX_PNG_SCALE = 2;
 constexpr qreal MAX_PNG_SIDE = 8000;
@@ -113,7 +112,6 @@ public:
         : m_lines(std::move(lines)), m_look(look)
     {
         m_colour = PropagationMapView::colour_of(kind);
-        m_colour.setAlpha(EDGE_ALPHA);
         for (const QLineF &line : std::as_const(m_lines)) {
             const qreal middle = (line.x1() + line.x2()) / 2;
             m_curves.moveTo(line.p1());
@@ -132,8 +130,9 @@ public:
         if (option->levelOfDetailFromTransform(painter->worldTransform()) < MIN_CURVE_SCALE) {
             // The same colour over the background, opaque: faster to draw.
             const QColor &back = m_look.background;
-            const auto over = [](int channel, int behind) {
-                return behind + (channel - behind) * EDGE_ALPHA / 255;
+            const int alpha = m_look.edge_alpha;
+            const auto over = [alpha](int channel, int behind) {
+                return behind + (channel - behind) * alpha / 255;
             };
             const QColor flat(over(m_colour.red(), back.red()),
                               over(m_colour.green(), back.green()),
@@ -143,7 +142,9 @@ public:
             painter->drawLines(m_lines);
             return;
         }
-        painter->setPen(QPen(m_colour, 1.2));
+        QColor colour = m_colour;
+        colour.setAlpha(m_look.edge_alpha);
+        painter->setPen(QPen(colour, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(m_curves);
     }
@@ -184,10 +185,10 @@ void commit_or_throw(QSaveFile &file, bool written)
 
 const PropagationMapView::Look PropagationMapView::SCREEN_LOOK {
     QColor(0x0b, 0x16, 0x27), QColor(0xee, 0xf6, 0xff), QColor(0x5a, 0x3f, 0x00),
-    QColor(0x4b, 0x5d, 0x73)};
+    QColor(0x4b, 0x5d, 0x73), 200};
 const PropagationMapView::Look PropagationMapView::PICTURE_LOOK {
     QColor(0xff, 0xff, 0xff), QColor(0x2d, 0x34, 0x36), QColor(0xff, 0xf3, 0xc4),
-    QColor(0xb2, 0xbe, 0xc3)};
+    QColor(0xb2, 0xbe, 0xc3), 110};
 
 PropagationMapView::PropagationMapView(QWidget *parent)
     : QWidget(parent),

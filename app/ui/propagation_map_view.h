@@ -37,6 +37,8 @@ public:
         QColor new_label_background;
         // A label drawn too small to read.
         QColor label_bar;
+        // How opaque the edges are drawn over the background.
+        int edge_alpha;
     };
     static const Look SCREEN_LOOK;
     static const Look PICTURE_LOOK;
