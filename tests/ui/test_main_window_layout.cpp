@@ -7,6 +7,7 @@
 #include "contacts/curl_http_client.h"
 #include "database/database_manager.h"
 #include "support/http_fixture.h"
+#include "support/painted_colours.h"
 #include "support/wcag_contrast.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
@@ -16,6 +17,7 @@
 #include "ui/window_geometry.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,6 +145,7 @@ private Q_SLOTS:
     void every_button_has_a_tooltip();
     void every_button_icon_stands_out();
     void first_steps_until_the_first_search();
+    void sound_switch_shows_both_states();
 
 private:
     std::unique_ptr<HttpFixture> m_server;
@@ -347,6 +350,29 @@ void TestMainWindowLayout::first_steps_until_the_first_search()
     window.search_tab().run_search();
     QVERIFY(!first_steps->isVisibleTo(&window));
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 60000);
+}
+
+// "Sound ON" keeps its text whichever its state: the box says it, an outline when off, filled
+// when on.
+void TestMainWindowLayout::sound_switch_shows_both_states()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    window.show();
+    settle();
+    const QColor box(0x8e, 0xd6, 0xff);
+    for (const char *name : {"global_sound", "sound"}) {
+        auto *sound = widget<QCheckBox>(window, name);
+        // The two switches stay in step: each starts on.
+        sound->setChecked(true);
+        const int on = painted_colours::count(sound->grab().toImage(), sound->rect(), box);
+        sound->setChecked(false);
+        const int off = painted_colours::count(sound->grab().toImage(), sound->rect(), box);
+        QCOMPARE(sound->text(), QStringLiteral("Sound ON"));
+        QVERIFY2(off >= 30, qPrintable(QString::number(off)));
+        // The filled box shows far more of it than the outline.
+        QVERIFY2(on >= off + 60, qPrintable(QStringLiteral("%1 on, %2 off").arg(on).arg(off)));
+    }
 }
 
 QTEST_MAIN(TestMainWindowLayout)
