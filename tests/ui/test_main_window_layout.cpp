@@ -1,7 +1,9 @@
 // The window as a person sees it at its adaptive size on the usual screens: every tab after
 // a scan, with stored requests, has no header or label narrower than its text, needs no
-// horizontal scroll bar, and shows at least four rows of each table; every button says what
-// it does in a tooltip.
+// horizontal scroll bar, and shows at least four rows of each table; the tab bar scrolls
+// with its tabs whole; every button says what it does in a tooltip and has an icon and a
+// text that stand out of its face; the sound switches show their state; the search tab
+// shows its first steps until the first search.
 
 #include "config.h"
 #include "contacts/curl_http_client.h"
@@ -72,9 +74,8 @@ void check_label(const QLabel *label)
     const QFontMetrics metrics(label->font());
     const QString name = where(label) + QStringLiteral(" ") + text.left(60);
     if (label->wordWrap()) {
-        QVERIFY2(inside.height() >= label->heightForWidth(label->width()) - 2
-                         - (label->height() - inside.height()),
-                 qPrintable(QStringLiteral("%1: %2 px high").arg(name).arg(inside.height())));
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()),
+                 qPrintable(QStringLiteral("%1: %2 px high").arg(name).arg(label->height())));
         return;
     }
     const QStringList lines = text.split(QLatin1Char('\n'));
@@ -242,6 +243,12 @@ void TestMainWindowLayout::tab_bar_scrolls_without_a_tear()
     QVERIFY(tabs->usesScrollButtons());
     QTabBar *bar = tabs->tabBar();
     QCOMPARE(bar->elideMode(), Qt::ElideNone);
+    for (int i = 0; i < bar->count(); ++i) {
+        QFont font = bar->font();
+        font.setBold(i == bar->currentIndex());
+        QVERIFY2(bar->tabRect(i).width() >= QFontMetrics(font).horizontalAdvance(bar->tabText(i)),
+                 qPrintable(bar->tabText(i)));
+    }
     // The fourteen tabs do not fit at 1366 pixels: the bar scrolls, and its buttons show.
     int total = 0;
     for (int i = 0; i < bar->count(); ++i)
