@@ -198,7 +198,8 @@ void ConsoleTab::blink_scan_status()
     if (!m_scan_active)
         return;
     m_scan_blink = !m_scan_blink;
-    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#5a3710"));
+    // The dim phase stays readable on the dark window (5.6:1).
+    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#c77a12"));
 }
 
 void ConsoleTab::show_engine_row(int index, const QString &engine, int requests, int pages_read,
