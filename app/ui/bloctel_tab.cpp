@@ -33,11 +33,16 @@ BloctelTab::BloctelTab(WindowContext &context, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     auto *generate = new QPushButton(QStringLiteral("📝 Générer rapport Bloctel"));
+    generate->setToolTip(
+        QStringLiteral("Rédige le rapport d'appel indésirable à joindre à votre signalement."));
     connect(generate, &QPushButton::clicked, this, &BloctelTab::gen_bloctel);
     auto *home = new QPushButton(QStringLiteral("🌐 Ouvrir Bloctel"));
+    home->setToolTip(QStringLiteral("Ouvre le site officiel Bloctel dans votre navigateur."));
     connect(home, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(BLOCTEL_HOME_URL)); });
     auto *signal = new QPushButton(QStringLiteral("🚨 Signalement"));
+    signal->setToolTip(
+        QStringLiteral("Ouvre la page Bloctel où l'on signale un démarchage téléphonique."));
     connect(signal, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(BLOCTEL_SIGNAL_URL)); });
     buttons->addWidget(generate);

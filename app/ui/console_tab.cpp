@@ -75,12 +75,18 @@ ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
     m_engine_table->setHorizontalHeaderLabels({QStringLiteral("Moteur"), QStringLiteral("Requêtes"),
                                                QStringLiteral("Lues"), QStringLiteral("Liens"),
                                                QStringLiteral("État")});
+    // One row per engine: the engines' names and the counts are shown whole.
+    for (int column = 0; column < 4; ++column)
+        m_engine_table->horizontalHeader()->setSectionResizeMode(column,
+                                                                 QHeaderView::ResizeToContents);
     m_engine_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     m_engine_table->verticalHeader()->setVisible(false);
     m_engine_table->setMinimumHeight(150);
     m_stop_button = new QPushButton(QStringLiteral("⏹ Arrêter le scan"));
     m_stop_button->setObjectName(QStringLiteral("stop_scan"));
     m_stop_button->setEnabled(false);
+    m_stop_button->setToolTip(
+        QStringLiteral("Arrête le scan en cours et garde les contacts déjà trouvés."));
     connect(m_stop_button, &QPushButton::clicked, this, [this] {
         m_stop_button->setEnabled(false);
         Q_EMIT stop_requested();
@@ -201,7 +207,8 @@ void ConsoleTab::blink_scan_status()
     if (!m_scan_active)
         return;
     m_scan_blink = !m_scan_blink;
-    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#5a3710"));
+    // The dim phase stays readable on the dark window (5.6:1).
+    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#c77a12"));
 }
 
 void ConsoleTab::show_engine_row(int index, const QString &engine, int requests, int pages_read,

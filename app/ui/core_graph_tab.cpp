@@ -17,6 +17,10 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
     m_output->setObjectName(QStringLiteral("core_graph_output"));
     auto *layout = new QVBoxLayout(this);
     auto *button = new QPushButton(QStringLiteral("🕸 Générer la carte"));
+    // The grey web is only readable on a light face.
+    button->setProperty("dark_icon", true);
+    button->setToolTip(QStringLiteral(
+        "Dessine la carte qui relie la recherche aux domaines et aux contacts trouvés."));
     connect(button, &QPushButton::clicked, this, &CoreGraphTab::refresh);
     layout->addWidget(widgets::section_title(QStringLiteral("CORE Graph — Carte de propagation")));
     layout->addWidget(button);

@@ -23,7 +23,9 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
                                          QStringLiteral("Domaine"), QStringLiteral("Raison"),
                                          QStringLiteral("URL")});
     QHeaderView *header = m_ranked->horizontalHeader();
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // At most 50 rows: the stars, the score and the domain are shown whole.
+    for (int column : {0, 1, 2})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(3, QHeaderView::Stretch);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_ranked->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

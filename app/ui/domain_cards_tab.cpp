@@ -40,6 +40,7 @@ DomainCardsTab::DomainCardsTab(WindowContext &context, QWidget *parent)
     widgets::memory_page(
         this, QStringLiteral("Fiches domaines intelligentes"),
         QStringLiteral("🔄 Rafraîchir fiches domaines"),
+        QStringLiteral("Relit les fiches des domaines connus ; cliquez une ligne pour son détail."),
         [this] {
             m_context.guarded(QStringLiteral("Fiches domaines indisponibles"),
                               [this] { refresh(); });

@@ -28,8 +28,10 @@ EntityMemoryTab::EntityMemoryTab(WindowContext &context, QWidget *parent)
     m_delta_box->setObjectName(QStringLiteral("delta_box"));
     QVBoxLayout *layout = widgets::memory_page(
         this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
-        QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh(); }, m_table,
-        QStringLiteral("Historique des nouveautés détectées :"), m_delta_box);
+        QStringLiteral("🔄 Rafraîchir Memory 2.0"),
+        QStringLiteral("Relit les e-mails, téléphones et adresses découverts au fil des scans."),
+        [this] { refresh(); }, m_table, QStringLiteral("Historique des nouveautés détectées :"),
+        m_delta_box);
     m_news_box = widgets::history_box(150);
     m_news_box->setObjectName(QStringLiteral("news_box"));
     m_news_box->setPlaceholderText(

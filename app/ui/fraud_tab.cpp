@@ -125,10 +125,16 @@ FraudTab::FraudTab(WindowContext &context, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     auto *analyse = new QPushButton(QStringLiteral("🔎 Analyser les éléments collectés"));
+    analyse->setToolTip(QStringLiteral("Évalue le risque de fraude des e-mails, numéros et "
+                                       "domaines collectés et de la liste collée."));
     connect(analyse, &QPushButton::clicked, this, &FraudTab::refresh_analysis);
     auto *report = new QPushButton(QStringLiteral("🚩 Signaler la liste collée"));
+    report->setToolTip(QStringLiteral(
+        "Ajoute chaque ligne de la liste collée à la base locale des signalements."));
     connect(report, &QPushButton::clicked, this, &FraudTab::add_reports_from_input);
     auto *import_button = new QPushButton(QStringLiteral("📥 Importer signalements"));
+    import_button->setToolTip(QStringLiteral(
+        "Importe une liste de signalements collée dans la base locale, puis relance l'analyse."));
     connect(import_button, &QPushButton::clicked, this, &FraudTab::add_reports_from_input);
     buttons->addWidget(analyse);
     buttons->addWidget(report);

@@ -29,7 +29,15 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Rows every table shows without scrolling.
+constexpr int TABLE_ROWS_SHOWN = 4;
+
+} // namespace
 
 MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> http,
                        QWidget *parent)
@@ -50,6 +58,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     connect_tabs();
     connect_session();
     ThemeManager::apply(this);
+    for (QTableWidget *table : findChildren<QTableWidget *>())
+        widgets::fit_table(table, TABLE_ROWS_SHOWN);
     apply_adaptive_window_size();
     remind_late_requests();
 }
@@ -102,6 +112,10 @@ void MainWindow::build_ui()
     right->addWidget(slogan);
     auto *identity = new QPushButton(QStringLiteral("👤 Mon identité"));
     identity->setObjectName(QStringLiteral("identity_button"));
+    // Its grey silhouette is only readable on a light face.
+    identity->setProperty("dark_icon", true);
+    identity->setToolTip(QStringLiteral(
+        "Saisit vos prénom, nom, e-mail et adresse, qui signent vos courriers de suppression."));
     connect(identity, &QPushButton::clicked, this, &MainWindow::open_identity_dialog);
     auto *switches = new QHBoxLayout;
     switches->addStretch(1);

@@ -46,6 +46,7 @@ MemoryTab::MemoryTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     QVBoxLayout *layout = widgets::memory_page(
         this, QStringLiteral("Halcyr Core Intelligence — mémoire locale"),
         QStringLiteral("🔄 Rafraîchir Halcyr Core"),
+        QStringLiteral("Relit la mémoire locale des domaines et l'historique de vos scans."),
         [this] {
             m_context.guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh(); });
         },

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,6 +35,8 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     });
     m_search = new QPushButton(QStringLiteral("🔎 Rechercher"));
     m_search->setObjectName(QStringLiteral("search_button"));
+    m_search->setToolTip(QStringLiteral("Cherche le terme sur les moteurs publics puis scanne les "
+                                        "sites trouvés à la recherche de vos coordonnées."));
     connect(m_search, &QPushButton::clicked, this, &SearchTab::run_search);
     m_sound = new QCheckBox(QStringLiteral("Sound ON"));
     m_sound->setObjectName(QStringLiteral("sound"));
@@ -43,6 +46,16 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     row->addWidget(m_query, 1);
     row->addWidget(m_search);
     row->addWidget(m_sound);
+
+    // Until the first search: what to type, and where the letters' signature comes from.
+    auto *first_steps = new QLabel(
+        QStringLiteral("Saisissez votre numéro, votre e-mail, un pseudo ou votre nom, puis "
+                       "« 🔎 Rechercher ». Renseignez « 👤 Mon identité » pour signer vos "
+                       "courriers."));
+    first_steps->setObjectName(QStringLiteral("first_steps"));
+    first_steps->setTextFormat(Qt::PlainText);
+    first_steps->setWordWrap(true);
+    connect(this, &SearchTab::search_started, first_steps, &QWidget::hide);
 
     m_table = new QTableWidget(0, 6);
     m_table->setObjectName(QStringLiteral("table"));
@@ -68,6 +81,7 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     });
 
     layout->addLayout(row);
+    layout->addWidget(first_steps);
     layout->addWidget(m_table);
 }
 

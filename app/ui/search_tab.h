@@ -13,10 +13,11 @@ class QPushButton;
 class QTableWidget;
 class WindowContext;
 
-// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
-// results table. A search stores its results, shows them and hands over to the scan; one
-// press runs one search, even when the events it processes deliver another press. From a
-// search's start to the end of its scan the button and the field's Enter key do nothing.
+// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch, a line of
+// first steps until the first search, and the results table. A search stores its results,
+// shows them and hands over to the scan; one press runs one search, even when the events it
+// processes deliver another press. From a search's start to the end of its scan the button
+// and the field's Enter key do nothing.
 class SearchTab : public QWidget
 {
     Q_OBJECT

@@ -14,7 +14,7 @@
 #include "ui/widget_factory.h"
 
 #include <QDesktopServices>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <iterator>
 
 namespace {
 
@@ -70,28 +72,43 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
     layout->addWidget(m_table, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
-                              &TrackingTab::mark_sent));
-    buttons->addWidget(
-        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"), &TrackingTab::follow_up));
-    buttons->addWidget(button(QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
-                              &TrackingTab::mark_removed));
-    buttons->addWidget(button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
-                              &TrackingTab::mark_refused));
-    buttons->addWidget(button(QStringLiteral("⚖ Préparer une plainte CNIL"),
-                              QStringLiteral("prepare_complaint"),
-                              &TrackingTab::prepare_complaint));
-    buttons->addWidget(button(QStringLiteral("📤 Exporter le suivi (HTML)"),
-                              QStringLiteral("export_tracking"), &TrackingTab::export_html));
-    buttons->addStretch(1);
+    // Three to a row, so that the tab fits a 1366-pixel screen.
+    QPushButton *const actions[] = {
+        button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
+               QStringLiteral("Note que la demande sélectionnée a été envoyée au site."),
+               &TrackingTab::mark_sent),
+        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
+               QStringLiteral("Rédige la lettre de relance de la demande sélectionnée."),
+               &TrackingTab::follow_up),
+        button(
+            QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
+            QStringLiteral("Note que le site a supprimé les données de la demande sélectionnée."),
+            &TrackingTab::mark_removed),
+        button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
+               QStringLiteral("Note que le site a refusé la demande sélectionnée."),
+               &TrackingTab::mark_refused),
+        button(QStringLiteral("⚖ Préparer une plainte CNIL"), QStringLiteral("prepare_complaint"),
+               QStringLiteral("Rédige la plainte à déposer à la CNIL pour une demande restée sans "
+                              "suite."),
+               &TrackingTab::prepare_complaint),
+        button(QStringLiteral("📤 Exporter le suivi (HTML)"), QStringLiteral("export_tracking"),
+               QStringLiteral("Enregistre le tableau des demandes dans une page HTML."),
+               &TrackingTab::export_html),
+    };
+    constexpr int ACTIONS_PER_ROW = 3;
+    auto *buttons = new QGridLayout;
+    for (int i = 0; i < int(std::size(actions)); ++i)
+        buttons->addWidget(actions[i], i / ACTIONS_PER_ROW, i % ACTIONS_PER_ROW);
+    buttons->setColumnStretch(ACTIONS_PER_ROW, 1);
     layout->addLayout(buttons);
 
     layout->addWidget(new QLabel(QStringLiteral("Lettre de relance")));
     m_followup_letter = text_box(QStringLiteral("followup_letter"));
     layout->addWidget(m_followup_letter);
     m_open_mail = button(QStringLiteral("✉ Ouvrir dans la messagerie"),
-                         QStringLiteral("open_followup_mail"), &TrackingTab::open_followup_mail);
+                         QStringLiteral("open_followup_mail"),
+                         QStringLiteral("Ouvre votre messagerie avec la lettre de relance."),
+                         &TrackingTab::open_followup_mail);
     m_open_mail->setEnabled(false);
     layout->addWidget(m_open_mail, 0, Qt::AlignLeft);
 
@@ -100,6 +117,7 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     layout->addWidget(m_complaint);
     layout->addWidget(button(QStringLiteral("🌐 Ouvrir la page de plainte de la CNIL"),
                              QStringLiteral("open_complaint_page"),
+                             QStringLiteral("Ouvre le formulaire de plainte du site de la CNIL."),
                              &TrackingTab::open_complaint_page),
                       0, Qt::AlignLeft);
 
@@ -107,10 +125,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
 }
 
 QPushButton *TrackingTab::button(const QString &text, const QString &object_name,
-                                 void (TrackingTab::*action)())
+                                 const QString &tooltip, void (TrackingTab::*action)())
 {
     auto *push = new QPushButton(text);
     push->setObjectName(object_name);
+    push->setToolTip(tooltip);
     connect(push, &QPushButton::clicked, this, action);
     return push;
 }

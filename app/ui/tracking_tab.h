@@ -47,7 +47,7 @@ public:
     QTableWidget *table() const { return m_table; }
 
 private:
-    QPushButton *button(const QString &text, const QString &object_name,
+    QPushButton *button(const QString &text, const QString &object_name, const QString &tooltip,
                         void (TrackingTab::*action)());
     void fill_table();
     std::optional<RemovalRequestRow> selected_request() const;

@@ -4,15 +4,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace widgets {
 
@@ -109,12 +113,33 @@ QTableWidget *memory_table(const QStringList &headers)
     return table;
 }
 
+void fit_table(QTableWidget *table, int rows)
+{
+    table->ensurePolished();
+    QHeaderView *header = table->horizontalHeader();
+    header->ensurePolished();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
+        if (mode == QHeaderView::Interactive || mode == QHeaderView::Fixed)
+            header->resizeSection(
+                column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
+    // A horizontal scroll bar that may appear covers the last row.
+    const int scroll_bar = table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        ? 0
+        : table->horizontalScrollBar()->sizeHint().height();
+    table->setMinimumHeight(header->sizeHint().height()
+                            + rows * table->verticalHeader()->defaultSectionSize()
+                            + 2 * table->frameWidth() + scroll_bar);
+}
+
 QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
-                         const std::function<void()> &refresh, QTableWidget *table,
-                         const QString &caption, QTextEdit *box)
+                         const QString &button_tooltip, const std::function<void()> &refresh,
+                         QTableWidget *table, const QString &caption, QTextEdit *box)
 {
     auto *layout = new QVBoxLayout(page);
     auto *button = new QPushButton(button_text);
+    button->setToolTip(button_tooltip);
     QObject::connect(button, &QPushButton::clicked, page, refresh);
     layout->addWidget(section_title(title));
     layout->addWidget(button);

@@ -45,8 +45,12 @@ QTextEdit *history_box(int minimum_height);
 // Lays out `page` as a memory tab: its title, its refresh button, its table, then a caption
 // and a box under it. Returns the page's layout.
 QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
-                         const std::function<void()> &refresh, QTableWidget *table,
-                         const QString &caption, QTextEdit *box);
+                         const QString &button_tooltip, const std::function<void()> &refresh,
+                         QTableWidget *table, const QString &caption, QTextEdit *box);
+// Once the theme is applied (it sets the fonts and paddings): makes `table` at least `rows`
+// rows high, and every column the user sizes at least as wide as its header's text.
+void fit_table(QTableWidget *table, int rows);
+
 // A table of a memory tab, with these column headers.
 QTableWidget *memory_table(const QStringList &headers);
 
