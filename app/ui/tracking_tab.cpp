@@ -1,6 +1,7 @@
 #include "ui/tracking_tab.h"
 
 #include "config.h"
+#include "exposure/evidence_store.h"
 #include "mailer/mailto_builder.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,6 +25,8 @@
 #include <QTextEdit>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,15 +49,17 @@ QTextEdit *text_box(const QString &object_name)
 
 TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                          const TextExporter &exporter, Today today, StatusMessage status,
-                         QWidget *parent)
+                         PageRecheck::Transport transport, QWidget *parent)
     : QWidget(parent),
       m_db(db),
       m_identity(identity),
       m_exporter(exporter),
       m_tracker(db),
       m_today(std::move(today)),
-      m_status(std::move(status))
+      m_status(std::move(status)),
+      m_recheck(new PageRecheck(std::move(transport), this))
 {
+    connect(m_recheck, &PageRecheck::verified, this, &TrackingTab::record_verification);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("track_summary"));
@@ -73,6 +79,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new ForegroundDelegate(m_table));
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TrackingTab::update_verify_button);
     layout->addWidget(m_table, 1);
 
     auto *buttons = new QHBoxLayout;
@@ -84,6 +92,9 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                               &TrackingTab::mark_removed));
     buttons->addWidget(button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
                               &TrackingTab::mark_refused));
+    m_verify = button(QStringLiteral("🔎 Vérifier la suppression"), QStringLiteral("verify_removal"),
+                      &TrackingTab::verify_removal);
+    buttons->addWidget(m_verify);
     buttons->addWidget(button(QStringLiteral("⚖ Préparer une plainte CNIL"),
                               QStringLiteral("prepare_complaint"),
                               &TrackingTab::prepare_complaint));
@@ -140,6 +151,7 @@ void TrackingTab::refresh()
     fill_table();
     if (selected)
         select_request(selected->id);
+    update_verify_button();
 }
 
 void TrackingTab::fill_table()
@@ -179,11 +191,17 @@ void TrackingTab::fill_table()
 
 std::optional<RemovalRequestRow> TrackingTab::selected_request() const
 {
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    if (rows.isEmpty() || rows.first().row() >= m_rows.size()) {
+    std::optional<RemovalRequestRow> request = current_request();
+    if (!request)
         m_status(TrackingMessages::NO_SELECTION);
+    return request;
+}
+
+std::optional<RemovalRequestRow> TrackingTab::current_request() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() >= m_rows.size())
         return std::nullopt;
-    }
     return m_rows.at(rows.first().row());
 }
 
@@ -241,6 +259,63 @@ void TrackingTab::follow_up()
     m_followup_subject = builder.subject(*request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
+}
+
+void TrackingTab::verify_removal()
+{
+    const auto request = selected_request();
+    if (!request || request->url.trimmed().isEmpty())
+        return;
+    const QString url = request->url.trimmed();
+    QList<TermForms> forms;
+    try {
+        // The stand-ins shown until an identity is saved are nobody's data to look for.
+        const UserIdentity identity
+            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
+        forms = RemovalVerification::forms_for(EvidenceStore(m_db).of_url(url), identity);
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        return;
+    }
+    if (forms.isEmpty()) {
+        m_status(QStringLiteral("⚠ Vérification impossible pour %1 : aucun identifiant à "
+                                "rechercher (renseignez « 👤 Mon identité »).")
+                     .arg(url));
+        return;
+    }
+    m_verifying.append({request->id, url});
+    m_recheck->check({{url, forms}}, m_today());
+    update_verify_button();
+}
+
+void TrackingTab::record_verification(const RemovalVerification &verification)
+{
+    const auto asked = std::find_if(m_verifying.cbegin(), m_verifying.cend(),
+                                    [&verification](const QPair<qint64, QString> &entry) {
+                                        return entry.second == verification.url();
+                                    });
+    if (asked == m_verifying.cend())
+        return;
+    const qint64 id = asked->first;
+    m_verifying.erase(asked);
+    try {
+        m_tracker.record_verification(id, verification);
+        m_status(verification.status_text());
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+    }
+    refresh();
+}
+
+void TrackingTab::update_verify_button()
+{
+    const auto request = current_request();
+    const bool running = request
+        && std::any_of(m_verifying.cbegin(), m_verifying.cend(),
+                       [&request](const QPair<qint64, QString> &entry) {
+                           return entry.first == request->id;
+                       });
+    m_verify->setEnabled(request && !request->url.trimmed().isEmpty() && !running);
 }
 
 void TrackingTab::open_followup_mail()
