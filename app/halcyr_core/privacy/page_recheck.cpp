@@ -1,16 +1,40 @@
 #include "privacy/page_recheck.h"
 
 #include "config.h"
+#include "contacts/html_document.h"
 #include "web/curl_http_client.h"
 
 #include <QMetaObject>
+#include <QRunnable>
 #include <QUrl>
 
 #include <algorithm>
 #include <optional>
 #include <utility>
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+// The pool hands each run to its thread, and the runs' outcomes come back as posted events,
+// through Qt's internal locks, which ThreadSanitizer cannot see when Qt itself is not
+// instrumented; these mark each hand-off for it.
+#if defined(__SANITIZE_THREAD__)
+char handoff;
+void hand_off()
+{
+    __tsan_release(&handoff);
+}
+void take_over()
+{
+    __tsan_acquire(&handoff);
+}
+#else
+void hand_off() { }
+void take_over() { }
+#endif
 
 // The failures after which a host's other pages are not asked for.
 bool is_transport_failure(HttpFailure kind)
@@ -41,18 +65,39 @@ struct HostVerdict
 
 } // namespace
 
+// One run on a pool thread; what it carries is handed to that thread once built.
+class PageRecheck::RunTask : public QRunnable
+{
+public:
+    RunTask(PageRecheck &owner, Run run) : m_owner(owner), m_run(std::move(run)) { hand_off(); }
+
+    void run() override
+    {
+        take_over();
+        m_owner.read_run(m_run);
+        hand_off();
+    }
+
+private:
+    PageRecheck &m_owner;
+    const Run m_run;
+};
+
 PageRecheck::PageRecheck(Transport transport, QObject *parent)
     : QObject(parent), m_transport(std::move(transport))
 {
     if (!m_transport.http)
         m_transport.http = std::make_shared<CurlHttpClient>();
     m_pool.setMaxThreadCount(SCAN_POOL_THREADS);
+    // Built on the owner's thread, before any pool thread parses a page.
+    HtmlDocument::init_parser();
 }
 
 PageRecheck::~PageRecheck()
 {
     m_cancel = true;
     m_pool.waitForDone();
+    take_over();
 }
 
 void PageRecheck::check(const QList<Page> &pages, const QDate &today)
@@ -84,7 +129,7 @@ void PageRecheck::start_runs()
             continue;
         }
         m_busy_hosts.insert(run->host);
-        m_pool.start([this, started = std::move(*run)] { read_run(started); });
+        m_pool.start(new RunTask(*this, std::move(*run)));
         run = m_waiting.erase(run);
     }
 }
@@ -119,11 +164,23 @@ void PageRecheck::read_run(const Run &run)
         }
         if (m_cancel)
             return;
+        hand_off();
         QMetaObject::invokeMethod(
-            this, [this, done = *verification] { report(done); }, Qt::QueuedConnection);
+            this,
+            [this, done = *verification] {
+                take_over();
+                report(done);
+            },
+            Qt::QueuedConnection);
     }
+    hand_off();
     QMetaObject::invokeMethod(
-        this, [this, host = run.host] { end_run(host); }, Qt::QueuedConnection);
+        this,
+        [this, host = run.host] {
+            take_over();
+            end_run(host);
+        },
+        Qt::QueuedConnection);
 }
 
 void PageRecheck::report(const RemovalVerification &verification)

@@ -74,6 +74,7 @@ private:
         QList<Page> pages;
         QDate today;
     };
+    class RunTask;
 
     void start_runs();
     void read_run(const Run &run);
