@@ -19,6 +19,7 @@
 #include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
+#include "web/curl_http_client.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -45,7 +46,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
       m_own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
       m_audio(shared_audio ? shared_audio : m_own_audio.get()),
       m_context(*m_audio, DB_PATH),
-      m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http)))
+      m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>()),
+      m_contact_finder(std::make_shared<const ContactFinder>(5, m_http))
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
@@ -142,7 +144,8 @@ void MainWindow::build_ui()
     m_tracking = new TrackingTab(
         m_context.db(), m_context.identity(), m_context.exporter(),
         [this] { return m_context.today(); },
-        [this](const QString &message) { m_context.show_status(message); });
+        [this](const QString &message) { m_context.show_status(message); },
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -253,7 +256,11 @@ void MainWindow::open_identity_dialog()
 void MainWindow::remind_late_requests()
 {
     m_tracking->refresh();
-    const QString reminder = TrackingSummary::late_reminder(m_tracking->late_count());
-    if (!reminder.isEmpty())
-        m_context.show_status(reminder);
+    const int late = m_tracking->late_count();
+    if (late == 0)
+        return;
+    m_context.guarded(QStringLiteral("Rappel des demandes en retard"), [this, late] {
+        const int still_shown = m_context.tracker().late_still_shown(m_context.today());
+        m_context.show_status(TrackingSummary::late_reminder(late, still_shown));
+    });
 }

@@ -104,7 +104,8 @@ private:
     // Shows the tab that holds `tab`.
     void show_tab(QWidget *tab);
     void open_identity_dialog();
-    // Reads the requests again and, when some are late, says so on the status bar.
+    // Reads the requests again and, when some are late, says so on the status bar, with how
+    // many of their pages still showed the identifier at the last check.
     void remind_late_requests();
 
     void connect_session();
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;
     WindowContext m_context;
+    // The transport of the scan and of the pages read again.
+    std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<const ContactFinder> m_contact_finder;
     EmailHygiene m_hygiene;
     QList<std::function<ScanEndStep()>> m_scan_end;

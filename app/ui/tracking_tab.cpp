@@ -1,6 +1,7 @@
 #include "ui/tracking_tab.h"
 
 #include "config.h"
+#include "exposure/evidence_store.h"
 #include "mailer/mailto_builder.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
@@ -16,6 +17,7 @@
 #include <QDesktopServices>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -24,6 +26,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -42,15 +45,17 @@ QTextEdit *text_box(const QString &object_name)
 
 TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                          const TextExporter &exporter, Today today, StatusMessage status,
-                         QWidget *parent)
+                         PageRecheck::Transport transport, QWidget *parent)
     : QWidget(parent),
       m_db(db),
       m_identity(identity),
       m_exporter(exporter),
       m_tracker(db),
       m_today(std::move(today)),
-      m_status(std::move(status))
+      m_status(std::move(status)),
+      m_recheck(new PageRecheck(std::move(transport), this))
 {
+    connect(m_recheck, &PageRecheck::verified, this, &TrackingTab::record_verification);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("track_summary"));
@@ -70,6 +75,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new ForegroundDelegate(m_table));
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TrackingTab::update_verify_button);
     layout->addWidget(m_table, 1);
 
     // Three to a row, so that the tab fits a 1366-pixel screen.
@@ -87,6 +94,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
         button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
                QStringLiteral("Note que le site a refusé la demande sélectionnée."),
                &TrackingTab::mark_refused),
+        m_verify
+        = button(QStringLiteral("🔎 Vérifier la suppression"), QStringLiteral("verify_removal"),
+                 QStringLiteral("Relit la page de la demande sélectionnée pour voir si "
+                                "votre identifiant y apparaît encore."),
+                 &TrackingTab::verify_removal),
         button(QStringLiteral("⚖ Préparer une plainte CNIL"), QStringLiteral("prepare_complaint"),
                QStringLiteral("Rédige la plainte à déposer à la CNIL pour une demande restée sans "
                               "suite."),
@@ -154,6 +166,7 @@ void TrackingTab::refresh()
     fill_table();
     if (selected)
         select_request(selected->id);
+    update_verify_button();
 }
 
 void TrackingTab::fill_table()
@@ -193,11 +206,17 @@ void TrackingTab::fill_table()
 
 std::optional<RemovalRequestRow> TrackingTab::selected_request() const
 {
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    if (rows.isEmpty() || rows.first().row() >= m_rows.size()) {
+    std::optional<RemovalRequestRow> request = current_request();
+    if (!request)
         m_status(TrackingMessages::NO_SELECTION);
+    return request;
+}
+
+std::optional<RemovalRequestRow> TrackingTab::current_request() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() >= m_rows.size())
         return std::nullopt;
-    }
     return m_rows.at(rows.first().row());
 }
 
@@ -276,6 +295,63 @@ void TrackingTab::send_follow_up(const RemovalRequestRow &request)
     m_followup_subject = builder.subject(request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
+}
+
+void TrackingTab::verify_removal()
+{
+    const auto request = selected_request();
+    if (!request || request->url.trimmed().isEmpty())
+        return;
+    const QString url = request->url.trimmed();
+    QList<TermForms> forms;
+    try {
+        // The stand-ins shown until an identity is saved are nobody's data to look for.
+        const UserIdentity identity
+            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
+        forms = RemovalVerification::forms_for(EvidenceStore(m_db).of_url(url), identity);
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        return;
+    }
+    if (forms.isEmpty()) {
+        m_status(QStringLiteral("⚠ Vérification impossible pour %1 : aucun identifiant à "
+                                "rechercher (renseignez « 👤 Mon identité »).")
+                     .arg(url));
+        return;
+    }
+    m_verifying.append({request->id, url});
+    m_recheck->check({{url, forms}}, m_today());
+    update_verify_button();
+}
+
+void TrackingTab::record_verification(const RemovalVerification &verification)
+{
+    const auto asked = std::find_if(m_verifying.cbegin(), m_verifying.cend(),
+                                    [&verification](const QPair<qint64, QString> &entry) {
+                                        return entry.second == verification.url();
+                                    });
+    if (asked == m_verifying.cend())
+        return;
+    const qint64 id = asked->first;
+    m_verifying.erase(asked);
+    try {
+        m_tracker.record_verification(id, verification);
+        m_status(verification.status_text());
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+    }
+    refresh();
+}
+
+void TrackingTab::update_verify_button()
+{
+    const auto request = current_request();
+    const bool running = request
+        && std::any_of(m_verifying.cbegin(), m_verifying.cend(),
+                       [&request](const QPair<qint64, QString> &entry) {
+                           return entry.first == request->id;
+                       });
+    m_verify->setEnabled(request && !request->url.trimmed().isEmpty() && !running);
 }
 
 void TrackingTab::open_followup_mail()
