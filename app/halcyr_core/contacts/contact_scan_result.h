@@ -1,7 +1,9 @@
 #pragma once
 
 #include "contacts/result_page_outcome.h"
+#include "exposure/found_evidence.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,10 @@ struct ContactScanResult
     // as too slow ("   ⚠ …").
     QStringList notices;
     std::optional<ResultPageVisit> engine_page; // for a search-engine result page only
+    // With a search term only: the pages that show it, in reading order, and every page
+    // matched against it (read with a status below 400).
+    QList<FoundEvidence> evidence;
+    QStringList pages_read;
 
     bool is_empty() const
     {
