@@ -357,7 +357,8 @@ void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
     QVERIFY(scan.wait_finished(recorder));
 
     const QStringList events = recorder.events();
-    const auto progress = [](const QString &line) { return ScanRecorder::event("progress", {line}); };
+    const auto progress
+        = [](const QString &line) { return ScanRecorder::event("progress", {line}); };
     const auto found_line = [&](const QString &url, const QString &text) {
         return progress(QStringLiteral("   🎯 Identifiant trouvé sur %1 : « %2 »").arg(url, text));
     };
@@ -367,11 +368,11 @@ void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
     QVERIFY(engine_line > 0);
     const QString g = QStringLiteral("google.com");
     QCOMPARE(events.mid(engine_line + 1, 2),
-             (QStringList {found_line(exposure_web::LISTING, "06 12 34 56 78"),
-                           ScanRecorder::event("evidence_found",
-                                               {exposure_web::TERM, exposure_web::LISTING,
-                                                "annuaire-a.fr", "phone", "06 12 34 56 78",
-                                                "Fiche de Camille"})}));
+             (QStringList {
+                 found_line(exposure_web::LISTING, "06 12 34 56 78"),
+                 ScanRecorder::event("evidence_found",
+                                     {exposure_web::TERM, exposure_web::LISTING, "annuaire-a.fr",
+                                      "phone", "06 12 34 56 78", "Fiche de Camille"})}));
     const QStringList found_lines = recorder.of("progress").filter(QStringLiteral("🎯 Identifiant"));
     QCOMPARE(found_lines,
              (QStringList {found_line(exposure_web::LISTING, "06 12 34 56 78"),
@@ -379,15 +380,16 @@ void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
                            found_line(exposure_web::FORUM, "06.12.34.56.78"),
                            found_line(exposure_web::AD, "+33612345678")}));
     QCOMPARE(recorder.of("evidence_found").size(), 4);
-    QVERIFY(events.indexOf(found_lines.last())
-            < events.indexOf(ScanRecorder::event("email_found", {"contact@annuaire-a.fr",
-                                                                 exposure_web::RESULT_URL, g})));
+    QVERIFY(events.indexOf(found_lines.last()) < events.indexOf(ScanRecorder::event(
+                "email_found", {"contact@annuaire-a.fr", exposure_web::RESULT_URL, g})));
 
     // The balance comes last, after the engines'.
-    const QString balance = progress(QStringLiteral("🎯 Votre identifiant apparaît sur 4 page(s) de 3 site(s)."));
-    QCOMPARE(events.indexOf(balance),
-             events.indexOf(progress(QStringLiteral("Bilan des moteurs : 1 lu(s), 0 non lu(s) sur 1.")))
-                 + 1);
+    const QString balance
+        = progress(QStringLiteral("🎯 Votre identifiant apparaît sur 4 page(s) de 3 site(s)."));
+    QCOMPARE(
+        events.indexOf(balance),
+        events.indexOf(progress(QStringLiteral("Bilan des moteurs : 1 lu(s), 0 non lu(s) sur 1.")))
+            + 1);
     QCOMPARE(recorder.of("progress").last(), balance);
     const QStringList without = recorder.of("pages_without_term");
     QCOMPARE(without.size(), 1);
@@ -413,8 +415,9 @@ void TestScanWorkerHttp::tells_how_many_pages_were_read_without_the_term()
 
     // The listing, its site's two pages, the forum, the ad, the longer run and the empty home.
     QCOMPARE(recorder.of("progress").last(),
-             ScanRecorder::event("progress", {QStringLiteral("🎯 Votre identifiant n'apparaît sur "
-                                                             "aucune des 7 page(s) lues.")}));
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("🎯 Votre identifiant n'apparaît sur "
+                                                 "aucune des 7 page(s) lues.")}));
     QVERIFY(recorder.of("evidence_found").isEmpty());
     QCOMPARE(recorder.of("pages_without_term").value(0).count(QStringLiteral("https://")), 7);
 }
