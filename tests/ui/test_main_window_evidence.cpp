@@ -121,20 +121,24 @@ void TestMainWindowEvidence::a_scan_shows_exactly_the_pages_that_show_the_term()
              QStringLiteral("Exposition constatée : 4 page(s) sur 3 site(s) montrent votre "
                             "identifiant."));
 
-    // The forum dropped the number: read again, it is "absente", and kept.
+    // The forum dropped the number and the ad is gone (404): read again, both are
+    // "absente", and kept.
     exposure_web::serve(server, exposure_web::FORUM_WITHOUT_TERM);
+    server.route(QStringLiteral("petites-c.fr"), QStringLiteral("/annonce"),
+                 CannedResponse::html("", 404));
     scan_to_the_end(window, exposure_web::TERM);
 
     QCOMPARE(table->rowCount(), 4);
     QCOMPARE(status_of(table, exposure_web::FORUM), QStringLiteral("absente"));
-    for (const QString &url : {exposure_web::LISTING, exposure_web::LISTING_HOME, exposure_web::AD})
+    QCOMPARE(status_of(table, exposure_web::AD), QStringLiteral("absente"));
+    for (const QString &url : {exposure_web::LISTING, exposure_web::LISTING_HOME})
         QCOMPARE(status_of(table, url), QStringLiteral("présente"));
     QCOMPARE(dashboard_line->text(),
-             QStringLiteral("Exposition constatée : 3 page(s) sur 2 site(s) montrent votre "
+             QStringLiteral("Exposition constatée : 2 page(s) sur 1 site(s) montrent votre "
                             "identifiant."));
     const QStringList second = drained_console(window).split(QLatin1Char('\n'));
     QCOMPARE(second.at(second.lastIndexOf(QStringLiteral("▶ ✅ Scan contacts terminé.")) - 1),
-             QStringLiteral("▶ 🎯 Votre identifiant apparaît sur 3 page(s) de 2 site(s)."));
+             QStringLiteral("▶ 🎯 Votre identifiant apparaît sur 2 page(s) de 1 site(s)."));
 }
 
 void TestMainWindowEvidence::prepares_a_request_and_hands_pages_to_verify()

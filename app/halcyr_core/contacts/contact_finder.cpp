@@ -492,6 +492,7 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
             }
             result.evidence.append(part->evidence);
             result.pages_read.append(part->pages_read);
+            result.pages_gone.append(part->pages_gone);
         }
     }
     result.found = sorted(sets.emails);
@@ -532,6 +533,8 @@ void ContactFinder::read_page(const QString &page, const QString &domain,
         if (response.status == 429)
             state.skip_status = status_line;
         if (response.status >= 400) {
+            if (session.term() && (response.status == 404 || response.status == 410))
+                result.pages_gone.append(page);
             session.note_page(false);
             return;
         }

@@ -513,6 +513,12 @@ void EmailScanWorker::report_evidence(const ContactScanResult &result)
             m_pages_read.append(page);
         }
     }
+    for (const QString &page : result.pages_gone) {
+        if (!m_pages_gone_seen.contains(page)) {
+            m_pages_gone_seen.insert(page);
+            m_pages_gone.append(page);
+        }
+    }
     for (const FoundEvidence &evidence : result.evidence) {
         if (m_evidence_pages.contains(evidence.url))
             continue;
@@ -534,6 +540,10 @@ void EmailScanWorker::report_term_balance()
     QStringList without;
     for (const QString &page : std::as_const(m_pages_read)) {
         if (!m_evidence_pages.contains(page))
+            without.append(page);
+    }
+    for (const QString &page : std::as_const(m_pages_gone)) {
+        if (!m_evidence_pages.contains(page) && !m_pages_read_seen.contains(page))
             without.append(page);
     }
     Q_EMIT m_events.pages_without_term(without);

@@ -115,10 +115,13 @@ private:
     std::shared_ptr<const TermForms> m_term;
     std::shared_ptr<CrawlSession> m_session;
     QList<CrawlSession::EngineTally> m_reported_engines;
-    // With a term: the pages found showing it, their domains, and every page read.
+    // With a term: the pages found showing it, their domains, every page read, and the
+    // pages that answered 404 or 410.
     QSet<QString> m_evidence_pages;
     QSet<QString> m_evidence_domains;
     QStringList m_pages_read;
     QSet<QString> m_pages_read_seen;
+    QStringList m_pages_gone;
+    QSet<QString> m_pages_gone_seen;
     int m_contacts_reported = 0;
 };

@@ -39,7 +39,7 @@ Q_SIGNALS:
     // source's block, after the engine line and before the contact signals.
     void evidence_found(const FoundEvidence &evidence);
     // With a search term, right before `scan_tally`: the pages the scan read (status below
-    // 400) that did not show it, each once.
+    // 400) that did not show it, then those that answered 404 or 410, each once.
     void pages_without_term(const QStringList &urls);
     // One row of the engine table, each time its figures change: `index` in engine order
     // (SearchEngines: 0 Google ... 9 WebCrawler, 10 Yandex), result-page GETs sent, result

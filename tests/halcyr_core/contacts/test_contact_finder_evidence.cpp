@@ -82,6 +82,8 @@ void TestContactFinderEvidence::lists_exactly_the_pages_that_show_the_term()
     QVERIFY(result.pages_read.contains(exposure_web::LONGER_RUN));
     QVERIFY(result.pages_read.contains(exposure_web::NOTHING));
     QVERIFY(!result.pages_read.contains(exposure_web::SIXTH));
+    QVERIFY(result.pages_gone.contains(QStringLiteral("https://annuaire-a.fr/contacts")));
+    QVERIFY(!result.pages_gone.contains(exposure_web::LISTING_HOME));
     QCOMPARE(gets_to(m_server, "sixieme-f.fr", "/page"), 0);
     // The linked page is read before its site's candidate pages, and has its line.
     const qsizetype listing_line
@@ -162,6 +164,7 @@ void TestContactFinderEvidence::reads_the_linked_page_without_a_term_but_matches
     QVERIFY(result.pages_checked.contains(exposure_web::LISTING + QStringLiteral(" [200]")));
     QVERIFY(result.evidence.isEmpty());
     QVERIFY(result.pages_read.isEmpty());
+    QVERIFY(result.pages_gone.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestContactFinderEvidence)

@@ -340,6 +340,16 @@ void TestScanWorkerHttp::stop_ends_a_wait_for_an_engine_host()
     QCOMPARE(google, 1);
 }
 
+namespace {
+
+QStringList sorted_copy(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
 // The loopback web scanned with its term, from the result page and from one of the sites
 // it links to, whose home page shows the term: that page is reported once.
 void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
@@ -391,13 +401,22 @@ void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
         events.indexOf(progress(QStringLiteral("Bilan des moteurs : 1 lu(s), 0 non lu(s) sur 1.")))
             + 1);
     QCOMPARE(recorder.of("progress").last(), balance);
+    // The pages read without the term, then those that answered 404 (all but the home and
+    // contact pages of the listing's site, the forum's candidate pages...).
     const QStringList without = recorder.of("pages_without_term");
     QCOMPARE(without.size(), 1);
-    QCOMPARE(without[0],
-             ScanRecorder::event("pages_without_term",
-                                 {QStringLiteral("https://annuaire-a.fr/contact"),
-                                  exposure_web::LONGER_RUN, exposure_web::NOTHING}));
     QVERIFY(events.indexOf(without[0]) < events.indexOf(recorder.of("scan_tally").value(0)));
+    const QStringList urls = without[0]
+                                 .mid(QStringLiteral("pages_without_term: ").size())
+                                 .split(QStringLiteral(" | "));
+    QCOMPARE(urls.mid(0, 3),
+             (QStringList {QStringLiteral("https://annuaire-a.fr/contact"),
+                           exposure_web::LONGER_RUN, exposure_web::NOTHING}));
+    QVERIFY(urls.contains(QStringLiteral("https://annuaire-a.fr/contacts")));
+    QVERIFY(urls.contains(QStringLiteral("https://forum-b.fr/")));
+    for (const QString &showing : exposure_web::SHOWING)
+        QVERIFY2(!urls.contains(showing), qPrintable(showing));
+    QCOMPARE(urls.size(), QSet<QString>(urls.begin(), urls.end()).size());
 }
 
 void TestScanWorkerHttp::tells_how_many_pages_were_read_without_the_term()
@@ -419,7 +438,14 @@ void TestScanWorkerHttp::tells_how_many_pages_were_read_without_the_term()
                                  {QStringLiteral("🎯 Votre identifiant n'apparaît sur "
                                                  "aucune des 7 page(s) lues.")}));
     QVERIFY(recorder.of("evidence_found").isEmpty());
-    QCOMPARE(recorder.of("pages_without_term").value(0).count(QStringLiteral("https://")), 7);
+    const QStringList urls = recorder.of("pages_without_term")
+                                 .value(0)
+                                 .mid(QStringLiteral("pages_without_term: ").size())
+                                 .split(QStringLiteral(" | "));
+    QCOMPARE(sorted_copy(urls.mid(0, 7)),
+             sorted_copy({exposure_web::LISTING, exposure_web::LISTING_HOME,
+                          QStringLiteral("https://annuaire-a.fr/contact"), exposure_web::FORUM,
+                          exposure_web::AD, exposure_web::LONGER_RUN, exposure_web::NOTHING}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)
