@@ -88,7 +88,7 @@ public:
     ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
     // The same crawl within the session of a scan, shared with the scan's other crawls: a
     // site the session has crawled already, from this URL or a result page's link, gives
-    // that crawl's result again without any GET.
+    // that crawl's result again without any GET, and so does a linked page already read.
     virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled,
                                    CrawlSession &session) const;
 
