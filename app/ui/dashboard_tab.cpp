@@ -1,5 +1,7 @@
 #include "ui/dashboard_tab.h"
 
+#include "exposure/evidence_store.h"
+#include "exposure/evidence_texts.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
@@ -37,7 +39,13 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
     m_reading->setWordWrap(true);
     m_reading->hide();
     layout->addWidget(widgets::section_title(QStringLiteral("Tableau de bord Ombrelis")));
+    m_evidence = new QLabel;
+    m_evidence->setObjectName(QStringLiteral("dashboard_evidence"));
+    m_evidence->setTextFormat(Qt::PlainText);
+    m_evidence->setWordWrap(true);
+    m_evidence->hide();
     layout->addWidget(m_reading);
+    layout->addWidget(m_evidence);
     layout->addWidget(m_summary);
     layout->addWidget(new QLabel(QStringLiteral("Résultats classés par importance :")));
     layout->addWidget(m_ranked, 1);
@@ -76,9 +84,22 @@ void DashboardTab::show_scan_reading()
     m_reading->show();
 }
 
+void DashboardTab::show_evidence()
+{
+    const QString &query = m_context.search().last_query;
+    if (query.isEmpty()) {
+        m_evidence->hide();
+        return;
+    }
+    m_evidence->setText(
+        EvidenceTexts::dashboard_line(EvidenceStore(m_context.db()).present_counts(query)));
+    m_evidence->show();
+}
+
 void DashboardTab::refresh()
 {
     show_scan_reading();
+    show_evidence();
     const SearchState &state = m_context.search();
     const QList<RankedResult> ranked
         = m_scoring.rank_results(state.last_query, state.current_results, 50);

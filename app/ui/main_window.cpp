@@ -1,6 +1,11 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "exposure/best_recipient.h"
+#include "exposure/evidence_store.h"
+#include "exposure/evidence_texts.h"
+#include "privacy/page_recheck.h"
+#include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
 #include "ui/bloctel_tab.h"
@@ -10,6 +15,7 @@
 #include "ui/dashboard_tab.h"
 #include "ui/domain_cards_tab.h"
 #include "ui/entity_memory_tab.h"
+#include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
 #include "ui/memory_tab.h"
@@ -132,6 +138,7 @@ void MainWindow::build_ui()
     m_console_tab = new ConsoleTab(m_context);
     m_collect_tab = new CollectTab(m_context);
     m_dashboard_tab = new DashboardTab(m_context);
+    m_evidence_tab = new EvidenceTab(m_context);
     m_memory_tab = new MemoryTab(m_context);
     m_domain_cards_tab = new DomainCardsTab(m_context);
     m_action_tab = ReportTab::action_plan(m_context);
@@ -155,6 +162,7 @@ void MainWindow::build_ui()
         {m_console_tab, QStringLiteral("📟 Console scan")},
         {m_collect_tab, QStringLiteral("📨 Infos collectées")},
         {m_dashboard_tab, QStringLiteral("📊 Tableau de bord")},
+        {m_evidence_tab, QStringLiteral("🎯 Preuves")},
         {m_memory_tab, QStringLiteral("🧠 Halcyr Core")},
         {m_domain_cards_tab, QStringLiteral("🏢 Fiches domaines")},
         {m_action_tab, QStringLiteral("🧭 Assistant action")},
@@ -190,6 +198,12 @@ void MainWindow::connect_tabs()
                 m_bloctel_tab->set_search_term(query);
             });
     connect(m_search_tab, &SearchTab::results_ready, this, &MainWindow::start_scan);
+    connect(m_search_tab, &SearchTab::search_started, this, [this] {
+        m_context.guarded(QStringLiteral("Preuves non affichées"),
+                          [this] { m_evidence_tab->refresh(); });
+    });
+    connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
+    connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
     connect(&m_context.identity(), &IdentityStore::changed, m_tracking, &TrackingTab::refresh);
@@ -251,6 +265,56 @@ void MainWindow::open_identity_dialog()
     }
     m_identity_dialog->load();
     m_identity_dialog->open();
+}
+
+void MainWindow::prepare_request(const EvidenceRow &row)
+{
+    m_context.guarded(QStringLiteral("Demande non préparée"), [&] {
+        const QString recipient
+            = best_recipient(m_context.db().collected_emails_of_domain(row.domain));
+        m_rgpd_tab->prepare(row.url, recipient, EvidenceTexts::request_data(row));
+        show_tab(m_rgpd_tab);
+    });
+}
+
+void MainWindow::connect_evidence_recheck()
+{
+    auto *recheck = new PageRecheck(
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()},
+        this);
+    m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
+        m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
+            EvidenceStore store(m_context.db());
+            QList<PageRecheck::Page> pages;
+            for (const QString &url : urls) {
+                if (!recheck->is_checking(url))
+                    pages.append({url,
+                                  RemovalVerification::forms_for(store.of_url(url),
+                                                                 m_context.identity().identity())});
+            }
+            recheck->check(pages, m_context.today());
+        });
+    });
+    connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
+        m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
+            EvidenceStore store(m_context.db());
+            const QString &url = verification.url();
+            switch (verification.evidence_update()) {
+            case RemovalVerification::EvidenceUpdate::MarkAbsent:
+                store.mark_url_absent(url);
+                break;
+            case RemovalVerification::EvidenceUpdate::TouchChecked:
+                store.touch_url_checked(url);
+                break;
+            case RemovalVerification::EvidenceUpdate::None:
+                for (const EvidenceRow &row : store.of_url(url))
+                    store.mark_unreachable(row.query, url);
+                break;
+            }
+            m_context.show_status(verification.status_text());
+            m_evidence_tab->refresh();
+        });
+    });
 }
 
 void MainWindow::remind_late_requests()

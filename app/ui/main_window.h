@@ -2,6 +2,8 @@
 
 #include "audio/audio_manager.h"
 #include "contacts/contact_finder.h"
+#include "exposure/evidence_row.h"
+#include "exposure/found_evidence.h"
 #include "mailer/email_hygiene.h"
 #include "search/search_result.h"
 #include "ui/scan_session.h"
@@ -24,6 +26,7 @@ class ConsoleTab;
 class CoreGraphTab;
 class DashboardTab;
 class DomainCardsTab;
+class EvidenceTab;
 class EntityMemoryTab;
 class FraudTab;
 class IdentityDialog;
@@ -33,7 +36,7 @@ class RgpdTab;
 class SearchTab;
 class TrackingTab;
 
-// The application's main window: the header, the fourteen tabs and the status bar. Each tab
+// The application's main window: the header, the fifteen tabs and the status bar. Each tab
 // is a widget of its own that owns its widgets and engines; the window owns what they share
 // (a WindowContext: the database, the memories, the identity...), connects the tabs to each
 // other and to the scan, and stores what the scan reports. The scan itself runs in a
@@ -74,6 +77,7 @@ public:
     ConsoleTab &console_tab() const { return *m_console_tab; }
     CollectTab &collect_tab() const { return *m_collect_tab; }
     DashboardTab &dashboard_tab() const { return *m_dashboard_tab; }
+    EvidenceTab &evidence_tab() const { return *m_evidence_tab; }
     MemoryTab &memory_tab() const { return *m_memory_tab; }
     DomainCardsTab &domain_cards_tab() const { return *m_domain_cards_tab; }
     ReportTab &action_tab() const { return *m_action_tab; }
@@ -90,6 +94,7 @@ public:
     void on_email(const QString &e, const QString &u, const QString &d);
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
+    void on_evidence(const FoundEvidence &evidence);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -104,6 +109,12 @@ private:
     // Shows the tab that holds `tab`.
     void show_tab(QWidget *tab);
     void open_identity_dialog();
+    // Opens the removal request tab on the page of `row`, addressed to its site's best
+    // collected address.
+    void prepare_request(const EvidenceRow &row);
+    // "🔁 Vérifier maintenant" of the evidence tab: the chosen pages read again off the GUI
+    // thread, each row then updated (absent, checked or unreachable) and the outcome shown.
+    void connect_evidence_recheck();
     // Reads the requests again and, when some are late, says so on the status bar, with how
     // many of their pages still showed the identifier at the last check.
     void remind_late_requests();
@@ -119,6 +130,10 @@ private:
     void scan_thread_ended();
     // "Oui" to the close question: stops the scan and closes once its thread has ended.
     void close_after_scan();
+    // The database writes of the scan's evidence: a page found, and the pages it read
+    // without the term.
+    void store_evidence(const FoundEvidence &evidence);
+    void mark_pages_absent(const QString &query, const QStringList &urls);
     // Merges the domain of every result URL into the domain memory, in one transaction.
     void remember_result_domains(const QList<SearchResult> &results);
 
@@ -130,6 +145,10 @@ private:
     std::shared_ptr<const ContactFinder> m_contact_finder;
     EmailHygiene m_hygiene;
     QList<std::function<ScanEndStep()>> m_scan_end;
+    // The term the running scan matches pages against (empty without one), and the pages
+    // it read without finding it.
+    QString m_scan_term;
+    QStringList m_pages_without_term;
     bool m_close_requested = false;
     // The open "quit during a scan?" question, if any.
     QPointer<QMessageBox> m_close_question;
@@ -142,6 +161,7 @@ private:
     ConsoleTab *m_console_tab = nullptr;
     CollectTab *m_collect_tab = nullptr;
     DashboardTab *m_dashboard_tab = nullptr;
+    EvidenceTab *m_evidence_tab = nullptr;
     MemoryTab *m_memory_tab = nullptr;
     DomainCardsTab *m_domain_cards_tab = nullptr;
     ReportTab *m_action_tab = nullptr;

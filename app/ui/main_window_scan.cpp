@@ -1,12 +1,15 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "exposure/evidence_store.h"
+#include "exposure/term_forms.h"
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
 #include "ui/core_graph_tab.h"
 #include "ui/dashboard_tab.h"
 #include "ui/domain_cards_tab.h"
 #include "ui/entity_memory_tab.h"
+#include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
@@ -16,6 +19,8 @@
 
 #include <QCloseEvent>
 #include <QStatusBar>
+
+#include <utility>
 
 // Everything the window asks of the scan session, and everything it takes from it.
 
@@ -47,7 +52,13 @@ void MainWindow::start_scan()
     m_context.collected();
     m_console_tab->begin_scan();
     m_context.search().scan_tally.reset();
-    if (m_session->start(m_context.urls(), m_contact_finder)) {
+    // The term the search used; a scan of site URLs without one reads them for contacts only.
+    m_scan_term = m_context.search().last_query;
+    m_pages_without_term.clear();
+    std::shared_ptr<const TermForms> term;
+    if (!m_scan_term.isEmpty())
+        term = std::make_shared<const TermForms>(m_scan_term);
+    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
     }
@@ -64,6 +75,9 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::email_found, this, &MainWindow::on_email);
     connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
     connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
+    connect(events, &ScanEvents::evidence_found, this, &MainWindow::on_evidence);
+    connect(events, &ScanEvents::pages_without_term, this,
+            [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
@@ -89,11 +103,20 @@ void MainWindow::connect_scan_end()
             return SliceScheduler::Step::Done;
         };
     });
+    // The pages the scan read again without the term, before the views that count them.
+    on_scan_end([this] {
+        return [this, query = m_scan_term, urls = std::exchange(m_pages_without_term, {})] {
+            if (!query.isEmpty() && !urls.isEmpty())
+                m_context.guarded(QStringLiteral("Pages sans l'identifiant non mises à jour"),
+                                  [&] { mark_pages_absent(query, urls); });
+            return SliceScheduler::Step::Done;
+        };
+    });
     for (const std::function<void()> &refresh : std::initializer_list<std::function<void()>> {
              [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
-             [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
-             [this] { m_action_tab->refresh(); }, [this] { m_core_ai_tab->refresh(); },
-             [this] { m_core_graph_tab->refresh_text(); },
+             [this] { m_evidence_tab->refresh(); }, [this] { m_memory_tab->refresh(); },
+             [this] { m_domain_cards_tab->refresh(); }, [this] { m_action_tab->refresh(); },
+             [this] { m_core_ai_tab->refresh(); }, [this] { m_core_graph_tab->refresh_text(); },
              [this] { m_entity_memory_tab->save_scan_delta(); },
              [this] { m_entity_memory_tab->refresh(); }})
         on_scan_end([this, refresh] { return refresh_step(refresh); });
@@ -185,6 +208,22 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
         m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
         m_context.log(QStringLiteral("Adresse : %1").arg(a));
     });
+}
+
+void MainWindow::on_evidence(const FoundEvidence &evidence)
+{
+    m_context.guarded(QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
+                      [&] { store_evidence(evidence); });
+}
+
+void MainWindow::store_evidence(const FoundEvidence &evidence)
+{
+    EvidenceStore(m_context.db()).record_found(evidence);
+}
+
+void MainWindow::mark_pages_absent(const QString &query, const QStringList &urls)
+{
+    EvidenceStore(m_context.db()).mark_absent(query, urls);
 }
 
 void MainWindow::scan_done(const ScanOutcome &outcome)

@@ -72,6 +72,13 @@ void RgpdTab::set_personal_data(const QString &text)
     m_data->setPlainText(text);
 }
 
+void RgpdTab::prepare(const QString &url, const QString &recipient, const QString &data)
+{
+    m_url->setText(url);
+    m_email->setText(recipient);
+    m_data->setPlainText(data);
+}
+
 QString RgpdTab::letter() const
 {
     const QString url = m_url->text().isEmpty() ? QStringLiteral("[URL concernée]") : m_url->text();

@@ -69,6 +69,16 @@ public:
             },
             direct);
         connect(
+            &events, &W::evidence_found, this,
+            [this](const FoundEvidence &e) {
+                add("evidence_found",
+                    {e.query, e.url, e.domain, e.kind, e.matched_text, e.page_title});
+            },
+            direct);
+        connect(
+            &events, &W::pages_without_term, this,
+            [this](const QStringList &urls) { add("pages_without_term", urls); }, direct);
+        connect(
             &events, &W::finished, this,
             [this](const ScanOutcome &outcome, int emails) {
                 add("finished", {outcome_text(outcome), QString::number(emails)});

@@ -179,7 +179,7 @@ void TestMainWindowFraud::tabs_are_laid_out()
     QCOMPARE(fraud_table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
     QCOMPARE(fraud_table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     for (const QString &text : {ANALYSE, REPORT, IMPORT})
-        QVERIFY2(button(*tabs->widget(10), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(11), text), qPrintable(text));
 
     QCOMPARE(rgpd_name->text(), DEFAULT_USER_FIRSTNAME);
     QCOMPARE(rgpd_url->text(), QString());
@@ -190,7 +190,7 @@ void TestMainWindowFraud::tabs_are_laid_out()
     for (const QString &text :
          {QStringLiteral("📝 Générer rapport Bloctel"), QStringLiteral("🌐 Ouvrir Bloctel"),
           QStringLiteral("🚨 Signalement")})
-        QVERIFY2(button(*tabs->widget(12), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(13), text), qPrintable(text));
 
     QCOMPARE(track->rowCount(), 0);
     headers.clear();

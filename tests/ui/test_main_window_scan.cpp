@@ -317,7 +317,7 @@ void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_work
 
     // The refresh button reports the same failure; the views that do not read the broken
     // list still work.
-    QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QPushButton *refresh = button(*tabs->widget(5), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();
     QVERIFY(window.statusBar()->currentMessage().startsWith(

@@ -3,6 +3,7 @@
 #include "config.h"
 #include "contacts/contact_finder.h"
 #include "contacts/search_engines.h"
+#include "exposure/evidence_texts.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -206,21 +207,29 @@ EmailScanWorker::EmailScanWorker(const QStringList &urls,
       m_workers(std::clamp(workers, 1, MAX_WORKERS)),
       m_contact_finder(std::move(contact_finder)),
       m_completions(std::make_shared<CompletionQueue>()),
-      m_session(new_session(std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS)))
+      m_session(new_session())
 {
 }
 
 EmailScanWorker::~EmailScanWorker() = default;
 
-std::shared_ptr<CrawlSession> EmailScanWorker::new_session(std::chrono::milliseconds interval) const
+std::shared_ptr<CrawlSession> EmailScanWorker::new_session() const
 {
     // An engine's figures changed: the scan loop wakes up to report them.
-    return std::make_shared<CrawlSession>(interval, [queue = m_completions] { queue->poke(); });
+    return std::make_shared<CrawlSession>(
+        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term);
 }
 
 void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
 {
-    m_session = new_session(interval);
+    m_engine_interval = interval;
+    m_session = new_session();
+}
+
+void EmailScanWorker::set_term(std::shared_ptr<const TermForms> term)
+{
+    m_term = std::move(term);
+    m_session = new_session();
 }
 
 void EmailScanWorker::stop()
@@ -296,6 +305,7 @@ void EmailScanWorker::run()
     }
     report_engine_changes();
     report_engine_summary();
+    report_term_balance();
     const CrawlSession::PageTally pages = m_session->pages();
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         Q_EMIT m_events.eta(SCAN_FAILED);
@@ -420,6 +430,7 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
             .arg(addresses));
     if (result->engine_page)
         report_engine_line(*result->engine_page);
+    report_evidence(*result);
     for (const QString &line : result->notices)
         Q_EMIT m_events.progress(line);
     Q_EMIT m_events.domain_summary(domain, pages, emails, phones, addresses);
@@ -492,4 +503,50 @@ void EmailScanWorker::report_engine_summary()
     if (!unread.isEmpty())
         Q_EMIT m_events.progress(QStringLiteral("   Non lus : ")
                                  + unread.join(QStringLiteral(", ")));
+}
+
+void EmailScanWorker::report_evidence(const ContactScanResult &result)
+{
+    if (!m_term)
+        return;
+    for (const QString &page : result.pages_read) {
+        if (!m_pages_read_seen.contains(page)) {
+            m_pages_read_seen.insert(page);
+            m_pages_read.append(page);
+        }
+    }
+    for (const QString &page : result.pages_gone) {
+        if (!m_pages_gone_seen.contains(page)) {
+            m_pages_gone_seen.insert(page);
+            m_pages_gone.append(page);
+        }
+    }
+    for (const FoundEvidence &evidence : result.evidence) {
+        if (m_evidence_pages.contains(evidence.url))
+            continue;
+        m_evidence_pages.insert(evidence.url);
+        m_evidence_domains.insert(evidence.domain);
+        Q_EMIT m_events.progress(EvidenceTexts::found_line(evidence.url, evidence.matched_text));
+        Q_EMIT m_events.evidence_found(evidence);
+    }
+}
+
+void EmailScanWorker::report_term_balance()
+{
+    if (!m_term)
+        return;
+    const EvidenceCounts found {static_cast<int>(m_evidence_pages.size()),
+                                static_cast<int>(m_evidence_domains.size())};
+    Q_EMIT m_events.progress(
+        EvidenceTexts::scan_balance(found, static_cast<int>(m_pages_read.size())));
+    QStringList without;
+    for (const QString &page : std::as_const(m_pages_read)) {
+        if (!m_evidence_pages.contains(page))
+            without.append(page);
+    }
+    for (const QString &page : std::as_const(m_pages_gone)) {
+        if (!m_evidence_pages.contains(page) && !m_pages_read_seen.contains(page))
+            without.append(page);
+    }
+    Q_EMIT m_events.pages_without_term(without);
 }
