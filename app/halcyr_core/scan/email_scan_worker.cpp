@@ -4,6 +4,7 @@
 #include "contacts/contact_finder.h"
 #include "contacts/search_engines.h"
 #include "exposure/evidence_texts.h"
+#include "text/exception_text.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -103,17 +104,6 @@ public:
 private:
     Callable callable;
 };
-
-QString failure_text(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
 
 double elapsed_seconds(const QElapsedTimer &clock)
 {
@@ -345,7 +335,7 @@ ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_ema
                 try {
                     queue->push({scan_with(*finder, *session, url), {}});
                 } catch (...) {
-                    queue->push({{url, std::nullopt}, failure_text(std::current_exception())});
+                    queue->push({{url, std::nullopt}, exception_text(std::current_exception())});
                 }
             }));
     }
