@@ -3,7 +3,6 @@
 #include "ui/startup.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -12,9 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    // Colour emoji come from Noto; without it some tab icons fall back to monochrome glyphs.
-    app.setFont(QFont(QStringList {QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
-                                   QStringLiteral("Noto Color Emoji")}));
+    app.setFont(application_font());
     QApplication::setWindowIcon(
         QIcon(QStringLiteral(":/icons/fr.halcyr_creations.OmbrelisPro.svg")));
     QApplication::setDesktopFileName(QStringLiteral("fr.halcyr_creations.OmbrelisPro"));

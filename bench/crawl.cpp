@@ -422,10 +422,15 @@ int main(int argc, char *argv[])
     HtmlDocument::init_parser();
 
     const int sites = URLS - RESULT_PAGES;
-    const long expected_gets = RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE * 29L) + sites * 29L;
+    // The links to "/accueil" (all but the first three of a result page) are not candidate
+    // pages: the finder reads each of them itself, one more GET and page line.
+    const int linked_pages = RESULT_PAGES * (LINKS_PER_RESULT_PAGE - 3);
+    const long expected_gets
+        = RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE * 29L) + sites * 29L + linked_pages;
     const long hosts = RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE) + sites;
     const int expected_emails = 3 * (sites + RESULT_PAGES * LINKS_PER_RESULT_PAGE);
-    const int expected_page_lines = sites * 29 + RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE * 8);
+    const int expected_page_lines
+        = sites * 29 + RESULT_PAGES * (1 + LINKS_PER_RESULT_PAGE * 8) + linked_pages;
     const double ideal
         = (expected_gets * options.response_ms + hosts * options.connect_ms) / 1000.0 / WORKERS;
 

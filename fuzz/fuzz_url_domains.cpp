@@ -4,7 +4,8 @@
 #include "graph/core_graph.h"
 #include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
-#include "search/network_location.h"
+#include "text/url_domain.h"
+#include "text/url_head.h"
 
 namespace {
 
@@ -41,12 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     check_contact_finder_helpers(url);
 
-    const std::optional<QString> location = halcyr_search::network_location(url);
+    const std::optional<QString> location = checked_network_location(url);
     if (location)
         FUZZ_CHECK(url.contains(*location), *location);
 
     // The graph and the memories file URLs under the same domain.
-    const QString domain = halcyr_search::domain_from_url(url);
+    const QString domain = memory_domain_from_url(url);
     FUZZ_CHECK(domain == domain.toLower(), domain);
     static const CoreGraph graph;
     FUZZ_CHECK(graph.domain_from_url(url) == domain, url);

@@ -33,11 +33,16 @@ BloctelTab::BloctelTab(WindowContext &context, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     auto *generate = new QPushButton(QStringLiteral("📝 Générer rapport Bloctel"));
+    generate->setToolTip(
+        QStringLiteral("Rédige le rapport d'appel indésirable à joindre à votre signalement."));
     connect(generate, &QPushButton::clicked, this, &BloctelTab::gen_bloctel);
     auto *home = new QPushButton(QStringLiteral("🌐 Ouvrir Bloctel"));
+    home->setToolTip(QStringLiteral("Ouvre le site officiel Bloctel dans votre navigateur."));
     connect(home, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(BLOCTEL_HOME_URL)); });
     auto *signal = new QPushButton(QStringLiteral("🚨 Signalement"));
+    signal->setToolTip(
+        QStringLiteral("Ouvre la page Bloctel où l'on signale un démarchage téléphonique."));
     connect(signal, &QPushButton::clicked, this,
             [] { QDesktopServices::openUrl(QUrl(BLOCTEL_SIGNAL_URL)); });
     buttons->addWidget(generate);
@@ -62,15 +67,16 @@ BloctelTab::BloctelTab(WindowContext &context, QWidget *parent)
     layout->addWidget(m_out);
 }
 
-void BloctelTab::set_phone(const QString &phone)
+void BloctelTab::set_search_term(const QString &term)
 {
-    m_phone->setText(phone);
+    m_phone->setText(BloctelReportBuilder::number_of_search(term));
 }
 
 void BloctelTab::gen_bloctel()
 {
-    const QString phone
-        = m_phone->text().isEmpty() ? m_context.search().last_query : m_phone->text();
+    const QString phone = m_phone->text().isEmpty()
+        ? BloctelReportBuilder::number_of_search(m_context.search().last_query)
+        : m_phone->text();
     m_out->setPlainText(m_bloctel.build(phone, UrlListText::text(m_context.urls()),
                                         m_caller->text(), m_company->text(), m_date->text(),
                                         m_notes->toPlainText(), m_context.today(),

@@ -18,8 +18,9 @@ public:
     explicit BloctelTab(WindowContext &context, QWidget *parent = nullptr);
 
     void gen_bloctel();
-    // The number concerned, as a search of it fills it in.
-    void set_phone(const QString &phone);
+    // A search of `term` starts: the number concerned becomes its display form when the
+    // term is a phone number, and is emptied otherwise.
+    void set_search_term(const QString &term);
 
 private:
     WindowContext &m_context;

@@ -7,7 +7,6 @@
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
-#include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,14 +62,20 @@ CollectTab::CollectTab(WindowContext &context, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     auto *generate = new QPushButton(QStringLiteral("📝 Générer message groupé"));
+    generate->setToolTip(
+        QStringLiteral("Rédige une demande de suppression commune à tous les sites trouvés."));
     connect(generate, &QPushButton::clicked, this, [this] {
         m_context.guarded(QStringLiteral("Message groupé"), [this] { generate_group(); });
     });
     auto *send = new QPushButton(QStringLiteral("📨 Préparer envoi groupé"));
+    send->setToolTip(QStringLiteral("Ouvre votre messagerie avec le message adressé en copie "
+                                    "cachée aux e-mails collectés, et l'inscrit au suivi."));
     connect(send, &QPushButton::clicked, this, [this] {
         m_context.guarded(QStringLiteral("Envoi groupé"), [this] { open_group(); });
     });
     auto *export_button = new QPushButton(QStringLiteral("📄 Export emails"));
+    export_button->setToolTip(
+        QStringLiteral("Enregistre la liste des e-mails collectés dans un fichier texte."));
     connect(export_button, &QPushButton::clicked, this, &CollectTab::export_emails);
     buttons->addWidget(generate);
     buttons->addWidget(send);
@@ -190,6 +195,5 @@ void CollectTab::export_emails()
                              message);
         return;
     }
-    widgets::message_box(this, QMessageBox::Information, QStringLiteral("Export"),
-                         QDir::toNativeSeparators(path));
+    widgets::export_box(this, QStringLiteral("Export"), {path});
 }

@@ -75,12 +75,18 @@ ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
     m_engine_table->setHorizontalHeaderLabels({QStringLiteral("Moteur"), QStringLiteral("Requêtes"),
                                                QStringLiteral("Lues"), QStringLiteral("Liens"),
                                                QStringLiteral("État")});
+    // One row per engine: the engines' names and the counts are shown whole.
+    for (int column = 0; column < 4; ++column)
+        m_engine_table->horizontalHeader()->setSectionResizeMode(column,
+                                                                 QHeaderView::ResizeToContents);
     m_engine_table->horizontalHeader()->setSectionResizeMode(4, QHeaderView::Stretch);
     m_engine_table->verticalHeader()->setVisible(false);
     m_engine_table->setMinimumHeight(150);
     m_stop_button = new QPushButton(QStringLiteral("⏹ Arrêter le scan"));
     m_stop_button->setObjectName(QStringLiteral("stop_scan"));
     m_stop_button->setEnabled(false);
+    m_stop_button->setToolTip(
+        QStringLiteral("Arrête le scan en cours et garde les contacts déjà trouvés."));
     connect(m_stop_button, &QPushButton::clicked, this, [this] {
         m_stop_button->setEnabled(false);
         Q_EMIT stop_requested();
@@ -117,8 +123,8 @@ void ConsoleTab::begin_search()
     m_scan_started_at = now_seconds();
     m_scan_heartbeat_step = 0;
     set_scan_ui(ScanPhase::Running, QStringLiteral("Temps restant estimé : calcul..."));
-    m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
     update_scan_percent(1);
+    m_scan_activity_label->setText(QStringLiteral("Activité : démarrage du scan..."));
 }
 
 void ConsoleTab::begin_scan()
@@ -135,8 +141,19 @@ void ConsoleTab::scan_heartbeat()
 {
     if (!m_scan_active)
         return;
-    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
     m_scan_heartbeat_step = (m_scan_heartbeat_step + 1) % 4;
+    const QString message = show_running_percent();
+    try {
+        m_context.audio().scan();
+    } catch (...) {
+        // The heartbeat sound is decoration only.
+    }
+    log(QStringLiteral("⏱ ") + message);
+}
+
+QString ConsoleTab::show_running_percent()
+{
+    const qint64 elapsed = static_cast<qint64>(now_seconds() - m_scan_started_at);
     const QString dots(m_scan_heartbeat_step + 1, QLatin1Char('.'));
     const int pct = m_scan_percent_value;
     const QString message
@@ -148,12 +165,7 @@ void ConsoleTab::scan_heartbeat()
                                        .arg(pct)
                                        .arg(dots));
     m_context.show_message(message);
-    try {
-        m_context.audio().scan();
-    } catch (...) {
-        // The heartbeat sound is decoration only.
-    }
-    log(QStringLiteral("⏱ ") + message);
+    return message;
 }
 
 void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
@@ -185,6 +197,9 @@ void ConsoleTab::update_scan_percent(int value)
 {
     m_scan_percent_value = value;
     m_scan_progress_bar->setValue(value);
+    // The activity and the status bar never show another figure than the bar.
+    if (m_scan_active)
+        show_running_percent();
 }
 
 void ConsoleTab::blink_scan_status()
@@ -192,7 +207,8 @@ void ConsoleTab::blink_scan_status()
     if (!m_scan_active)
         return;
     m_scan_blink = !m_scan_blink;
-    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#5a3710"));
+    // The dim phase stays readable on the dark window (5.6:1).
+    m_scan_state_label->setStyleSheet(state_style(m_scan_blink ? "#ff9f1c" : "#c77a12"));
 }
 
 void ConsoleTab::show_engine_row(int index, const QString &engine, int requests, int pages_read,
@@ -216,6 +232,8 @@ void ConsoleTab::show_engine_row(int index, const QString &engine, int requests,
 void ConsoleTab::end_scan(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);
+    // Whoever comes back to the console after the scan finds its end.
+    m_console->follow_end();
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         log(QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message()));
         set_scan_ui(ScanPhase::Failed, QStringLiteral("Erreur scan"));
@@ -223,7 +241,8 @@ void ConsoleTab::end_scan(const ScanOutcome &outcome)
         return;
     }
     log(QStringLiteral("✅ Scan contacts terminé."));
-    update_scan_percent(100);
     set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
+    if (outcome.kind() == ScanOutcome::Kind::Completed)
+        update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
 }

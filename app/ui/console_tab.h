@@ -45,6 +45,9 @@ Q_SIGNALS:
 
 private:
     void scan_heartbeat();
+    // Shows the running scan's percentage in the activity label and the status bar, as the
+    // heartbeat words it; returns the status bar's message.
+    QString show_running_percent();
     // What the state label says and whether it blinks.
     enum class ScanPhase { Running, Completed, Failed };
     void set_scan_ui(ScanPhase phase, const QString &eta);

@@ -5,7 +5,6 @@
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTextEdit>
@@ -18,6 +17,10 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
     m_output->setObjectName(QStringLiteral("core_graph_output"));
     auto *layout = new QVBoxLayout(this);
     auto *button = new QPushButton(QStringLiteral("🕸 Générer la carte"));
+    // The grey web is only readable on a light face.
+    button->setProperty("dark_icon", true);
+    button->setToolTip(QStringLiteral(
+        "Dessine la carte qui relie la recherche aux domaines et aux contacts trouvés."));
     connect(button, &QPushButton::clicked, this, &CoreGraphTab::refresh);
     layout->addWidget(widgets::section_title(QStringLiteral("CORE Graph — Carte de propagation")));
     layout->addWidget(button);
@@ -28,11 +31,7 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
     m_map->setMinimumHeight(520);
     m_map->set_export_dir(m_context.exporter().export_dir());
     connect(m_map, &PropagationMapView::image_exported, this, [this](const QStringList &paths) {
-        QStringList shown;
-        for (const QString &path : paths)
-            shown.append(QDir::toNativeSeparators(path));
-        widgets::message_box(this, QMessageBox::Information, QStringLiteral("Export"),
-                             shown.join(QLatin1Char('\n')));
+        widgets::export_box(this, QStringLiteral("Export"), paths);
     });
     connect(m_map, &PropagationMapView::export_failed, this, &CoreGraphTab::report_export_failure);
     layout->addWidget(m_map);

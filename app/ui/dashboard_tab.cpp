@@ -1,5 +1,7 @@
 #include "ui/dashboard_tab.h"
 
+#include "exposure/evidence_store.h"
+#include "exposure/evidence_texts.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
@@ -23,7 +25,9 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
                                          QStringLiteral("Domaine"), QStringLiteral("Raison"),
                                          QStringLiteral("URL")});
     QHeaderView *header = m_ranked->horizontalHeader();
-    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    // At most 50 rows: the stars, the score and the domain are shown whole.
+    for (int column : {0, 1, 2})
+        header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(3, QHeaderView::Stretch);
     header->setSectionResizeMode(4, QHeaderView::Stretch);
     m_ranked->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -35,7 +39,13 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
     m_reading->setWordWrap(true);
     m_reading->hide();
     layout->addWidget(widgets::section_title(QStringLiteral("Tableau de bord Ombrelis")));
+    m_evidence = new QLabel;
+    m_evidence->setObjectName(QStringLiteral("dashboard_evidence"));
+    m_evidence->setTextFormat(Qt::PlainText);
+    m_evidence->setWordWrap(true);
+    m_evidence->hide();
     layout->addWidget(m_reading);
+    layout->addWidget(m_evidence);
     layout->addWidget(m_summary);
     layout->addWidget(new QLabel(QStringLiteral("Résultats classés par importance :")));
     layout->addWidget(m_ranked, 1);
@@ -61,12 +71,35 @@ void DashboardTab::show_scan_reading()
                                .arg(tally->contacts_found));
         m_reading->setStyleSheet(QString());
     }
+    const ScanOutcome &outcome = m_context.search().last_outcome;
+    if (outcome.kind() == ScanOutcome::Kind::Stopped) {
+        // Inside the sentence, before its full stop.
+        QString text = m_reading->text();
+        text.insert(text.endsWith(QLatin1Char('.')) ? text.size() - 1 : text.size(),
+                    QStringLiteral(" (scan arrêté : %1/%2 sources)")
+                        .arg(outcome.sources_done())
+                        .arg(outcome.sources_total()));
+        m_reading->setText(text);
+    }
     m_reading->show();
+}
+
+void DashboardTab::show_evidence()
+{
+    const QString &query = m_context.search().last_query;
+    if (query.isEmpty()) {
+        m_evidence->hide();
+        return;
+    }
+    m_evidence->setText(
+        EvidenceTexts::dashboard_line(EvidenceStore(m_context.db()).present_counts(query)));
+    m_evidence->show();
 }
 
 void DashboardTab::refresh()
 {
     show_scan_reading();
+    show_evidence();
     const SearchState &state = m_context.search();
     const QList<RankedResult> ranked
         = m_scoring.rank_results(state.last_query, state.current_results, 50);

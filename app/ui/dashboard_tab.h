@@ -10,9 +10,9 @@ class QTableWidget;
 class QTextEdit;
 class WindowContext;
 
-// The "📊 Tableau de bord" tab: what the last scan could read, the exposure summary of the
-// current results and the results ranked by importance. Each refresh also stores the scan's
-// snapshot in the domain memory's history.
+// The "📊 Tableau de bord" tab: what the last scan could read, the pages seen showing the
+// term, the exposure summary of the current results and the results ranked by importance. Each
+// refresh also stores the scan's snapshot in the domain memory's history.
 class DashboardTab : public QWidget
 {
     Q_OBJECT
@@ -25,11 +25,14 @@ public:
 private:
     // The line on what the last scan could read.
     void show_scan_reading();
+    // The line on the stored pages that show the current term.
+    void show_evidence();
 
     WindowContext &m_context;
     ScoringEngine m_scoring;
     ExposureEngine m_exposure_engine;
     QLabel *m_reading = nullptr;
+    QLabel *m_evidence = nullptr;
     QTextEdit *m_summary = nullptr;
     QTableWidget *m_ranked = nullptr;
 };

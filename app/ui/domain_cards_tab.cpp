@@ -2,6 +2,7 @@
 
 #include "database/json_string_list.h"
 #include "intelligence/domain_card_text.h"
+#include "text/shown_date.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -39,6 +40,7 @@ DomainCardsTab::DomainCardsTab(WindowContext &context, QWidget *parent)
     widgets::memory_page(
         this, QStringLiteral("Fiches domaines intelligentes"),
         QStringLiteral("🔄 Rafraîchir fiches domaines"),
+        QStringLiteral("Relit les fiches des domaines connus ; cliquez une ligne pour son détail."),
         [this] {
             m_context.guarded(QStringLiteral("Fiches domaines indisponibles"),
                               [this] { refresh(); });
@@ -64,7 +66,7 @@ void DomainCardsTab::refresh()
              QString::number(profile.scan_count), count_of(profile.emails),
              count_of(profile.phones), count_of(profile.addresses),
              found.isEmpty() ? QStringLiteral("Non détecté") : found.join(QStringLiteral(", ")),
-             profile.last_seen});
+             shown_timestamp(profile.last_seen)});
     }
 }
 

@@ -3,6 +3,7 @@
 #include "database/json_string_list.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
+#include "text/shown_date.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -27,8 +28,10 @@ EntityMemoryTab::EntityMemoryTab(WindowContext &context, QWidget *parent)
     m_delta_box->setObjectName(QStringLiteral("delta_box"));
     QVBoxLayout *layout = widgets::memory_page(
         this, QStringLiteral("CORE Memory 2.0 — Entités découvertes"),
-        QStringLiteral("🔄 Rafraîchir Memory 2.0"), [this] { refresh(); }, m_table,
-        QStringLiteral("Historique des nouveautés détectées :"), m_delta_box);
+        QStringLiteral("🔄 Rafraîchir Memory 2.0"),
+        QStringLiteral("Relit les e-mails, téléphones et adresses découverts au fil des scans."),
+        [this] { refresh(); }, m_table, QStringLiteral("Historique des nouveautés détectées :"),
+        m_delta_box);
     m_news_box = widgets::history_box(150);
     m_news_box->setObjectName(QStringLiteral("news_box"));
     m_news_box->setPlaceholderText(
@@ -44,8 +47,8 @@ void EntityMemoryTab::refresh()
         for (const EntityRecord &entity : entities) {
             widgets::append_row(
                 m_table,
-                {entity.entity_type, entity.entity_value, entity.first_seen, entity.last_seen,
-                 QString::number(entity.seen_count),
+                {entity.entity_type, entity.entity_value, shown_timestamp(entity.first_seen),
+                 shown_timestamp(entity.last_seen), QString::number(entity.seen_count),
                  parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
                  parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
         }

@@ -19,6 +19,8 @@ constexpr qreal RIGHT = 24;
 constexpr qreal TOP = 34;
 constexpr qreal BOTTOM = 42;
 constexpr qreal POINT_RADIUS = 4;
+// How far apart the markers of series of equal value are set.
+constexpr qreal MARKER_SPREAD = 2 * POINT_RADIUS + 3;
 // How far from a point's column the mouse may be when there is a single point.
 constexpr qreal SINGLE_POINT_REACH = 24;
 
@@ -56,12 +58,43 @@ qint64 nice_step(qint64 value)
     return qint64(10 * power);
 }
 
+// The marker of a series: a circle, a square, a triangle or a diamond.
+void draw_marker(QPainter &painter, ExposureChart::Series series, const QPointF &centre)
+{
+    const qreal r = POINT_RADIUS;
+    switch (series) {
+    case ExposureChart::Series::Emails:
+        painter.drawEllipse(centre, r, r);
+        return;
+    case ExposureChart::Series::Phones:
+        painter.drawRect(QRectF(centre - QPointF(r, r), QSizeF(2 * r, 2 * r)));
+        return;
+    case ExposureChart::Series::Addresses:
+        painter.drawPolygon(QPolygonF({centre + QPointF(0, -r - 1), centre + QPointF(r + 1, r),
+                                       centre + QPointF(-r - 1, r)}));
+        return;
+    case ExposureChart::Series::HighPriority:
+        painter.drawPolygon(QPolygonF({centre + QPointF(0, -r - 1), centre + QPointF(r + 1, 0),
+                                       centre + QPointF(0, r + 1), centre + QPointF(-r - 1, 0)}));
+        return;
+    }
+}
+
+Qt::PenStyle line_style(ExposureChart::Series series)
+{
+    static constexpr Qt::PenStyle STYLES[]
+        = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine};
+    return STYLES[int(series)];
+}
+
 } // namespace
 
 ExposureChart::ExposureChart(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     setMinimumHeight(220);
+    setAccessibleName(QStringLiteral("Graphique de l'exposition au fil des scans"));
+    setAccessibleDescription(summary());
 }
 
 QColor ExposureChart::colour_of(Series series)
@@ -90,6 +123,7 @@ void ExposureChart::set_snapshots(const QList<ScanSnapshot> &snapshots)
 {
     m_snapshots = snapshots;
     setToolTip(QString());
+    setAccessibleDescription(summary());
     update();
 }
 
@@ -99,10 +133,43 @@ QString ExposureChart::placeholder_text() const
                                  : QString();
 }
 
+QString ExposureChart::summary() const
+{
+    if (m_snapshots.isEmpty())
+        return placeholder_text();
+    const ScanSnapshot &last = m_snapshots.last();
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    return QStringLiteral("%1 scans du %2 au %3 : dernier scan %4 e-mails, %5 téléphones, "
+                          "%6 adresses, %7 résultats importants.")
+        .arg(m_snapshots.size())
+        .arg(date_label(m_snapshots.first().created_at, day), date_label(last.created_at, day))
+        .arg(last.total_emails)
+        .arg(last.total_phones)
+        .arg(last.total_addresses)
+        .arg(last.high_priority);
+}
+
+qreal ExposureChart::date_label_width() const
+{
+    return QFontMetricsF(font()).horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+}
+
 QRectF ExposureChart::plot_area() const
 {
-    return QRectF(LEFT, TOP, std::max<qreal>(1, width() - LEFT - RIGHT),
+    // The first and last dates are centred under their points: room for half of each.
+    const qreal half_label = date_label_width() / 2;
+    const qreal left = std::max(LEFT, half_label);
+    const qreal right = std::max(RIGHT, half_label);
+    return QRectF(left, TOP, std::max<qreal>(1, width() - left - right),
                   std::max<qreal>(1, height() - TOP - BOTTOM));
+}
+
+QRectF ExposureChart::date_label_area(qsizetype index) const
+{
+    const qreal label_width = date_label_width();
+    const QFontMetricsF metrics(font());
+    return QRectF(x_of(index) - label_width / 2, plot_area().bottom() + 4, label_width,
+                  2 * metrics.height());
 }
 
 qreal ExposureChart::x_of(qsizetype index) const
@@ -126,8 +193,19 @@ qint64 ExposureChart::axis_top() const
 QPointF ExposureChart::point_position(Series series, qsizetype index) const
 {
     const QRectF area = plot_area();
-    const qreal share = qreal(value_of(m_snapshots.at(index), series)) / axis_top();
-    return QPointF(x_of(index), area.bottom() - share * area.height());
+    const qint64 value = value_of(m_snapshots.at(index), series);
+    const qreal share = qreal(value) / axis_top();
+    // Series of the same value at this scan stand side by side, in series order.
+    int equal = 0;
+    int rank = 0;
+    for (const Series other : ALL_SERIES) {
+        if (value_of(m_snapshots.at(index), other) != value)
+            continue;
+        rank += int(other) < int(series) ? 1 : 0;
+        ++equal;
+    }
+    const qreal offset = (rank - (equal - 1) / 2.0) * MARKER_SPREAD;
+    return QPointF(x_of(index) + offset, area.bottom() - share * area.height());
 }
 
 qsizetype ExposureChart::snapshot_at(const QPointF &position) const
@@ -200,15 +278,14 @@ void ExposureChart::paintEvent(QPaintEvent *)
     }
 
     // Dates, thinned so that they do not run into each other.
-    const qreal label_width = metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 12;
+    const qreal label_width = date_label_width();
     const qreal spacing
         = m_snapshots.size() > 1 ? area.width() / (m_snapshots.size() - 1) : area.width();
     const qsizetype every = std::max<qsizetype>(1, qsizetype(std::ceil(label_width / spacing)));
     for (qsizetype i = 0; i < m_snapshots.size(); i += every) {
         const QString date = date_label(m_snapshots[i].created_at, QStringLiteral("dd/MM/yyyy"));
         const QString time = date_label(m_snapshots[i].created_at, QStringLiteral("HH:mm"));
-        const QRectF cell(x_of(i) - label_width / 2, area.bottom() + 4, label_width,
-                          metrics.height());
+        const QRectF cell = date_label_area(i).adjusted(0, 0, 0, -metrics.height());
         painter.drawText(cell, Qt::AlignCenter, date);
         painter.drawText(cell.translated(0, metrics.height()), Qt::AlignCenter, time);
     }
@@ -218,7 +295,7 @@ void ExposureChart::paintEvent(QPaintEvent *)
     for (const Series series : ALL_SERIES) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(colour_of(series));
-        painter.drawEllipse(QPointF(x + POINT_RADIUS, TOP / 2), POINT_RADIUS, POINT_RADIUS);
+        draw_marker(painter, series, QPointF(x + POINT_RADIUS, TOP / 2));
         painter.setPen(text_colour);
         const QString name = name_of(series);
         painter.drawText(QPointF(x + 2 * POINT_RADIUS + 4, TOP / 2 + metrics.ascent() / 2 - 1),
@@ -233,13 +310,15 @@ void ExposureChart::paintEvent(QPaintEvent *)
             QPainterPath line(point_position(series, 0));
             for (qsizetype i = 1; i < m_snapshots.size(); ++i)
                 line.lineTo(point_position(series, i));
-            painter.setPen(QPen(colour, 2));
+            painter.setPen(QPen(colour, 2, line_style(series)));
             painter.setBrush(Qt::NoBrush);
             painter.drawPath(line);
         }
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
+    }
+    painter.setPen(Qt::NoPen);
+    for (const Series series : ALL_SERIES) {
+        painter.setBrush(colour_of(series));
         for (qsizetype i = 0; i < m_snapshots.size(); ++i)
-            painter.drawEllipse(point_position(series, i), POINT_RADIUS, POINT_RADIUS);
+            draw_marker(painter, series, point_position(series, i));
     }
 }

@@ -36,8 +36,12 @@ void ForegroundDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     painter->save();
     painter->setClipRect(area);
     painter->setFont(item.font);
-    painter->setPen(foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
-                                                    : item.palette.color(QPalette::Text));
+    // A selected item is written in the selection's text colour: an item's own colour (cyan,
+    // orange) is not readable on the selection's blue.
+    const bool selected = item.state & QStyle::State_Selected;
+    painter->setPen(selected ? item.palette.color(QPalette::HighlightedText)
+                        : foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                                                          : item.palette.color(QPalette::Text));
     const int alignment = static_cast<int>(item.displayAlignment);
     if (item.features & QStyleOptionViewItem::WrapText) {
         painter->drawText(area, alignment | Qt::TextWordWrap, text);

@@ -3,8 +3,9 @@
 #include <QStyledItemDelegate>
 
 // Draws an item that has its own colours in those colours: the theme's style sheet gives
-// every table item one text colour and one background, which would otherwise win. The text
-// is wrapped when the view wraps text, elided otherwise.
+// every table item one text colour and one background, which would otherwise win. A
+// selected item is drawn in the selection's colours. The text is wrapped when the view wraps
+// text, elided otherwise.
 class ForegroundDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "fraud/pasted_fraud_lines.h"
 #include "text/code_point_order.h"
+#include "text/shown_date.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -124,10 +125,16 @@ FraudTab::FraudTab(WindowContext &context, QWidget *parent)
 
     auto *buttons = new QHBoxLayout;
     auto *analyse = new QPushButton(QStringLiteral("🔎 Analyser les éléments collectés"));
+    analyse->setToolTip(QStringLiteral("Évalue le risque de fraude des e-mails, numéros et "
+                                       "domaines collectés et de la liste collée."));
     connect(analyse, &QPushButton::clicked, this, &FraudTab::refresh_analysis);
     auto *report = new QPushButton(QStringLiteral("🚩 Signaler la liste collée"));
+    report->setToolTip(QStringLiteral(
+        "Ajoute chaque ligne de la liste collée à la base locale des signalements."));
     connect(report, &QPushButton::clicked, this, &FraudTab::add_reports_from_input);
     auto *import_button = new QPushButton(QStringLiteral("📥 Importer signalements"));
+    import_button->setToolTip(QStringLiteral(
+        "Importe une liste de signalements collée dans la base locale, puis relance l'analyse."));
     connect(import_button, &QPushButton::clicked, this, &FraudTab::add_reports_from_input);
     buttons->addWidget(analyse);
     buttons->addWidget(report);
@@ -347,8 +354,8 @@ void FraudTab::refresh_reports()
     QStringList lines;
     for (const FraudReport &report : m_detector.list_reports()) {
         lines << QStringLiteral("%1 — %2 — %3 — %4 — %5")
-                     .arg(report.created_at, report.entity_type, report.entity_value,
-                          report.risk_level, report.source);
+                     .arg(shown_timestamp(report.created_at), report.entity_type,
+                          report.entity_value, report.risk_level, report.source);
         if (!report.notes.isEmpty())
             lines << QStringLiteral("  ") + report.notes;
     }

@@ -1,5 +1,7 @@
 #include "ui/identity_dialog.h"
 
+#include "mailer/email_hygiene.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,11 @@ IdentityDialog::IdentityDialog(IdentityStore &store, QWidget *parent)
     m_postal_address = new QPlainTextEdit;
     m_postal_address->setObjectName(QStringLiteral("identity_postal_address"));
     m_postal_address->setMinimumHeight(80);
+    const UserIdentity defaults = UserIdentity::defaults();
+    m_first_name->setPlaceholderText(defaults.first_name);
+    m_last_name->setPlaceholderText(defaults.last_name);
+    m_email->setPlaceholderText(defaults.email);
+    m_postal_address->setPlaceholderText(defaults.postal_address);
     layout->addWidget(new QLabel(QStringLiteral("Prénom")));
     layout->addWidget(m_first_name);
     layout->addWidget(new QLabel(QStringLiteral("Nom")));
@@ -67,7 +74,7 @@ IdentityDialog::IdentityDialog(IdentityStore &store, QWidget *parent)
 
 void IdentityDialog::load()
 {
-    const UserIdentity identity = m_store.identity();
+    const UserIdentity identity = m_store.is_saved() ? m_store.identity() : UserIdentity();
     m_first_name->setText(identity.first_name);
     m_last_name->setText(identity.last_name);
     m_email->setText(identity.email);
@@ -77,15 +84,31 @@ void IdentityDialog::load()
 
 void IdentityDialog::save()
 {
+    const UserIdentity defaults = UserIdentity::defaults();
+    const auto or_default = [](const QLineEdit *field, const QString &fallback) {
+        return field->text().trimmed().isEmpty() ? fallback : field->text();
+    };
+    const UserIdentity identity {or_default(m_first_name, defaults.first_name), m_last_name->text(),
+                                 or_default(m_email, defaults.email).trimmed(),
+                                 m_postal_address->toPlainText()};
+    if (!EmailHygiene().safe_for_group_send(identity.email)) {
+        show_error(INVALID_EMAIL);
+        m_email->setFocus();
+        return;
+    }
     try {
-        m_store.save({m_first_name->text(), m_last_name->text(), m_email->text(),
-                      m_postal_address->toPlainText()});
+        m_store.save(identity);
     } catch (const std::exception &error) {
-        m_error->setText(QStringLiteral("⚠ Identité : ") + QString::fromUtf8(error.what()));
-        m_error->show();
+        show_error(QStringLiteral("⚠ Identité : ") + QString::fromUtf8(error.what()));
         return;
     }
     m_error->hide();
     Q_EMIT saved();
     accept();
+}
+
+void IdentityDialog::show_error(const QString &text)
+{
+    m_error->setText(text);
+    m_error->show();
 }

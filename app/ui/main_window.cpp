@@ -1,6 +1,11 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "exposure/best_recipient.h"
+#include "exposure/evidence_store.h"
+#include "exposure/evidence_texts.h"
+#include "privacy/page_recheck.h"
+#include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
 #include "ui/bloctel_tab.h"
@@ -10,6 +15,7 @@
 #include "ui/dashboard_tab.h"
 #include "ui/domain_cards_tab.h"
 #include "ui/entity_memory_tab.h"
+#include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
 #include "ui/memory_tab.h"
@@ -19,6 +25,7 @@
 #include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
+#include "web/curl_http_client.h"
 
 #include <QCheckBox>
 #include <QDeadlineTimer>
@@ -29,7 +36,15 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+// Rows every table shows without scrolling.
+constexpr int TABLE_ROWS_SHOWN = 4;
+
+} // namespace
 
 MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> http,
                        QWidget *parent)
@@ -37,7 +52,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
       m_own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
       m_audio(shared_audio ? shared_audio : m_own_audio.get()),
       m_context(*m_audio, DB_PATH),
-      m_contact_finder(std::make_shared<const ContactFinder>(5, std::move(http)))
+      m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>()),
+      m_contact_finder(std::make_shared<const ContactFinder>(5, m_http))
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
     m_session = new ScanSession(this);
@@ -50,6 +66,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     connect_tabs();
     connect_session();
     ThemeManager::apply(this);
+    for (QTableWidget *table : findChildren<QTableWidget *>())
+        widgets::fit_table(table, TABLE_ROWS_SHOWN);
     apply_adaptive_window_size();
     remind_late_requests();
 }
@@ -103,6 +121,10 @@ void MainWindow::build_ui()
     right->addWidget(slogan);
     auto *identity = new QPushButton(QStringLiteral("👤 Mon identité"));
     identity->setObjectName(QStringLiteral("identity_button"));
+    // Its grey silhouette is only readable on a light face.
+    identity->setProperty("dark_icon", true);
+    identity->setToolTip(QStringLiteral(
+        "Saisit vos prénom, nom, e-mail et adresse, qui signent vos courriers de suppression."));
     connect(identity, &QPushButton::clicked, this, &MainWindow::open_identity_dialog);
     auto *switches = new QHBoxLayout;
     switches->addStretch(1);
@@ -117,6 +139,7 @@ void MainWindow::build_ui()
     m_console_tab = new ConsoleTab(m_context);
     m_collect_tab = new CollectTab(m_context);
     m_dashboard_tab = new DashboardTab(m_context);
+    m_evidence_tab = new EvidenceTab(m_context);
     m_memory_tab = new MemoryTab(m_context);
     m_domain_cards_tab = new DomainCardsTab(m_context);
     m_action_tab = ReportTab::action_plan(m_context);
@@ -129,7 +152,8 @@ void MainWindow::build_ui()
     m_tracking = new TrackingTab(
         m_context.db(), m_context.identity(), m_context.exporter(),
         [this] { return m_context.today(); },
-        [this](const QString &message) { m_context.show_status(message); });
+        [this](const QString &message) { m_context.show_status(message); },
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -139,6 +163,7 @@ void MainWindow::build_ui()
         {m_console_tab, QStringLiteral("📟 Console scan")},
         {m_collect_tab, QStringLiteral("📨 Infos collectées")},
         {m_dashboard_tab, QStringLiteral("📊 Tableau de bord")},
+        {m_evidence_tab, QStringLiteral("🎯 Preuves")},
         {m_memory_tab, QStringLiteral("🧠 Halcyr Core")},
         {m_domain_cards_tab, QStringLiteral("🏢 Fiches domaines")},
         {m_action_tab, QStringLiteral("🧭 Assistant action")},
@@ -171,13 +196,19 @@ void MainWindow::connect_tabs()
             [this](const QString &query, const QString &personal_data) {
                 m_rgpd_tab->set_personal_data(personal_data);
                 m_collect_tab->set_personal_data(personal_data);
-                m_bloctel_tab->set_phone(query);
+                m_bloctel_tab->set_search_term(query);
             });
     // The search read the collected contacts before its rows went to the writer.
     connect(m_search_tab, &SearchTab::results_ready, this, [this] {
         if (!m_session->busy())
             begin_scan();
     });
+    connect(m_search_tab, &SearchTab::search_started, this, [this] {
+        m_context.guarded(QStringLiteral("Preuves non affichées"),
+                          [this] { m_evidence_tab->refresh(); });
+    });
+    connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
+    connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
     connect(&m_context.identity(), &IdentityStore::changed, m_tracking, &TrackingTab::refresh);
@@ -234,15 +265,71 @@ void MainWindow::open_identity_dialog()
     if (!m_identity_dialog) {
         m_identity_dialog = new IdentityDialog(m_context.identity(), this);
         m_identity_dialog->setObjectName(QStringLiteral("identity_dialog"));
+        connect(m_identity_dialog, &IdentityDialog::saved, this,
+                [this] { m_context.show_message(QStringLiteral("✅ Identité enregistrée.")); });
     }
     m_identity_dialog->load();
     m_identity_dialog->open();
 }
 
+void MainWindow::prepare_request(const EvidenceRow &row)
+{
+    m_context.guarded(QStringLiteral("Demande non préparée"), [&] {
+        const QString recipient
+            = best_recipient(m_context.db().collected_emails_of_domain(row.domain));
+        m_rgpd_tab->prepare(row.url, recipient, EvidenceTexts::request_data(row));
+        show_tab(m_rgpd_tab);
+    });
+}
+
+void MainWindow::connect_evidence_recheck()
+{
+    auto *recheck = new PageRecheck(
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()},
+        this);
+    m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
+        m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
+            EvidenceStore store(m_context.db());
+            QList<PageRecheck::Page> pages;
+            for (const QString &url : urls) {
+                if (!recheck->is_checking(url))
+                    pages.append({url,
+                                  RemovalVerification::forms_for(store.of_url(url),
+                                                                 m_context.identity().identity())});
+            }
+            recheck->check(pages, m_context.today());
+        });
+    });
+    connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
+        m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
+            EvidenceStore store(m_context.db());
+            const QString &url = verification.url();
+            switch (verification.evidence_update()) {
+            case RemovalVerification::EvidenceUpdate::MarkAbsent:
+                store.mark_url_absent(url);
+                break;
+            case RemovalVerification::EvidenceUpdate::TouchChecked:
+                store.touch_url_checked(url);
+                break;
+            case RemovalVerification::EvidenceUpdate::None:
+                for (const EvidenceRow &row : store.of_url(url))
+                    store.mark_unreachable(row.query, url);
+                break;
+            }
+            m_context.show_status(verification.status_text());
+            m_evidence_tab->refresh();
+        });
+    });
+}
+
 void MainWindow::remind_late_requests()
 {
     m_tracking->refresh();
-    const QString reminder = TrackingSummary::late_reminder(m_tracking->late_count());
-    if (!reminder.isEmpty())
-        m_context.show_status(reminder);
+    const int late = m_tracking->late_count();
+    if (late == 0)
+        return;
+    m_context.guarded(QStringLiteral("Rappel des demandes en retard"), [this, late] {
+        const int still_shown = m_context.tracker().late_still_shown(m_context.today());
+        m_context.show_status(TrackingSummary::late_reminder(late, still_shown));
+    });
 }

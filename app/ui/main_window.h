@@ -2,6 +2,8 @@
 
 #include "audio/audio_manager.h"
 #include "contacts/contact_finder.h"
+#include "exposure/evidence_row.h"
+#include "exposure/found_evidence.h"
 #include "mailer/email_hygiene.h"
 #include "search/search_result.h"
 #include "ui/scan_session.h"
@@ -10,6 +12,8 @@
 #include <QDate>
 #include <QDeadlineTimer>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <initializer_list>
@@ -25,6 +29,7 @@ class ConsoleTab;
 class CoreGraphTab;
 class DashboardTab;
 class DomainCardsTab;
+class EvidenceTab;
 class EntityMemoryTab;
 class FraudTab;
 class IdentityDialog;
@@ -34,7 +39,7 @@ class RgpdTab;
 class SearchTab;
 class TrackingTab;
 
-// The application's main window: the header, the fourteen tabs and the status bar. Each tab
+// The application's main window: the header, the fifteen tabs and the status bar. Each tab
 // is a widget of its own that owns its widgets and engines; the window owns what they share
 // (a WindowContext: the database, the memories, the identity...), connects the tabs to each
 // other and to the scan, and stores what the scan reports. The scan itself runs in a
@@ -80,6 +85,7 @@ public:
     ConsoleTab &console_tab() const { return *m_console_tab; }
     CollectTab &collect_tab() const { return *m_collect_tab; }
     DashboardTab &dashboard_tab() const { return *m_dashboard_tab; }
+    EvidenceTab &evidence_tab() const { return *m_evidence_tab; }
     MemoryTab &memory_tab() const { return *m_memory_tab; }
     DomainCardsTab &domain_cards_tab() const { return *m_domain_cards_tab; }
     ReportTab &action_tab() const { return *m_action_tab; }
@@ -96,6 +102,7 @@ public:
     void on_email(const QString &e, const QString &u, const QString &d);
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
+    void on_evidence(const FoundEvidence &evidence);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -111,7 +118,14 @@ private:
     // Shows the tab that holds `tab`.
     void show_tab(QWidget *tab);
     void open_identity_dialog();
-    // Reads the requests again and, when some are late, says so on the status bar.
+    // Opens the removal request tab on the page of `row`, addressed to its site's best
+    // collected address.
+    void prepare_request(const EvidenceRow &row);
+    // "🔁 Vérifier maintenant" of the evidence tab: the chosen pages read again off the GUI
+    // thread, each row then updated (absent, checked or unreachable) and the outcome shown.
+    void connect_evidence_recheck();
+    // Reads the requests again and, when some are late, says so on the status bar, with how
+    // many of their pages still showed the identifier at the last check.
     void remind_late_requests();
 
     void connect_session();
@@ -132,6 +146,8 @@ private:
     // starts a wait of ScanSession::CLOSE_WAIT_MS without holding the GUI thread; a close
     // past that wait drops what has not started, says so and goes through.
     bool writes_stored_for_close();
+    // "Oui" to the close question: stops the scan and closes once its thread has ended.
+    void close_after_scan();
     // Hands the database calls of one contact to the writer, in this order; once one fails,
     // it is reported under `what` and the calls after it are dropped.
     void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
@@ -142,14 +158,20 @@ private:
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;
     WindowContext m_context;
+    // The transport of the scan and of the pages read again.
+    std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<const ContactFinder> m_contact_finder;
     EmailHygiene m_hygiene;
     QList<std::function<ScanEndStep()>> m_scan_end;
-    // How the last scan ended, for the end-of-scan steps.
-    ScanOutcome m_last_outcome;
+    // The term the running scan matches pages against (empty without one), and the pages
+    // it read without finding it.
+    QString m_scan_term;
+    QStringList m_pages_without_term;
     bool m_close_requested = false;
     // Since the first close that found the writer busy.
     std::optional<QDeadlineTimer> m_close_wait;
+    // The open "quit during a scan?" question, if any.
+    QPointer<QMessageBox> m_close_question;
 
     // Widgets, owned by the window through Qt's parent tree.
     ScanSession *m_session = nullptr;
@@ -159,6 +181,7 @@ private:
     ConsoleTab *m_console_tab = nullptr;
     CollectTab *m_collect_tab = nullptr;
     DashboardTab *m_dashboard_tab = nullptr;
+    EvidenceTab *m_evidence_tab = nullptr;
     MemoryTab *m_memory_tab = nullptr;
     DomainCardsTab *m_domain_cards_tab = nullptr;
     ReportTab *m_action_tab = nullptr;

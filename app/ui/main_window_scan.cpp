@@ -1,15 +1,21 @@
 #include "ui/main_window.h"
 
+#include "config.h"
+#include "exposure/evidence_store.h"
+#include "exposure/term_forms.h"
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
 #include "ui/core_graph_tab.h"
 #include "ui/dashboard_tab.h"
 #include "ui/domain_cards_tab.h"
 #include "ui/entity_memory_tab.h"
+#include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
 #include "ui/scan_session.h"
+#include "ui/search_tab.h"
+#include "ui/widget_factory.h"
 
 #include <QCloseEvent>
 #include <QStatusBar>
@@ -17,7 +23,29 @@
 
 #include <memory>
 
+#include <utility>
+
 // Everything the window asks of the scan session, and everything it takes from it.
+
+namespace {
+
+// The status bar's message once the end-of-scan steps are over.
+QString scan_end_message(const ScanOutcome &outcome)
+{
+    switch (outcome.kind()) {
+    case ScanOutcome::Kind::Completed:
+        break;
+    case ScanOutcome::Kind::Stopped:
+        return QStringLiteral("Scan arrêté — analyse actualisée sur des résultats partiels.");
+    case ScanOutcome::Kind::Failed:
+        return QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée sur ce "
+                              "qui a été trouvé.")
+            .arg(outcome.message());
+    }
+    return QStringLiteral("Scan terminé — Analyse intelligente actualisée.");
+}
+
+} // namespace
 
 void MainWindow::start_scan()
 {
@@ -32,8 +60,16 @@ void MainWindow::begin_scan()
 {
     m_console_tab->begin_scan();
     m_context.search().scan_tally.reset();
-    if (m_session->start(m_context.urls(), m_contact_finder))
+    // The term the search used; a scan of site URLs without one reads them for contacts only.
+    m_scan_term = m_context.search().last_query;
+    m_pages_without_term.clear();
+    std::shared_ptr<const TermForms> term;
+    if (!m_scan_term.isEmpty())
+        term = std::make_shared<const TermForms>(m_scan_term);
+    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
         m_console_tab->set_stop_enabled(true);
+        m_search_tab->set_scan_running(true);
+    }
 }
 
 void MainWindow::connect_session()
@@ -47,6 +83,9 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::email_found, this, &MainWindow::on_email);
     connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
     connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
+    connect(events, &ScanEvents::evidence_found, this, &MainWindow::on_evidence);
+    connect(events, &ScanEvents::pages_without_term, this,
+            [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
@@ -67,6 +106,8 @@ void MainWindow::connect_session()
             [this](const QString &what, const QString &error) {
                 m_context.show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
             });
+    connect(m_session, &ScanSession::idle, m_search_tab,
+            [this] { m_search_tab->set_scan_running(false); });
     connect_scan_end();
 }
 
@@ -85,12 +126,25 @@ void MainWindow::connect_scan_end()
             return SliceScheduler::Step::Done;
         };
     });
+    // The pages the scan read again without the term, before the views that count them.
+    on_scan_end([this] {
+        return [this, query = m_scan_term, urls = std::exchange(m_pages_without_term, {})] {
+            if (!query.isEmpty() && !urls.isEmpty())
+                m_context.writer().post(QStringLiteral("Pages sans l'identifiant non mises à jour"),
+                                        [db = &m_context.db(), query, urls] {
+                                            EvidenceStore(*db).mark_absent(query, urls);
+                                        });
+            return SliceScheduler::Step::Done;
+        };
+    });
     on_scan_end([this] { return writes_drained_step(); });
     const auto refresh = [this](std::function<void()> run) {
         on_scan_end([this, run] { return refresh_step(run); });
     };
-    refresh([this] { m_collect_tab->refresh(); });
-    refresh([this] { m_dashboard_tab->refresh(); });
+    for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
+             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
+             [this] { m_evidence_tab->refresh(); }})
+        refresh(run);
     on_scan_end([this] { return writes_drained_step(); });
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
              [this] { m_memory_tab->refresh(); }, [this] { m_domain_cards_tab->refresh(); },
@@ -107,12 +161,7 @@ void MainWindow::connect_scan_end()
         return [this] {
             show_tab(m_dashboard_tab);
             m_audio->success();
-            statusBar()->showMessage(
-                m_last_outcome.kind() == ScanOutcome::Kind::Failed
-                    ? QStringLiteral("⚠ Scan interrompu (%1) — Analyse intelligente actualisée "
-                                     "sur ce qui a été trouvé.")
-                          .arg(m_last_outcome.message())
-                    : QStringLiteral("Scan terminé — Analyse intelligente actualisée."));
+            statusBar()->showMessage(scan_end_message(m_context.search().last_outcome));
             return SliceScheduler::Step::Done;
         };
     });
@@ -233,10 +282,17 @@ void MainWindow::store_contact(const QString &what,
     }
 }
 
+void MainWindow::on_evidence(const FoundEvidence &evidence)
+{
+    store_contact(
+        QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
+        {[db = &m_context.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
+}
+
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
-    m_last_outcome = outcome;
+    m_context.search().last_outcome = outcome;
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.
     QList<ScanEndStep> steps;
@@ -277,6 +333,21 @@ void MainWindow::closeEvent(QCloseEvent *event)
             event->ignore();
         return;
     }
+    event->ignore();
+    if (m_close_requested || m_close_question)
+        return;
+    m_close_question
+        = widgets::ask(this, APP_NAME, QStringLiteral("Un scan est en cours. Quitter quand même ?"),
+                       [this] { close_after_scan(); });
+}
+
+void MainWindow::close_after_scan()
+{
+    if (!m_session->scanning()) {
+        // The scan ended while the question was open.
+        close();
+        return;
+    }
     // Stop the scan and close once its thread has ended (the GETs in flight end at their
     // time-out): destroying a running thread would abort the program, and the contacts
     // already reported are still being stored through the scan session.
@@ -284,7 +355,6 @@ void MainWindow::closeEvent(QCloseEvent *event)
     m_session->stop();
     statusBar()->showMessage(
         QStringLiteral("Arrêt du scan en cours — fermeture dès la fin des analyses en cours..."));
-    event->ignore();
 }
 
 bool MainWindow::writes_stored_for_close()

@@ -2,6 +2,7 @@
 
 #include "database/json_string_list.h"
 #include "intelligence/term_snapshots.h"
+#include "text/shown_date.h"
 #include "ui/exposure_chart.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -45,6 +46,7 @@ MemoryTab::MemoryTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     QVBoxLayout *layout = widgets::memory_page(
         this, QStringLiteral("Halcyr Core Intelligence — mémoire locale"),
         QStringLiteral("🔄 Rafraîchir Halcyr Core"),
+        QStringLiteral("Relit la mémoire locale des domaines et l'historique de vos scans."),
         [this] {
             m_context.guarded(QStringLiteral("Halcyr Core indisponible"), [this] { refresh(); });
         },
@@ -61,19 +63,17 @@ void MemoryTab::refresh()
     const QList<DomainProfile> profiles = m_context.memory().list_profiles();
     m_memory_table->setRowCount(0);
     for (const DomainProfile &profile : profiles) {
-        QString last_seen = profile.last_seen;
-        last_seen.replace(QLatin1Char('T'), QLatin1Char(' '));
         widgets::append_row(m_memory_table,
                             {profile.domain, QString::number(profile.confidence),
                              QString::number(profile.scan_count), count_of(profile.emails),
                              count_of(profile.phones), count_of(profile.addresses),
                              yes_no(profile.rgpd_found), yes_no(profile.dpo_found),
-                             yes_no(profile.contact_found), last_seen.left(19)});
+                             yes_no(profile.contact_found), shown_timestamp(profile.last_seen)});
     }
 
     QStringList lines;
     for (const ScanSnapshot &snapshot : m_context.memory().list_snapshots()) {
-        lines << QStringLiteral("%1 — %2").arg(snapshot.created_at, snapshot.query)
+        lines << QStringLiteral("%1 — %2").arg(shown_timestamp(snapshot.created_at), snapshot.query)
               << QStringLiteral("URLs: %1 | Importants: %2 | Emails: %3 | Téléphones: %4 | "
                                 "Adresses: %5")
                      .arg(snapshot.total_urls)

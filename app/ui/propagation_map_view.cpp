@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStyleOptionGraphicsItem>
 #include <QSvgGenerator>
 #include <QVBoxLayout>
@@ -32,22 +33,22 @@ constexpr qreal HALO_RADIUS = 9;
 constexpr qreal MIN_TEXT_PIXELS = 5;
 // Below this zoom, edges are drawn as straight lines.
 constexpr qreal MIN_CURVE_SCALE = 0.35;
-constexpr int EDGE_ALPHA = 110;
 // Limits of the exported picture.
 constexpr qreal MAX_PNG_SCALE = 2;
 constexpr qreal MAX_PNG_SIDE = 8000;
 constexpr qreal MAX_PNG_PIXELS = 40e6;
 
-const QColor BACKGROUND(0xff, 0xff, 0xff);
-const QColor TEXT(0x2d, 0x34, 0x36);
-const QColor NEW_LABEL_BACKGROUND(0xff, 0xf3, 0xc4);
+using Look = PropagationMapView::Look;
 
-// A dot and its label.
+// A dot and its label, in the colours of the view's current look.
 class MapNodeItem : public QGraphicsItem
 {
 public:
-    MapNodeItem(const MapNode &node, const QFont &font)
-        : m_node(node), m_font(font), m_colour(PropagationMapView::colour_of(node.kind))
+    MapNodeItem(const MapNode &node, const QFont &font, const Look &look)
+        : m_node(node),
+          m_font(font),
+          m_colour(PropagationMapView::colour_of(node.kind)),
+          m_look(look)
     {
         const qreal r = radius() + (node.is_new ? HALO_RADIUS - DOT_RADIUS + 2 : 0);
         m_bounds = node.label_rect.adjusted(-2, -1, 2, 1)
@@ -65,7 +66,8 @@ public:
     {
         const qreal scale = option->levelOfDetailFromTransform(painter->worldTransform());
         if (m_node.is_new) {
-            painter->fillRect(m_node.label_rect.adjusted(-2, -1, 2, 1), NEW_LABEL_BACKGROUND);
+            painter->fillRect(m_node.label_rect.adjusted(-2, -1, 2, 1),
+                              m_look.new_label_background);
             painter->setPen(QPen(PropagationMapView::new_value_colour(), 3));
             painter->setBrush(Qt::NoBrush);
             painter->drawEllipse(m_node.anchor, HALO_RADIUS, HALO_RADIUS);
@@ -77,11 +79,11 @@ public:
             const QRectF &r = m_node.label_rect;
             painter->fillRect(
                 QRectF(r.left(), r.center().y() - r.height() / 6, r.width(), r.height() / 3),
-                QColor(0xb2, 0xbe, 0xc3));
+                m_look.label_bar);
             return;
         }
         painter->setFont(m_font);
-        painter->setPen(TEXT);
+        painter->setPen(m_look.text);
         painter->drawText(
             m_node.label_rect,
             Qt::AlignVCenter
@@ -95,6 +97,7 @@ private:
     MapNode m_node;
     QFont m_font;
     QColor m_colour;
+    const Look &m_look;
     QRectF m_bounds;
 };
 
@@ -105,16 +108,10 @@ private:
 class MapEdgesItem : public QGraphicsItem
 {
 public:
-    MapEdgesItem(MapNodeKind kind, QList<QLineF> lines) : m_lines(std::move(lines))
+    MapEdgesItem(MapNodeKind kind, QList<QLineF> lines, const Look &look)
+        : m_lines(std::move(lines)), m_look(look)
     {
-        const QColor full = PropagationMapView::colour_of(kind);
-        m_colour = full;
-        m_colour.setAlpha(EDGE_ALPHA);
-        // The same colour over the white background, opaque: faster to draw.
-        const auto over_white
-            = [](int channel) { return 255 - (255 - channel) * EDGE_ALPHA / 255; };
-        m_flat_colour
-            = QColor(over_white(full.red()), over_white(full.green()), over_white(full.blue()));
+        m_colour = PropagationMapView::colour_of(kind);
         for (const QLineF &line : std::as_const(m_lines)) {
             const qreal middle = (line.x1() + line.x2()) / 2;
             m_curves.moveTo(line.p1());
@@ -131,12 +128,23 @@ public:
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override
     {
         if (option->levelOfDetailFromTransform(painter->worldTransform()) < MIN_CURVE_SCALE) {
+            // The same colour over the background, opaque: faster to draw.
+            const QColor &back = m_look.background;
+            const int alpha = m_look.edge_alpha;
+            const auto over = [alpha](int channel, int behind) {
+                return behind + (channel - behind) * alpha / 255;
+            };
+            const QColor flat(over(m_colour.red(), back.red()),
+                              over(m_colour.green(), back.green()),
+                              over(m_colour.blue(), back.blue()));
             painter->setRenderHint(QPainter::Antialiasing, false);
-            painter->setPen(QPen(m_flat_colour, 0));
+            painter->setPen(QPen(flat, 0));
             painter->drawLines(m_lines);
             return;
         }
-        painter->setPen(QPen(m_colour, 1.2));
+        QColor colour = m_colour;
+        colour.setAlpha(m_look.edge_alpha);
+        painter->setPen(QPen(colour, 1.2));
         painter->setBrush(Qt::NoBrush);
         painter->drawPath(m_curves);
     }
@@ -145,7 +153,7 @@ private:
     QList<QLineF> m_lines;
     QPainterPath m_curves;
     QColor m_colour;
-    QColor m_flat_colour;
+    const Look &m_look;
     QRectF m_bounds;
 };
 
@@ -175,6 +183,13 @@ void commit_or_throw(QSaveFile &file, bool written)
 
 } // namespace
 
+const PropagationMapView::Look PropagationMapView::SCREEN_LOOK {
+    QColor(0x0b, 0x16, 0x27), QColor(0xee, 0xf6, 0xff), QColor(0x5a, 0x3f, 0x00),
+    QColor(0x4b, 0x5d, 0x73), 200};
+const PropagationMapView::Look PropagationMapView::PICTURE_LOOK {
+    QColor(0xff, 0xff, 0xff), QColor(0x2d, 0x34, 0x36), QColor(0xff, 0xf3, 0xc4),
+    QColor(0xb2, 0xbe, 0xc3), 110};
+
 PropagationMapView::PropagationMapView(QWidget *parent)
     : QWidget(parent),
       m_export_dir(EXPORT_DIR),
@@ -182,8 +197,10 @@ PropagationMapView::PropagationMapView(QWidget *parent)
       m_fit(new QPushButton(QStringLiteral("Ajuster"), this)),
       m_export(new QPushButton(QStringLiteral("🖼 Exporter l'image"), this))
 {
-    m_scene.setBackgroundBrush(BACKGROUND);
+    m_scene.setBackgroundBrush(m_look.background);
     m_view->setScene(&m_scene);
+    m_view->setAccessibleName(QStringLiteral("Carte de propagation"));
+    m_view->setAccessibleDescription(summary());
     m_view->setMinimumHeight(360);
 
     auto *buttons = new QHBoxLayout;
@@ -195,6 +212,9 @@ PropagationMapView::PropagationMapView(QWidget *parent)
     layout->addLayout(buttons);
     layout->addWidget(m_view, 1);
 
+    m_fit->setToolTip(QStringLiteral("Montre toute la carte dans la vue."));
+    m_export->setToolTip(
+        QStringLiteral("Enregistre la carte en image PNG et SVG dans le dossier d'export."));
     connect(m_fit, &QPushButton::clicked, this, &PropagationMapView::fit_all);
     connect(m_export, &QPushButton::clicked, this, &PropagationMapView::export_from_button);
 }
@@ -219,8 +239,10 @@ void PropagationMapView::show_map(const MapInput &input)
         {[&metrics](const QString &text) { return metrics.horizontalAdvance(text); },
          metrics.height()});
     m_map = layout.layout(input);
+    m_shown = true;
     build_scene();
     fit_all();
+    m_view->setAccessibleDescription(summary());
 }
 
 void PropagationMapView::build_scene()
@@ -233,9 +255,9 @@ void PropagationMapView::build_scene()
         edges[to.kind].append(QLineF(m_map.nodes[edge.from].anchor, to.anchor));
     }
     for (auto it = edges.cbegin(); it != edges.cend(); ++it)
-        m_scene.addItem(new MapEdgesItem(it.key(), *it));
+        m_scene.addItem(new MapEdgesItem(it.key(), *it, m_look));
     for (const MapNode &node : std::as_const(m_map.nodes))
-        m_scene.addItem(new MapNodeItem(node, font));
+        m_scene.addItem(new MapNodeItem(node, font, m_look));
 
     // The legend, in one row above the map.
     const QFontMetricsF metrics(font);
@@ -257,7 +279,7 @@ void PropagationMapView::build_scene()
                                  2 * DOT_RADIUS, Qt::NoPen, entry.colour);
         dot->setData(PartKey, LegendPart);
         auto *text = m_scene.addSimpleText(entry.text, font);
-        text->setBrush(TEXT);
+        text->setBrush(m_look.text);
         text->setPos(x + 2 * HALO_RADIUS + 6, row_y - metrics.height() / 2);
         text->setData(PartKey, LegendPart);
         x += 2 * HALO_RADIUS + 6 + metrics.horizontalAdvance(entry.text) + 18;
@@ -267,11 +289,35 @@ void PropagationMapView::build_scene()
             QStringLiteral("Valeurs vues hors des domaines observés (non dessinées) : %1")
                 .arg(m_map.unattached_values),
             font);
-        text->setBrush(TEXT);
+        text->setBrush(m_look.text);
         text->setPos(m_map.bounds.left(), row_y + metrics.height() / 2 + 4);
         text->setData(PartKey, LegendPart);
     }
     m_scene.setSceneRect(m_scene.itemsBoundingRect().adjusted(-10, -10, 10, 10));
+}
+
+QString PropagationMapView::summary() const
+{
+    if (!m_shown)
+        return QStringLiteral(
+            "Aucune carte pour l'instant : « 🕸 Générer la carte » la dessine.");
+    const auto fresh = std::count_if(m_map.nodes.cbegin(), m_map.nodes.cend(),
+                                     [](const MapNode &node) { return node.is_new; });
+    return QStringLiteral("%1 nœuds et %2 liens, dont %3 nouveaux.")
+        .arg(m_map.nodes.size())
+        .arg(m_map.edges.size())
+        .arg(fresh);
+}
+
+void PropagationMapView::set_look(const Look &look)
+{
+    m_look = look;
+    m_scene.setBackgroundBrush(look.background);
+    for (QGraphicsItem *item : m_scene.items()) {
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            text->setBrush(look.text);
+    }
+    m_scene.update();
 }
 
 void PropagationMapView::fit_all()
@@ -289,12 +335,15 @@ QStringList PropagationMapView::export_image(const QDateTime &moment)
                              .filePath(QStringLiteral("carte_")
                                        + moment.toString(QStringLiteral("yyyyMMdd_HHmmss")));
     const QRectF source = m_scene.sceneRect();
+    // Pictures are printed and mailed: they keep a light background.
+    set_look(PICTURE_LOOK);
+    const auto screen_again = qScopeGuard([this] { set_look(SCREEN_LOOK); });
 
     const qreal scale
         = std::min({MAX_PNG_SCALE, MAX_PNG_SIDE / source.width(), MAX_PNG_SIDE / source.height(),
                     std::sqrt(MAX_PNG_PIXELS / (source.width() * source.height()))});
     QImage image((source.size() * scale).toSize().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image.fill(BACKGROUND);
+    image.fill(PICTURE_LOOK.background);
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);

@@ -15,7 +15,9 @@ class QPushButton;
 // The drawn propagation map: buttons "Ajuster" (fit the whole map) and
 // "🖼 Exporter l'image" above a zoomable, draggable view of the map's scene. Dots and edges
 // take the colour of their kind; values new in the latest scan get a halo and a highlighted
-// label; a legend sits above the map.
+// label; a legend sits above the map. On screen the map follows the dark theme; exported
+// pictures are drawn on a light background. Screen readers read the numbers of nodes, links
+// and new values in its accessible description.
 class PropagationMapView : public QWidget
 {
     Q_OBJECT
@@ -26,6 +28,20 @@ public:
     enum DataKey { PartKey = 0, KindKey = 1, NewKey = 2, ValueKey = 3, CountKey = 4 };
     // Values under PartKey.
     enum Part { NodePart = 1, EdgePart = 2, LegendPart = 3 };
+
+    // The colours behind and around the dots.
+    struct Look
+    {
+        QColor background;
+        QColor text;
+        QColor new_label_background;
+        // A label drawn too small to read.
+        QColor label_bar;
+        // How opaque the edges are drawn over the background.
+        int edge_alpha;
+    };
+    static const Look SCREEN_LOOK;
+    static const Look PICTURE_LOOK;
 
     explicit PropagationMapView(QWidget *parent = nullptr);
 
@@ -39,6 +55,8 @@ public:
     void show_map(const MapInput &input);
     const PropagationMap &map() const { return m_map; }
     QGraphicsScene *scene() { return &m_scene; }
+    // "{nodes} nœuds et {edges} liens, dont {new} nouveaux.", or the text of an empty map.
+    QString summary() const;
     MapGraphicsView *view() const { return m_view; }
     QPushButton *fit_button() const { return m_fit; }
     QPushButton *export_button() const { return m_export; }
@@ -56,8 +74,12 @@ Q_SIGNALS:
 private:
     void export_from_button();
     void build_scene();
+    // Draws the scene in `look` from now on.
+    void set_look(const Look &look);
 
+    Look m_look = SCREEN_LOOK;
     QGraphicsScene m_scene;
+    bool m_shown = false;
     PropagationMap m_map;
     QString m_export_dir;
     MapGraphicsView *m_view = nullptr;

@@ -19,6 +19,7 @@ ReportTab::ReportTab(const Look &look, Build build)
     m_view->setObjectName(QLatin1String(look.object_name));
     auto *layout = new QVBoxLayout(this);
     auto *button = new QPushButton(look.button_text);
+    button->setToolTip(look.button_tooltip);
     connect(button, &QPushButton::clicked, this, &ReportTab::refresh);
     layout->addWidget(widgets::section_title(look.title));
     layout->addWidget(button);
@@ -38,8 +39,12 @@ void ReportTab::refresh()
 ReportTab *ReportTab::action_plan(WindowContext &context)
 {
     const Look look {QStringLiteral("Assistant d'analyse et plan d'action"),
-                     QStringLiteral("🧭 Générer le plan d'action"), QStringLiteral("Assistant"),
-                     "action_output", 520};
+                     QStringLiteral("🧭 Générer le plan d'action"),
+                     QStringLiteral("Propose, domaine par domaine, les démarches à faire en "
+                                    "premier d'après le dernier scan."),
+                     QStringLiteral("Assistant"),
+                     "action_output",
+                     520};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
         const QList<RankedResult> ranked
@@ -54,8 +59,12 @@ ReportTab *ReportTab::action_plan(WindowContext &context)
 ReportTab *ReportTab::core_ai(WindowContext &context)
 {
     const Look look {QStringLiteral("CORE AI — Synthèse intelligente"),
-                     QStringLiteral("🤖 Générer l'analyse CORE AI"), QStringLiteral("CORE AI"),
-                     "core_ai_output", 560};
+                     QStringLiteral("🤖 Générer l'analyse CORE AI"),
+                     QStringLiteral("Résume votre exposition et ses priorités d'après le "
+                                    "dernier scan."),
+                     QStringLiteral("CORE AI"),
+                     "core_ai_output",
+                     560};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
         const QList<RankedResult> ranked

@@ -29,6 +29,7 @@ private:
     {
         QString title;
         QString button_text;
+        QString button_tooltip;
         QString report_name;
         const char *object_name;
         int minimum_height;

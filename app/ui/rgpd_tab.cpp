@@ -43,8 +43,12 @@ RgpdTab::RgpdTab(WindowContext &context, QWidget *parent) : QWidget(parent), m_c
     m_data->setObjectName(QStringLiteral("rgpd_data"));
     m_data->setMinimumHeight(120);
     auto *generate = new QPushButton(QStringLiteral("📝 Générer demande RGPD"));
+    generate->setToolTip(
+        QStringLiteral("Rédige la demande de suppression RGPD pour l'URL et les données saisies."));
     connect(generate, &QPushButton::clicked, this, &RgpdTab::gen_rgpd);
     auto *save = new QPushButton(QStringLiteral("💾 Enregistrer dans le suivi"));
+    save->setToolTip(QStringLiteral(
+        "Inscrit la demande dans l'onglet Suivi, qui compte le délai d'un mois de réponse."));
     connect(save, &QPushButton::clicked, this, &RgpdTab::save_request);
     m_out = widgets::output_box();
     m_out->setObjectName(QStringLiteral("rgpd_out"));
@@ -66,6 +70,13 @@ RgpdTab::RgpdTab(WindowContext &context, QWidget *parent) : QWidget(parent), m_c
 void RgpdTab::set_personal_data(const QString &text)
 {
     m_data->setPlainText(text);
+}
+
+void RgpdTab::prepare(const QString &url, const QString &recipient, const QString &data)
+{
+    m_url->setText(url);
+    m_email->setText(recipient);
+    m_data->setPlainText(data);
 }
 
 QString RgpdTab::letter() const

@@ -21,6 +21,8 @@ public:
     void gen_rgpd();
     // The personal data a search found in its query, as the request's data.
     void set_personal_data(const QString &text);
+    // A request about one page: its URL, the recipient and the data it cites.
+    void prepare(const QString &url, const QString &recipient, const QString &data);
 
 Q_SIGNALS:
     // A request was filed: the follow-up shows it.

@@ -10,6 +10,37 @@ ScanConsole::ScanConsole(QWidget *parent) : QTextEdit(parent)
     setObjectName(QStringLiteral("console"));
     setReadOnly(true);
     setAcceptRichText(false);
+    QScrollBar *bar = verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) {
+        if (!m_scrolling)
+            m_following = value >= bar->maximum();
+    });
+    // The range grows as lines come in, and is laid out late while the console is hidden.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] {
+        if (m_following)
+            scroll_to_end();
+    });
+}
+
+void ScanConsole::follow_end()
+{
+    m_following = true;
+    scroll_to_end();
+}
+
+void ScanConsole::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    if (m_following)
+        scroll_to_end();
+}
+
+void ScanConsole::scroll_to_end()
+{
+    m_scrolling = true;
+    QScrollBar *bar = verticalScrollBar();
+    bar->setValue(bar->maximum());
+    m_scrolling = false;
 }
 
 bool ScanConsole::flush()
@@ -27,13 +58,11 @@ void ScanConsole::flush_all()
 
 void ScanConsole::append_plain(const QString &line)
 {
-    QScrollBar *bar = verticalScrollBar();
-    const bool at_end = bar->value() == bar->maximum();
     QTextCursor cursor(document());
     cursor.movePosition(QTextCursor::End);
     if (!document()->isEmpty())
         cursor.insertBlock();
     cursor.insertText(line);
-    if (at_end)
-        bar->setValue(bar->maximum());
+    if (m_following)
+        scroll_to_end();
 }

@@ -5,20 +5,26 @@
 
 #include <QCoreApplication>
 
-ScanSession::ScanSession(QObject *parent) : QObject(parent), m_scheduler(this), m_events(this) { }
+ScanSession::ScanSession(QObject *parent) : QObject(parent), m_scheduler(this), m_events(this)
+{
+    connect(&m_scheduler, &SliceScheduler::chain_ended, this, &ScanSession::report_idle);
+}
 
 ScanSession::~ScanSession()
 {
     stop_and_wait(QDeadlineTimer(CLOSE_WAIT_MS));
 }
 
-bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder)
+bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
+                        std::shared_ptr<const TermForms> term)
 {
     if (busy())
         return false;
     auto *thread = new QThread;
     m_thread = thread;
     m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder));
+    if (term)
+        m_worker->set_term(std::move(term));
     m_worker->moveToThread(thread);
     connect(thread, &QThread::started, m_worker.get(), &EmailScanWorker::run);
     // Every event of the worker becomes one task of the scheduler's queue, which keeps
@@ -68,5 +74,13 @@ void ScanSession::thread_finished()
         m_worker.reset();
     }
     m_thread = nullptr;
+    report_idle();
     Q_EMIT thread_ended();
+}
+
+void ScanSession::report_idle()
+{
+    // The chain and the thread end in either order: the later of the two is the end.
+    if (!busy())
+        Q_EMIT idle();
 }

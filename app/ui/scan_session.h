@@ -13,6 +13,7 @@
 
 class ContactFinder;
 class EmailScanWorker;
+class TermForms;
 
 // One contact scan as the window sees it: the worker on its own thread, its events
 // repeated on the GUI thread by `events()` in emission order, through the scheduler's queue
@@ -27,8 +28,10 @@ public:
     explicit ScanSession(QObject *parent = nullptr);
     ~ScanSession() override;
 
-    // Starts a scan of `urls`; false when a scan or its end-of-scan steps are still running.
-    bool start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder);
+    // Starts a scan of `urls`, whose pages are matched against `term` when given; false when
+    // a scan or its end-of-scan steps are still running.
+    bool start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
+               std::shared_ptr<const TermForms> term = {});
     // Asks the worker to stop: no further URL starts, the pages in flight end at their
     // time-out, and what was reported until then is still delivered.
     void stop();
@@ -50,9 +53,12 @@ public:
 Q_SIGNALS:
     // The worker's thread has ended: a close request can now go through.
     void thread_ended();
+    // The scan, its queued events and its end-of-scan steps are all over: `busy()` is false.
+    void idle();
 
 private:
     void thread_finished();
+    void report_idle();
 
     SliceScheduler m_scheduler;
     ScanEvents m_events;

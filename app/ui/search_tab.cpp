@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPointer>
@@ -36,16 +37,29 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
             QStringLiteral("⚠ Texte refusé : le champ de recherche accepte au plus %1 caractères.")
                 .arg(QUERY_MAX_LENGTH));
     });
-    auto *button = new QPushButton(QStringLiteral("🔎 Rechercher"));
-    connect(button, &QPushButton::clicked, this, &SearchTab::run_search);
+    m_search = new QPushButton(QStringLiteral("🔎 Rechercher"));
+    m_search->setObjectName(QStringLiteral("search_button"));
+    m_search->setToolTip(QStringLiteral("Cherche le terme sur les moteurs publics puis scanne les "
+                                        "sites trouvés à la recherche de vos coordonnées."));
+    connect(m_search, &QPushButton::clicked, this, &SearchTab::run_search);
     m_sound = new QCheckBox(QStringLiteral("Sound ON"));
     m_sound->setObjectName(QStringLiteral("sound"));
     m_sound->setChecked(true);
     connect(m_sound, &QCheckBox::stateChanged, this,
             [this](int state) { Q_EMIT sound_toggled(state != Qt::Unchecked); });
     row->addWidget(m_query, 1);
-    row->addWidget(button);
+    row->addWidget(m_search);
     row->addWidget(m_sound);
+
+    // Until the first search: what to type, and where the letters' signature comes from.
+    auto *first_steps = new QLabel(
+        QStringLiteral("Saisissez votre numéro, votre e-mail, un pseudo ou votre nom, puis "
+                       "« 🔎 Rechercher ». Renseignez « 👤 Mon identité » pour signer vos "
+                       "courriers."));
+    first_steps->setObjectName(QStringLiteral("first_steps"));
+    first_steps->setTextFormat(Qt::PlainText);
+    first_steps->setWordWrap(true);
+    connect(this, &SearchTab::search_started, first_steps, &QWidget::hide);
 
     m_table = new QTableWidget(0, 6);
     m_table->setObjectName(QStringLiteral("table"));
@@ -71,6 +85,7 @@ SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent),
     });
 
     layout->addLayout(row);
+    layout->addWidget(first_steps);
     layout->addWidget(m_table);
 }
 
@@ -92,31 +107,46 @@ void SearchTab::add_row(const SearchResult &result)
     }
 }
 
+void SearchTab::set_scan_running(bool running)
+{
+    if (running == m_scan_running)
+        return;
+    m_scan_running = running;
+    if (running) {
+        m_idle_tooltip = m_search->toolTip();
+        m_search->setToolTip(
+            QStringLiteral("Un scan est en cours : arrêtez-le avec « ⏹ Arrêter "
+                           "le scan » ou attendez sa fin."));
+    } else {
+        m_search->setToolTip(m_idle_tooltip);
+    }
+    m_search->setEnabled(!running);
+}
+
 void SearchTab::run_search()
 {
     // The search processes pending events so that the console paints; a press already
-    // queued behind this one must not start a second search inside it.
-    if (m_running)
+    // queued behind this one must not start a second search inside it. A search while a
+    // scan runs would replace the results that scan's end reads.
+    if (m_running || m_scan_running || m_context.scan_busy())
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
+    set_scan_running(true);
+    bool handed_over = false;
     m_context.guarded(QStringLiteral("Recherche interrompue, enregistrement impossible"),
-                      [this] { run_search_steps(); });
+                      [&] { handed_over = run_search_steps(); });
+    if (!handed_over)
+        set_scan_running(false);
 }
 
-void SearchTab::run_search_steps()
+bool SearchTab::run_search_steps()
 {
     const QString q = m_query->text().trimmed();
-    if (m_context.scan_busy() && !q.isEmpty()) {
-        // The running scan keeps its own results and state.
-        m_context.show_message(
-            QStringLiteral("⚠ Un scan se termine encore : relancez la recherche dans un instant."));
-        return;
-    }
     SearchState &state = m_context.search();
     state.last_query = q;
     if (q.isEmpty())
-        return;
+        return false;
     state.scan_start = m_context.scan_news().mark();
     state.scan_stats.clear();
 
@@ -139,6 +169,7 @@ void SearchTab::run_search_steps()
     }
     m_context.show_message(QStringLiteral("Recherche générée, scan contacts en cours..."));
     store(q, results);
+    return true;
 }
 
 void SearchTab::store(const QString &query, const QList<SearchResult> &results)
@@ -187,6 +218,7 @@ void SearchTab::search_stored(bool stored)
         // The writer reports why; a search that is not stored is not scanned.
         m_context.search().current_results.clear();
         m_table->setRowCount(0);
+        set_scan_running(false);
         return;
     }
     m_context.log(QStringLiteral("Début du scan contacts approfondi — sources élargies, "

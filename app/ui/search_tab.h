@@ -9,13 +9,16 @@
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 class QTableWidget;
 class WindowContext;
 
-// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch and the
-// results table. A search shows its results at once and hands them to the database writer;
-// once the search itself is stored it hands over to the scan. One press runs one search,
-// even when the events it processes deliver another press.
+// The "🔎 Recherche" tab: the query, the search button, the tab's sound switch, a line of
+// first steps until the first search, and the results table. A search shows its results at
+// once and hands them to the database writer; once the search itself is stored it hands over
+// to the scan. One press runs one search, even when the events it processes deliver another
+// press. From a search's start to the end of its scan the button and the field's Enter key
+// do nothing.
 class SearchTab : public QWidget
 {
     Q_OBJECT
@@ -23,7 +26,11 @@ class SearchTab : public QWidget
 public:
     explicit SearchTab(WindowContext &context, QWidget *parent = nullptr);
 
+    // Runs a search of the field's text, unless a search or its scan is under way.
     void run_search();
+    // A scan is running (from its search's start to the end of its end-of-scan steps): the
+    // search button is disabled and says why, and Enter in the field does nothing.
+    void set_scan_running(bool running);
     // Shows `results` as the results of `term`, as a search does, without storing them.
     void show_results(const QString &term, const QList<SearchResult> &results);
 
@@ -43,7 +50,8 @@ Q_SIGNALS:
     void results_ready();
 
 private:
-    void run_search_steps();
+    // Whether the results were handed over to a scan.
+    bool run_search_steps();
     void add_row(const SearchResult &result);
     // Hands the search and its rows to the writer, in this order.
     void store(const QString &query, const QList<SearchResult> &results);
@@ -56,8 +64,11 @@ private:
     PersonalDataClassifier m_classifier;
     bool m_running = false;
     bool m_storing = false;
+    bool m_scan_running = false;
+    QString m_idle_tooltip;
 
     QLineEdit *m_query = nullptr;
+    QPushButton *m_search = nullptr;
     QCheckBox *m_sound = nullptr;
     QTableWidget *m_table = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFont>
 
 #include <memory>
 
@@ -61,4 +62,10 @@ int run_application(QApplication &app, const std::function<void(MainWindow &)> &
     if (on_shown)
         on_shown(*window);
     return app.exec();
+}
+
+QFont application_font()
+{
+    return QFont(QStringList {QStringLiteral("Segoe UI"), QStringLiteral("Liberation Sans"),
+                              QStringLiteral("Noto Color Emoji")});
 }

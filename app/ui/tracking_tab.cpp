@@ -1,6 +1,7 @@
 #include "ui/tracking_tab.h"
 
 #include "config.h"
+#include "exposure/evidence_store.h"
 #include "mailer/mailto_builder.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
@@ -8,15 +9,16 @@
 #include "privacy/removal_status.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
+#include "text/shown_date.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
+#include "ui/widget_factory.h"
 
 #include <QDesktopServices>
-#include <QDir>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -24,12 +26,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+#include <algorithm>
+#include <iterator>
 
-QString french_date(const QDate &date)
-{
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
+namespace {
 
 QTextEdit *text_box(const QString &object_name)
 {
@@ -45,15 +45,17 @@ QTextEdit *text_box(const QString &object_name)
 
 TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                          const TextExporter &exporter, Today today, StatusMessage status,
-                         QWidget *parent)
+                         PageRecheck::Transport transport, QWidget *parent)
     : QWidget(parent),
       m_db(db),
       m_identity(identity),
       m_exporter(exporter),
       m_tracker(db),
       m_today(std::move(today)),
-      m_status(std::move(status))
+      m_status(std::move(status)),
+      m_recheck(new PageRecheck(std::move(transport), this))
 {
+    connect(m_recheck, &PageRecheck::verified, this, &TrackingTab::record_verification);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("track_summary"));
@@ -73,30 +75,52 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new ForegroundDelegate(m_table));
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TrackingTab::update_verify_button);
     layout->addWidget(m_table, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
-                              &TrackingTab::mark_sent));
-    buttons->addWidget(
-        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"), &TrackingTab::follow_up));
-    buttons->addWidget(button(QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
-                              &TrackingTab::mark_removed));
-    buttons->addWidget(button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
-                              &TrackingTab::mark_refused));
-    buttons->addWidget(button(QStringLiteral("⚖ Préparer une plainte CNIL"),
-                              QStringLiteral("prepare_complaint"),
-                              &TrackingTab::prepare_complaint));
-    buttons->addWidget(button(QStringLiteral("📤 Exporter le suivi (HTML)"),
-                              QStringLiteral("export_tracking"), &TrackingTab::export_html));
-    buttons->addStretch(1);
+    // Three to a row, so that the tab fits a 1366-pixel screen.
+    QPushButton *const actions[] = {
+        button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
+               QStringLiteral("Note que la demande sélectionnée a été envoyée au site."),
+               &TrackingTab::mark_sent),
+        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
+               QStringLiteral("Rédige la lettre de relance de la demande sélectionnée."),
+               &TrackingTab::follow_up),
+        button(
+            QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
+            QStringLiteral("Note que le site a supprimé les données de la demande sélectionnée."),
+            &TrackingTab::mark_removed),
+        button(QStringLiteral("⛔ Marquer refusée"), QStringLiteral("mark_refused"),
+               QStringLiteral("Note que le site a refusé la demande sélectionnée."),
+               &TrackingTab::mark_refused),
+        m_verify
+        = button(QStringLiteral("🔎 Vérifier la suppression"), QStringLiteral("verify_removal"),
+                 QStringLiteral("Relit la page de la demande sélectionnée pour voir si "
+                                "votre identifiant y apparaît encore."),
+                 &TrackingTab::verify_removal),
+        button(QStringLiteral("⚖ Préparer une plainte CNIL"), QStringLiteral("prepare_complaint"),
+               QStringLiteral("Rédige la plainte à déposer à la CNIL pour une demande restée sans "
+                              "suite."),
+               &TrackingTab::prepare_complaint),
+        button(QStringLiteral("📤 Exporter le suivi (HTML)"), QStringLiteral("export_tracking"),
+               QStringLiteral("Enregistre le tableau des demandes dans une page HTML."),
+               &TrackingTab::export_html),
+    };
+    constexpr int ACTIONS_PER_ROW = 3;
+    auto *buttons = new QGridLayout;
+    for (int i = 0; i < int(std::size(actions)); ++i)
+        buttons->addWidget(actions[i], i / ACTIONS_PER_ROW, i % ACTIONS_PER_ROW);
+    buttons->setColumnStretch(ACTIONS_PER_ROW, 1);
     layout->addLayout(buttons);
 
     layout->addWidget(new QLabel(QStringLiteral("Lettre de relance")));
     m_followup_letter = text_box(QStringLiteral("followup_letter"));
     layout->addWidget(m_followup_letter);
     m_open_mail = button(QStringLiteral("✉ Ouvrir dans la messagerie"),
-                         QStringLiteral("open_followup_mail"), &TrackingTab::open_followup_mail);
+                         QStringLiteral("open_followup_mail"),
+                         QStringLiteral("Ouvre votre messagerie avec la lettre de relance."),
+                         &TrackingTab::open_followup_mail);
     m_open_mail->setEnabled(false);
     layout->addWidget(m_open_mail, 0, Qt::AlignLeft);
 
@@ -105,6 +129,7 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     layout->addWidget(m_complaint);
     layout->addWidget(button(QStringLiteral("🌐 Ouvrir la page de plainte de la CNIL"),
                              QStringLiteral("open_complaint_page"),
+                             QStringLiteral("Ouvre le formulaire de plainte du site de la CNIL."),
                              &TrackingTab::open_complaint_page),
                       0, Qt::AlignLeft);
 
@@ -112,10 +137,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
 }
 
 QPushButton *TrackingTab::button(const QString &text, const QString &object_name,
-                                 void (TrackingTab::*action)())
+                                 const QString &tooltip, void (TrackingTab::*action)())
 {
     auto *push = new QPushButton(text);
     push->setObjectName(object_name);
+    push->setToolTip(tooltip);
     connect(push, &QPushButton::clicked, this, action);
     return push;
 }
@@ -140,6 +166,7 @@ void TrackingTab::refresh()
     fill_table();
     if (selected)
         select_request(selected->id);
+    update_verify_button();
 }
 
 void TrackingTab::fill_table()
@@ -152,7 +179,7 @@ void TrackingTab::fill_table()
     for (int r = 0; r < m_rows.size(); ++r) {
         const RemovalRequestRow &request = m_rows.at(r);
         const bool late = RemovalDeadline::is_late(request, today);
-        QString deadline = french_date(RemovalDeadline::deadline(request));
+        QString deadline = shown_date(RemovalDeadline::deadline(request));
         if (late)
             deadline += QStringLiteral(" ⏰");
         const QString cells[COLUMN_COUNT] = {
@@ -162,8 +189,8 @@ void TrackingTab::fill_table()
             request.personal_data,
             request.status,
             request.notes,
-            french_date(RemovalDeadline::stamp_date(request.created_at)),
-            french_date(RemovalDeadline::stamp_date(request.sent_at)),
+            shown_date(RemovalDeadline::stamp_date(request.created_at)),
+            shown_date(RemovalDeadline::stamp_date(request.sent_at)),
             deadline,
         };
         for (int column = 0; column < COLUMN_COUNT; ++column) {
@@ -179,11 +206,17 @@ void TrackingTab::fill_table()
 
 std::optional<RemovalRequestRow> TrackingTab::selected_request() const
 {
-    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
-    if (rows.isEmpty() || rows.first().row() >= m_rows.size()) {
+    std::optional<RemovalRequestRow> request = current_request();
+    if (!request)
         m_status(TrackingMessages::NO_SELECTION);
+    return request;
+}
+
+std::optional<RemovalRequestRow> TrackingTab::current_request() const
+{
+    const QModelIndexList rows = m_table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().row() >= m_rows.size())
         return std::nullopt;
-    }
     return m_rows.at(rows.first().row());
 }
 
@@ -207,6 +240,8 @@ bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &
         written = false;
     }
     refresh();
+    if (written)
+        m_status(TrackingMessages::status_changed(request.id, status, m_today()));
     return written;
 }
 
@@ -233,14 +268,90 @@ void TrackingTab::follow_up()
     const auto request = selected_request();
     if (!request)
         return;
-    const FollowUpLetterBuilder builder;
-    const QString letter = builder.build(*request, m_identity.identity(), m_today());
-    if (!write_status(*request, RemovalStatus::FOLLOWED_UP))
+    const QDate deadline = RemovalDeadline::deadline(*request);
+    if (!deadline.isValid() || m_today() > deadline) {
+        send_follow_up(*request);
         return;
-    m_followup_email = request->contact_email;
-    m_followup_subject = builder.subject(*request);
+    }
+    widgets::ask(this, QStringLiteral("🔁 Relancer"),
+                 TrackingMessages::follow_up_before_deadline(deadline), [this, id = request->id] {
+                     // The rows may have been read again while the question was open.
+                     for (const RemovalRequestRow &row : std::as_const(m_rows)) {
+                         if (row.id == id) {
+                             send_follow_up(RemovalRequestRow(row));
+                             return;
+                         }
+                     }
+                 });
+}
+
+void TrackingTab::send_follow_up(const RemovalRequestRow &request)
+{
+    const FollowUpLetterBuilder builder;
+    const QString letter = builder.build(request, m_identity.identity(), m_today());
+    if (!write_status(request, RemovalStatus::FOLLOWED_UP))
+        return;
+    m_followup_email = request.contact_email;
+    m_followup_subject = builder.subject(request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
+}
+
+void TrackingTab::verify_removal()
+{
+    const auto request = selected_request();
+    if (!request || request->url.trimmed().isEmpty())
+        return;
+    const QString url = request->url.trimmed();
+    QList<TermForms> forms;
+    try {
+        // The stand-ins shown until an identity is saved are nobody's data to look for.
+        const UserIdentity identity
+            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
+        forms = RemovalVerification::forms_for(EvidenceStore(m_db).of_url(url), identity);
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+        return;
+    }
+    if (forms.isEmpty()) {
+        m_status(QStringLiteral("⚠ Vérification impossible pour %1 : aucun identifiant à "
+                                "rechercher (renseignez « 👤 Mon identité »).")
+                     .arg(url));
+        return;
+    }
+    m_verifying.append({request->id, url});
+    m_recheck->check({{url, forms}}, m_today());
+    update_verify_button();
+}
+
+void TrackingTab::record_verification(const RemovalVerification &verification)
+{
+    const auto asked = std::find_if(m_verifying.cbegin(), m_verifying.cend(),
+                                    [&verification](const QPair<qint64, QString> &entry) {
+                                        return entry.second == verification.url();
+                                    });
+    if (asked == m_verifying.cend())
+        return;
+    const qint64 id = asked->first;
+    m_verifying.erase(asked);
+    try {
+        m_tracker.record_verification(id, verification);
+        m_status(verification.status_text());
+    } catch (const std::exception &error) {
+        m_status(TrackingMessages::failure(error));
+    }
+    refresh();
+}
+
+void TrackingTab::update_verify_button()
+{
+    const auto request = current_request();
+    const bool running = request
+        && std::any_of(m_verifying.cbegin(), m_verifying.cend(),
+                       [&request](const QPair<qint64, QString> &entry) {
+                           return entry.first == request->id;
+                       });
+    m_verify->setEnabled(request && !request->url.trimmed().isEmpty() && !running);
 }
 
 void TrackingTab::open_followup_mail()
@@ -261,6 +372,7 @@ void TrackingTab::prepare_complaint()
         return;
     }
     m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
+    m_status(TrackingMessages::complaint_prepared(request->id));
 }
 
 void TrackingTab::open_complaint_page()
@@ -278,11 +390,7 @@ void TrackingTab::export_html()
         m_status(TrackingMessages::failure(error));
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Export"),
-                                QDir::toNativeSeparators(path), QMessageBox::Ok, this);
-    box->setTextFormat(Qt::PlainText);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    box->open();
+    widgets::export_box(this, QStringLiteral("Export"), {path});
 }
 
 void TrackingTab::store_note(QTableWidgetItem *item)

@@ -3,11 +3,13 @@
 #include "database/database_manager.h"
 #include "database/removal_request_row.h"
 #include "privacy/identity_store.h"
+#include "privacy/page_recheck.h"
 #include "privacy/removal_tracker.h"
 #include "reports/exporter.h"
 
 #include <QDate>
 #include <QList>
+#include <QPair>
 #include <QWidget>
 
 #include <functional>
@@ -20,9 +22,11 @@ class QTableWidgetItem;
 class QTextEdit;
 
 // The "📋 Suivi" tab: the summary of the removal requests, their table with the one-month
-// deadline, the status buttons acting on the selected request, the follow-up letter with
-// its mail hand-off, the CNIL complaint text and the HTML export. A database failure is
-// reported as "⚠ Suivi : {error}" through `status` and changes nothing else.
+// deadline, the status buttons acting on the selected request, the verification of its
+// page read again through `transport`, the follow-up letter with its mail hand-off, the CNIL
+// complaint text and the HTML export. Each button says what it did through `status`. A
+// database failure is reported as "⚠ Suivi : {error}" through `status` and changes nothing
+// else.
 class TrackingTab : public QWidget
 {
     Q_OBJECT
@@ -35,7 +39,8 @@ public:
     enum Column { ID, URL, EMAIL, DATA, STATUS, NOTES, CREATED, SENT, DEADLINE, COLUMN_COUNT };
 
     TrackingTab(DatabaseManager &db, const IdentityStore &identity, const TextExporter &exporter,
-                Today today, StatusMessage status, QWidget *parent = nullptr);
+                Today today, StatusMessage status, PageRecheck::Transport transport = {},
+                QWidget *parent = nullptr);
 
     // Reads every request again and refills the summary and the table, keeping the
     // selected request selected.
@@ -46,18 +51,27 @@ public:
     QTableWidget *table() const { return m_table; }
 
 private:
-    QPushButton *button(const QString &text, const QString &object_name,
+    QPushButton *button(const QString &text, const QString &object_name, const QString &tooltip,
                         void (TrackingTab::*action)());
     void fill_table();
     std::optional<RemovalRequestRow> selected_request() const;
+    // The selected request, without asking for one when none is.
+    std::optional<RemovalRequestRow> current_request() const;
     void select_request(qint64 id);
     // Writes `status` on the selected request; whether it was written.
     bool write_status(const RemovalRequestRow &request, const QString &status);
 
     void mark_sent();
+    // Asks first when the request's deadline has not passed.
     void follow_up();
+    // Marks `request` followed up and shows its follow-up letter.
+    void send_follow_up(const RemovalRequestRow &request);
     void mark_removed();
     void mark_refused();
+    void verify_removal();
+    void record_verification(const RemovalVerification &verification);
+    // Enabled with a selected request that has a URL and whose page is not being read.
+    void update_verify_button();
     void prepare_complaint();
     void open_followup_mail();
     void open_complaint_page();
@@ -73,11 +87,15 @@ private:
 
     QList<RemovalRequestRow> m_rows;
     int m_late_count = 0;
+    PageRecheck *m_recheck = nullptr;
+    // The requests whose page is being read again, with their URL, in the order asked.
+    QList<QPair<qint64, QString>> m_verifying;
     QString m_followup_email;
     QString m_followup_subject;
 
     QLabel *m_summary = nullptr;
     QTableWidget *m_table = nullptr;
+    QPushButton *m_verify = nullptr;
     QTextEdit *m_followup_letter = nullptr;
     QPushButton *m_open_mail = nullptr;
     QTextEdit *m_complaint = nullptr;

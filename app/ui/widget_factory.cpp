@@ -1,16 +1,38 @@
 #include "ui/widget_factory.h"
 
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace widgets {
+
+namespace {
+
+// A plain-text box that deletes itself once closed.
+QMessageBox *plain_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                       const QString &text)
+{
+    auto *box = new QMessageBox(icon, title, text, QMessageBox::Ok, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    return box;
+}
+
+} // namespace
 
 QTableWidgetItem *read_only_item(const QString &text)
 {
@@ -91,12 +113,33 @@ QTableWidget *memory_table(const QStringList &headers)
     return table;
 }
 
+void fit_table(QTableWidget *table, int rows)
+{
+    table->ensurePolished();
+    QHeaderView *header = table->horizontalHeader();
+    header->ensurePolished();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        const QHeaderView::ResizeMode mode = header->sectionResizeMode(column);
+        if (mode == QHeaderView::Interactive || mode == QHeaderView::Fixed)
+            header->resizeSection(
+                column, std::max(header->sectionSize(column), header->sectionSizeHint(column)));
+    }
+    // A horizontal scroll bar that may appear covers the last row.
+    const int scroll_bar = table->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+        ? 0
+        : table->horizontalScrollBar()->sizeHint().height();
+    table->setMinimumHeight(header->sizeHint().height()
+                            + rows * table->verticalHeader()->defaultSectionSize()
+                            + 2 * table->frameWidth() + scroll_bar);
+}
+
 QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
-                         const std::function<void()> &refresh, QTableWidget *table,
-                         const QString &caption, QTextEdit *box)
+                         const QString &button_tooltip, const std::function<void()> &refresh,
+                         QTableWidget *table, const QString &caption, QTextEdit *box)
 {
     auto *layout = new QVBoxLayout(page);
     auto *button = new QPushButton(button_text);
+    button->setToolTip(button_tooltip);
     QObject::connect(button, &QPushButton::clicked, page, refresh);
     layout->addWidget(section_title(title));
     layout->addWidget(button);
@@ -111,6 +154,49 @@ void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
     QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void export_box(QWidget *parent, const QString &title, const QStringList &paths)
+{
+    QStringList shown;
+    for (const QString &path : paths)
+        shown.append(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    QMessageBox *box
+        = plain_box(parent, QMessageBox::Information, title, shown.join(QLatin1Char('\n')));
+    QPushButton *open_folder
+        = box->addButton(QStringLiteral("📂 Ouvrir le dossier"), QMessageBox::ActionRole);
+    box->setDefaultButton(QMessageBox::Ok);
+    const QString folder = QFileInfo(paths.first()).absolutePath();
+    // The box closes itself on any of its buttons; its parent stays to report a failure.
+    QObject::connect(open_folder, &QPushButton::clicked, box, [parent, folder] {
+        if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+            return;
+        plain_box(parent, QMessageBox::Warning, QStringLiteral("Ouverture impossible"),
+                  QStringLiteral("Le dossier n'a pas pu être ouvert : %1")
+                      .arg(QDir::toNativeSeparators(folder)))
+            ->open();
+    });
+    box->open();
+}
+
+QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
+                 std::function<void()> on_yes)
+{
+    auto *box
+        = new QMessageBox(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *yes = box->addButton(QStringLiteral("Oui"), QMessageBox::YesRole);
+    QPushButton *no = box->addButton(QStringLiteral("Non"), QMessageBox::NoRole);
+    box->setDefaultButton(no);
+    box->setEscapeButton(no);
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [yes, on_yes = std::move(on_yes)](QAbstractButton *clicked) {
+                         if (clicked == yes)
+                             on_yes();
+                     });
+    box->open();
+    return box;
 }
 
 QWidget *scrollable(QWidget *page)

@@ -45,8 +45,12 @@ QTextEdit *history_box(int minimum_height);
 // Lays out `page` as a memory tab: its title, its refresh button, its table, then a caption
 // and a box under it. Returns the page's layout.
 QVBoxLayout *memory_page(QWidget *page, const QString &title, const QString &button_text,
-                         const std::function<void()> &refresh, QTableWidget *table,
-                         const QString &caption, QTextEdit *box);
+                         const QString &button_tooltip, const std::function<void()> &refresh,
+                         QTableWidget *table, const QString &caption, QTextEdit *box);
+// Once the theme is applied (it sets the fonts and paddings): makes `table` at least `rows`
+// rows high, and every column the user sizes at least as wide as its header's text.
+void fit_table(QTableWidget *table, int rows);
+
 // A table of a memory tab, with these column headers.
 QTableWidget *memory_table(const QStringList &headers);
 
@@ -54,6 +58,17 @@ QTableWidget *memory_table(const QStringList &headers);
 // plain text: messages may quote what a page said, and markup in it is shown literally.
 void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                  const QString &text);
+
+// Opens, without waiting for it to close, the information box that tells what an export
+// wrote: the whole path of each file, one a line, as plain text, and a button that opens
+// the folder of the first one on the desktop. `paths` is never empty.
+void export_box(QWidget *parent, const QString &title, const QStringList &paths);
+
+// Asks `question` in a window-modal box with the buttons "Oui" and "Non", without waiting
+// for the answer (no nested event loop): `on_yes` runs once "Oui" is chosen. The box shows
+// `question` as plain text and is deleted once answered.
+QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
+                 std::function<void()> on_yes);
 
 // `page` inside a scroll area, so that a tab never asks the window for more height than the
 // screen has.

@@ -11,6 +11,7 @@
 #include "privacy/identity_store.h"
 #include "privacy/removal_tracker.h"
 #include "reports/exporter.h"
+#include "scan/scan_outcome.h"
 #include "search/search_result.h"
 
 #include <QDate>
@@ -50,6 +51,8 @@ struct SearchState
     FoundContacts found;
     QMap<QString, DomainCounts> scan_stats;
     std::optional<ScanTally> scan_tally;
+    // How the last scan ended, for the end-of-scan steps.
+    ScanOutcome last_outcome;
     // Taken when the last search started its scan.
     std::optional<ScanMark> scan_start;
     ScanNewValues last_scan_news;

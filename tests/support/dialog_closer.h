@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
@@ -10,7 +11,7 @@
 #include <QTimer>
 
 // Closes every message box as soon as it shows, modal or not, and remembers what each one
-// said, in order.
+// said, in order. A box holding a button labelled `answer` is closed by clicking it.
 class DialogCloser : public QObject
 {
 public:
@@ -22,7 +23,7 @@ public:
         Qt::TextFormat format = Qt::AutoText;
     };
 
-    DialogCloser()
+    explicit DialogCloser(const QString &answer_text = QString()) : answer(answer_text)
     {
         connect(&m_poll, &QTimer::timeout, this, [this] {
             for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -31,12 +32,18 @@ public:
                     continue;
                 m_handled.append(box);
                 boxes.append({box->windowTitle(), box->text(), box->icon(), box->textFormat()});
-                box->done(QMessageBox::Ok);
+                if (QAbstractButton *chosen = button_labelled(*box, answer))
+                    chosen->click();
+                else
+                    box->done(QMessageBox::Ok);
             }
         });
         m_poll.start(5);
     }
 
+    // The button chosen in a box that has it ("Oui", "Non", "📂 Ouvrir le dossier"...); the
+    // others get done(Ok).
+    QString answer;
     QList<SeenBox> boxes;
 
     // Each box seen as "{title}|{text}".
@@ -49,6 +56,18 @@ public:
     }
 
 private:
+    static QAbstractButton *button_labelled(const QMessageBox &box, const QString &text)
+    {
+        if (text.isEmpty())
+            return nullptr;
+        const QList<QAbstractButton *> buttons = box.buttons();
+        for (QAbstractButton *candidate : buttons) {
+            if (candidate->text() == text)
+                return candidate;
+        }
+        return nullptr;
+    }
+
     QTimer m_poll;
     QList<QPointer<QMessageBox>> m_handled;
 };

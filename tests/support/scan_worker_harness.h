@@ -69,6 +69,16 @@ public:
             },
             direct);
         connect(
+            &events, &W::evidence_found, this,
+            [this](const FoundEvidence &e) {
+                add("evidence_found",
+                    {e.query, e.url, e.domain, e.kind, e.matched_text, e.page_title});
+            },
+            direct);
+        connect(
+            &events, &W::pages_without_term, this,
+            [this](const QStringList &urls) { add("pages_without_term", urls); }, direct);
+        connect(
             &events, &W::finished, this,
             [this](const ScanOutcome &outcome, int emails) {
                 add("finished", {outcome_text(outcome), QString::number(emails)});
@@ -94,14 +104,16 @@ public:
             direct);
     }
 
-    // "completed", "stopped" or "failed: {message}".
+    // "completed", "stopped {done}/{total}" or "failed: {message}".
     static QString outcome_text(const ScanOutcome &outcome)
     {
         switch (outcome.kind()) {
         case ScanOutcome::Kind::Completed:
             return QStringLiteral("completed");
         case ScanOutcome::Kind::Stopped:
-            return QStringLiteral("stopped");
+            return QStringLiteral("stopped %1/%2")
+                .arg(outcome.sources_done())
+                .arg(outcome.sources_total());
         case ScanOutcome::Kind::Failed:
             break;
         }

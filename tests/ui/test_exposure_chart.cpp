@@ -14,6 +14,10 @@ private Q_SLOTS:
     void many_snapshots_in_the_given_order();
     void hover_shows_the_values_of_the_nearest_scan();
     void contacts_have_the_colours_of_the_map();
+    void dates_are_written_whole_data();
+    void dates_are_written_whole();
+    void series_of_equal_values_stand_apart();
+    void screen_readers_read_a_summary();
 };
 
 namespace {
@@ -148,6 +152,68 @@ void TestExposureChart::contacts_have_the_colours_of_the_map()
              PropagationMapView::colour_of(MapNodeKind::Phone));
     QCOMPARE(ExposureChart::colour_of(Series::Addresses),
              PropagationMapView::colour_of(MapNodeKind::Address));
+}
+
+void TestExposureChart::dates_are_written_whole_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("width");
+    QTest::newRow("one scan") << 1 << 640;
+    QTest::newRow("two scans") << 2 << 640;
+    QTest::newRow("twelve scans, narrow") << 12 << 400;
+    QTest::newRow("twelve scans, wide") << 12 << 1800;
+}
+
+void TestExposureChart::dates_are_written_whole()
+{
+    QFETCH(int, count);
+    QFETCH(int, width);
+    ExposureChart chart;
+    chart.resize(width, 260);
+    QList<ScanSnapshot> snapshots;
+    for (int i = 0; i < count; ++i)
+        snapshots << snapshot(QStringLiteral("2026-12-%1T10:00:00").arg(i + 10), 1, 2, 3, 4);
+    chart.set_snapshots(snapshots);
+    const QFontMetricsF metrics(chart.font());
+    for (qsizetype i = 0; i < count; ++i) {
+        const QRectF area = chart.date_label_area(i);
+        QVERIFY2(QRectF(chart.rect()).contains(area), qPrintable(QString::number(i)));
+        QVERIFY(area.width() >= metrics.horizontalAdvance(QStringLiteral("21/12/2026")));
+        QVERIFY(area.height() >= 2 * metrics.height());
+    }
+}
+
+void TestExposureChart::series_of_equal_values_stand_apart()
+{
+    ExposureChart chart;
+    chart.resize(640, 260);
+    chart.set_snapshots({snapshot(QStringLiteral("2025-03-14T09:30:05"), 3, 3, 3, 3),
+                         snapshot(QStringLiteral("2025-03-15T09:30:05"), 3, 3, 3, 3)});
+    const QImage image = grab(chart);
+    for (const Series series : ExposureChart::ALL_SERIES) {
+        const QPointF point = chart.point_position(series, 1);
+        for (const Series other : ExposureChart::ALL_SERIES) {
+            if (other != series)
+                QVERIFY(std::abs(point.x() - chart.point_position(other, 1).x()) >= 8);
+        }
+        QVERIFY2(close_to(image.pixelColor(point.toPoint()), ExposureChart::colour_of(series)),
+                 qPrintable(ExposureChart::name_of(series)));
+    }
+}
+
+void TestExposureChart::screen_readers_read_a_summary()
+{
+    ExposureChart chart;
+    QVERIFY(!chart.accessibleName().isEmpty());
+    QCOMPARE(chart.accessibleDescription(),
+             QStringLiteral("Aucun scan enregistré pour cette recherche."));
+    chart.set_snapshots({snapshot(QStringLiteral("2025-03-14T09:30:05"), 1, 2, 3, 4),
+                         snapshot(QStringLiteral("2025-03-16T18:45:00"), 5, 6, 7, 8)});
+    QCOMPARE(chart.accessibleDescription(),
+             QStringLiteral("2 scans du 14/03/2025 au 16/03/2025 : dernier scan 5 e-mails, "
+                            "6 téléphones, 7 adresses, 8 résultats importants."));
+    chart.set_snapshots({});
+    QCOMPARE(chart.accessibleDescription(), chart.placeholder_text());
 }
 
 QTEST_MAIN(TestExposureChart)

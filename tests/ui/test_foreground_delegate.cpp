@@ -15,6 +15,7 @@ class TestForegroundDelegate : public QObject
 private Q_SLOTS:
     void item_colours_win_over_the_style_sheet_data();
     void item_colours_win_over_the_style_sheet();
+    void a_selected_item_takes_the_selection_colours();
 };
 
 using painted_colours::close_to;
@@ -84,6 +85,30 @@ void TestForegroundDelegate::item_colours_win_over_the_style_sheet()
 
     const QColor corner = image.pixelColor(cell.topLeft() + QPoint(1, 1));
     QVERIFY2(close_to(corner, background.value_or(sheet_background)), qPrintable(corner.name()));
+}
+
+// Cyan or orange text is not readable on the selection's blue: a selected item is drawn in
+// the selection's white on its blue, whatever its own colours.
+void TestForegroundDelegate::a_selected_item_takes_the_selection_colours()
+{
+    QTableWidget table(1, 1);
+    ThemeManager::apply(&table);
+    table.setItemDelegate(new ForegroundDelegate(&table));
+    table.horizontalHeader()->setDefaultSectionSize(300);
+    table.resize(400, 120);
+    auto *item = new QTableWidgetItem(QStringLiteral("██████ ██████ ██████"));
+    item->setForeground(QColor(Qt::cyan));
+    item->setBackground(QColor(Qt::darkBlue));
+    table.setItem(0, 0, item);
+    table.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&table));
+    item->setSelected(true);
+
+    const QImage image = table.viewport()->grab().toImage();
+    const QRect cell = table.visualItemRect(item);
+    QCOMPARE(count(image, cell, Qt::cyan), 0);
+    QVERIFY(count(image, cell, Qt::white) > 100);
+    QVERIFY(count(image, cell, QColor(0x1f, 0x6f, 0xeb)) > 100);
 }
 
 QTEST_MAIN(TestForegroundDelegate)

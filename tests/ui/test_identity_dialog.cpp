@@ -30,6 +30,8 @@ private Q_SLOTS:
     void shows_the_defaults_until_saved();
     void saving_stores_the_fields_and_hides_the_notice();
     void failed_save_keeps_the_dialog_open();
+    void refuses_an_email_the_hygiene_rules_reject_data();
+    void refuses_an_email_the_hygiene_rules_reject();
 };
 
 void TestIdentityDialog::shows_the_defaults_until_saved()
@@ -38,16 +40,32 @@ void TestIdentityDialog::shows_the_defaults_until_saved()
     IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
     IdentityDialog dialog(store);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("👤 Mon identité"));
-    QCOMPARE(field<QLineEdit>(dialog, "identity_first_name")->text(), DEFAULT_USER_FIRSTNAME);
+    // The defaults are placeholders, not values.
+    auto *first_name = field<QLineEdit>(dialog, "identity_first_name");
+    auto *email = field<QLineEdit>(dialog, "identity_email");
+    QCOMPARE(first_name->text(), QString());
+    QCOMPARE(first_name->placeholderText(), DEFAULT_USER_FIRSTNAME);
     QCOMPARE(field<QLineEdit>(dialog, "identity_last_name")->text(), QString());
-    QCOMPARE(field<QLineEdit>(dialog, "identity_email")->text(), DEFAULT_USER_EMAIL);
+    QCOMPARE(email->text(), QString());
+    QCOMPARE(email->placeholderText(), DEFAULT_USER_EMAIL);
     QCOMPARE(field<QPlainTextEdit>(dialog, "identity_postal_address")->toPlainText(), QString());
+    // Documents are still signed with them.
+    QCOMPARE(store.identity().first_name, DEFAULT_USER_FIRSTNAME);
+    QCOMPARE(store.identity().email, DEFAULT_USER_EMAIL);
 
     const IdentityNotice notice(store);
     QCOMPARE(notice.text(),
              QStringLiteral("👤 Vos documents seront signés avec l'identité par défaut : "
                             "renseignez la vôtre avec « Mon identité »."));
     QVERIFY(!notice.isHidden());
+
+    // Saved as shown, the placeholders are what is stored.
+    field<QLineEdit>(dialog, "identity_last_name")->setText(QStringLiteral("Martin"));
+    field<QPushButton>(dialog, "identity_save")->click();
+    QVERIFY(store.is_saved());
+    QCOMPARE(store.identity().first_name, DEFAULT_USER_FIRSTNAME);
+    QCOMPARE(store.identity().last_name, QStringLiteral("Martin"));
+    QCOMPARE(store.identity().email, DEFAULT_USER_EMAIL);
 }
 
 void TestIdentityDialog::saving_stores_the_fields_and_hides_the_notice()
@@ -107,6 +125,47 @@ void TestIdentityDialog::failed_save_keeps_the_dialog_open()
              qPrintable(error->text()));
     QVERIFY(!notice.isHidden());
     QCOMPARE(store.identity().first_name, DEFAULT_USER_FIRSTNAME);
+}
+
+void TestIdentityDialog::refuses_an_email_the_hygiene_rules_reject_data()
+{
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("plain") << "zoe@exemple.fr" << true;
+    QTest::newRow("surrounding spaces") << "  zoe@exemple.fr " << true;
+    QTest::newRow("empty: the default") << "" << true;
+    QTest::newRow("no at sign") << "zoe.exemple.fr" << false;
+    QTest::newRow("two at signs") << "zoe@@exemple.fr" << false;
+    QTest::newRow("inner space") << "zoe @exemple.fr" << false;
+    QTest::newRow("non-ASCII letter") << "zoé@exemple.fr" << false;
+    QTest::newRow("one-letter final label") << "zoe@exemple.f" << false;
+    QTest::newRow("no-reply box") << "NoReply@exemple.fr" << false;
+}
+
+void TestIdentityDialog::refuses_an_email_the_hygiene_rules_reject()
+{
+    QFETCH(QString, email);
+    QFETCH(bool, accepted);
+    QTemporaryDir dir;
+    IdentityStore store(dir.filePath(QStringLiteral("data/identity.ini")));
+    IdentityDialog dialog(store);
+    QSignalSpy saved(&dialog, &IdentityDialog::saved);
+    dialog.open();
+    field<QLineEdit>(dialog, "identity_first_name")->setText(QStringLiteral("Zoé"));
+    field<QLineEdit>(dialog, "identity_email")->setText(email);
+    field<QPushButton>(dialog, "identity_save")->click();
+
+    auto *error = field<QLabel>(dialog, "identity_error");
+    QCOMPARE(saved.count(), accepted ? 1 : 0);
+    QCOMPARE(dialog.isVisible(), !accepted);
+    QCOMPARE(store.is_saved(), accepted);
+    QCOMPARE(error->isHidden(), accepted);
+    if (!accepted) {
+        QCOMPARE(error->text(),
+                 QStringLiteral("⚠ Adresse e-mail invalide : vérifiez-la avant d'enregistrer."));
+        return;
+    }
+    QCOMPARE(store.identity().email, email.isEmpty() ? DEFAULT_USER_EMAIL : email.trimmed());
 }
 
 QTEST_MAIN(TestIdentityDialog)

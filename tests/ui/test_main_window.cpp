@@ -64,6 +64,7 @@ void TestMainWindow::frame()
                                   QStringLiteral("📟 Console scan"),
                                   QStringLiteral("📨 Infos collectées"),
                                   QStringLiteral("📊 Tableau de bord"),
+                                  QStringLiteral("🎯 Preuves"),
                                   QStringLiteral("🧠 Halcyr Core"),
                                   QStringLiteral("🏢 Fiches domaines"),
                                   QStringLiteral("🧭 Assistant action"),

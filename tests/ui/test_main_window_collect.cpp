@@ -1,5 +1,6 @@
 // The collected-contacts tab: the e-mail filter at the door, the group hand-off to the
-// mail client, and the export button with its success and failure boxes.
+// mail client, and the export button with its success and failure boxes, the first with its
+// button that opens the export folder.
 
 #include "reports/exporter.h"
 #include "support/desktop_opener.h"
@@ -108,19 +109,23 @@ void TestMainWindowCollect::export_shows_the_written_path()
     WindowFixture fixture;
     MainWindow &window = fixture.window;
     window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
-    DialogCloser boxes;
+    DesktopOpener file_manager({QStringLiteral("file")});
+    DialogCloser boxes(QStringLiteral("📂 Ouvrir le dossier"));
 
     button(window, QStringLiteral("📄 Export emails"))->click();
 
-    QCOMPARE(boxes.seen().size(), 1);
+    QTRY_COMPARE(boxes.seen().size(), 1);
     QVERIFY2(boxes.seen().first().startsWith(QStringLiteral("Export|")),
              qPrintable(boxes.seen().first()));
     const QString path = boxes.seen().first().section(QLatin1Char('|'), 1);
-    QVERIFY(path.startsWith(
-        QDir::toNativeSeparators(QStringLiteral("data/exports/emails_collectes_"))));
+    QVERIFY(path.startsWith(QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("data/exports/emails_collectes_")))));
     QFile file(QDir::fromNativeSeparators(path));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().startsWith("dpo@site.fr\n\n---\n"));
+    QCOMPARE(file_manager.opened,
+             QList<QUrl> {QUrl::fromLocalFile(
+                 QDir::current().absoluteFilePath(QStringLiteral("data/exports")))});
 }
 
 void TestMainWindowCollect::export_failure_shows_a_box_and_keeps_earlier_exports()

@@ -117,7 +117,7 @@ void refuse_reports_from(int count)
 // The report list with its timestamps replaced by "<t>".
 QString reports_text(const QTextEdit *box)
 {
-    static const QRegularExpression stamp(QStringLiteral(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d — )"),
+    static const QRegularExpression stamp(QStringLiteral(R"(^\d\d/\d\d/\d{4} \d\d:\d\d — )"),
                                           QRegularExpression::MultilineOption);
     return QString(box->toPlainText()).replace(stamp, QStringLiteral("<t> — "));
 }
@@ -179,7 +179,7 @@ void TestMainWindowFraud::tabs_are_laid_out()
     QCOMPARE(fraud_table->horizontalHeader()->sectionResizeMode(2), QHeaderView::Interactive);
     QCOMPARE(fraud_table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     for (const QString &text : {ANALYSE, REPORT, IMPORT})
-        QVERIFY2(button(*tabs->widget(10), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(11), text), qPrintable(text));
 
     QCOMPARE(rgpd_name->text(), DEFAULT_USER_FIRSTNAME);
     QCOMPARE(rgpd_url->text(), QString());
@@ -190,7 +190,7 @@ void TestMainWindowFraud::tabs_are_laid_out()
     for (const QString &text :
          {QStringLiteral("📝 Générer rapport Bloctel"), QStringLiteral("🌐 Ouvrir Bloctel"),
           QStringLiteral("🚨 Signalement")})
-        QVERIFY2(button(*tabs->widget(12), text), qPrintable(text));
+        QVERIFY2(button(*tabs->widget(13), text), qPrintable(text));
 
     QCOMPARE(track->rowCount(), 0);
     headers.clear();
@@ -652,7 +652,8 @@ void TestMainWindowFraud::letters_and_analysis_after_a_search()
     QTest::keyClick(query, Qt::Key_Return);
     const QString term = QStringLiteral("jean.dupont@exemple.fr 06 12 34 56 78");
     QCOMPARE(window.last_query(), term);
-    QCOMPARE(b_phone->text(), term);
+    // The term is no phone number alone: the number concerned stays empty.
+    QCOMPARE(b_phone->text(), QString());
     QCOMPARE(rgpd_data->toPlainText(),
              QStringLiteral("- Numéro de téléphone : 06 12 34 56 78\n"
                             "- Adresse email : jean.dupont@exemple.fr"));
@@ -707,8 +708,8 @@ void TestMainWindowFraud::letters_and_analysis_after_a_search()
     QCOMPARE(b_out->toPlainText(),
              QStringLiteral("Rapport préparatoire Bloctel\n\nPrénom : ") + DEFAULT_USER_FIRSTNAME
                  + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL
-                 + QStringLiteral("\n\nNuméro personnel concerné :\n") + term
-                 + QStringLiteral("\n\nNuméro appelant signalé :\n09 70 00 00 00\n\n"
+                 + QStringLiteral("\n\nNuméro personnel concerné :\n[Votre numéro concerné]"
+                                  "\n\nNuméro appelant signalé :\n09 70 00 00 00\n\n"
                                   "Société indiquée :\n[Société si connue]\n\n"
                                   "Date / heure de l'appel :\n[Date si connue]\n\n"
                                   "Pages / sources publiques trouvées par Ombrelis Pro :\n")

@@ -131,7 +131,7 @@ void TestMainWindowMemory::chart_shows_the_snapshots_of_the_current_term()
 
     // The refresh button shows the chart of the term last searched.
     window.search_tab().show_results(QStringLiteral("Autre personne"), {});
-    QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QPushButton *refresh = button(*tabs->widget(5), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();
     QCOMPARE(chart->snapshots().size(), 1);

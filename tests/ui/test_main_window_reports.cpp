@@ -1,8 +1,9 @@
 // The drawn propagation map of the CORE Graph tab: what "🕸 Générer la carte" draws from
 // the collected values, the marks of the values new in a scan of a loopback web, and the
-// image export with its boxes.
+// image export with its boxes and the button that opens the export folder.
 
 #include "graph/propagation_map.h"
+#include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
@@ -160,16 +161,18 @@ void TestMainWindowReports::export_writes_the_pictures_and_shows_their_paths()
     WindowFixture fixture;
     MainWindow &window = fixture.window;
     draw_small_map(window);
-    DialogCloser boxes;
+    DesktopOpener file_manager({QStringLiteral("file")});
+    DialogCloser boxes(QStringLiteral("📂 Ouvrir le dossier"));
 
     button(window, EXPORT)->click();
 
-    QCOMPARE(boxes.seen().size(), 1);
+    QTRY_COMPARE(boxes.seen().size(), 1);
     const QStringList box = boxes.seen().first().split(QLatin1Char('|'));
     QCOMPARE(box.first(), QStringLiteral("Export"));
     const QStringList paths = box.last().split(QLatin1Char('\n'));
     QCOMPARE(paths.size(), 2);
-    const QString stem = QDir::toNativeSeparators(QStringLiteral("data/exports/carte_"));
+    const QString stem = QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("data/exports/carte_")));
     QVERIFY2(paths[0].startsWith(stem) && paths[0].endsWith(QStringLiteral(".png")),
              qPrintable(paths[0]));
     QCOMPARE(paths[1], paths[0].chopped(4) + QStringLiteral(".svg"));
@@ -177,6 +180,9 @@ void TestMainWindowReports::export_writes_the_pictures_and_shows_their_paths()
     QFile svg(QDir::fromNativeSeparators(paths[1]));
     QVERIFY(svg.open(QIODevice::ReadOnly));
     QVERIFY(svg.readAll().contains("<svg"));
+    QCOMPARE(file_manager.opened,
+             QList<QUrl> {QUrl::fromLocalFile(
+                 QDir::current().absoluteFilePath(QStringLiteral("data/exports")))});
 }
 
 void TestMainWindowReports::export_failure_is_reported()

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "intelligence/domain_memory.h"
 #include "support/desktop_opener.h"
+#include "support/dialog_closer.h"
 #include "support/http_fixture.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
@@ -31,6 +32,8 @@
 namespace {
 
 const QString TERM = QStringLiteral("Jean Dupont");
+const QString CLOSE_QUESTION
+    = APP_NAME + QStringLiteral("|Un scan est en cours. Quitter quand même ?");
 
 // A Google result page: one redirect-form link, one direct link, one engine link (skipped).
 const QByteArray RESULT_PAGE
@@ -93,6 +96,7 @@ private Q_SLOTS:
     void group_message_goes_to_the_mail_client_in_bcc();
     void corrupted_memory_list_is_reported_and_window_keeps_working();
     void closing_during_a_scan_waits_for_it_and_keeps_its_contacts();
+    void closing_during_a_scan_answered_no_keeps_it_running();
     void tabs_shown_by_the_scan_are_found_wherever_they_stand();
 };
 
@@ -313,7 +317,7 @@ void TestMainWindowScan::corrupted_memory_list_is_reported_and_window_keeps_work
 
     // The refresh button reports the same failure; the views that do not read the broken
     // list still work.
-    QPushButton *refresh = button(*tabs->widget(4), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
+    QPushButton *refresh = button(*tabs->widget(5), QStringLiteral("🔄 Rafraîchir Halcyr Core"));
     QVERIFY(refresh);
     refresh->click();
     QVERIFY(window.statusBar()->currentMessage().startsWith(
@@ -349,8 +353,11 @@ void TestMainWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contac
         window->found_contacts().emails.contains(QStringLiteral("dpo@site-b.example")), 30000);
     QVERIFY(session->scanning());
 
+    DialogCloser closer;
+    closer.answer = QStringLiteral("Oui");
     window->close();
-    QVERIFY(window->isVisible()); // the close waits for the scan
+    QVERIFY(window->isVisible()); // the close asks, then waits for the scan
+    QTRY_COMPARE(closer.seen(), QStringList {CLOSE_QUESTION});
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 20000);
     QVERIFY(!session->scanning());
     window.reset();
@@ -358,6 +365,33 @@ void TestMainWindowScan::closing_during_a_scan_waits_for_it_and_keeps_its_contac
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
              (QStringList {QStringLiteral("contact@site-a.example"),
                            QStringLiteral("dpo@site-b.example")}));
+}
+
+void TestMainWindowScan::closing_during_a_scan_answered_no_keeps_it_running()
+{
+    HttpFixture server;
+    serve_engines_and_sites(server);
+    server.route(QStringLiteral("www.bing.com"), QStringLiteral("/search"), CannedResponse::hang());
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    auto *session = widget<ScanSession>(window, "scan_session");
+    window.show();
+    search(window, TERM);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.found_contacts().emails.isEmpty(), 30000);
+
+    DialogCloser closer;
+    closer.answer = QStringLiteral("Non");
+    window.close();
+    QTRY_COMPARE(closer.seen(), QStringList {CLOSE_QUESTION});
+    QTest::qWait(200);
+    QVERIFY(window.isVisible());
+    QVERIFY(session->scanning());
+    QVERIFY(widget<QPushButton>(window, "stop_scan")->isEnabled());
+    // Asked again, the question comes again.
+    window.close();
+    QTRY_COMPARE(closer.boxes.size(), 2);
+    QVERIFY(session->scanning());
+    widget<QPushButton>(window, "stop_scan")->click();
 }
 
 void TestMainWindowScan::tabs_shown_by_the_scan_are_found_wherever_they_stand()

@@ -450,8 +450,8 @@ void TestMainWindowTracking::request_is_followed_up_escalated_and_exported()
     click_named(window, "export_tracking");
     auto *box = window.findChild<QMessageBox *>();
     QVERIFY(box);
-    QVERIFY(box->text().startsWith(
-        QDir::toNativeSeparators(QStringLiteral("data/exports/suivi_demandes_"))));
+    QVERIFY(box->text().startsWith(QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("data/exports/suivi_demandes_")))));
     QFile file(QDir::fromNativeSeparators(box->text()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("<td>refusée</td>")));

@@ -3,6 +3,7 @@
 #include "reports/exporter.h"
 #include "support/small_map_input.h"
 #include "support/temp_workdir.h"
+#include "support/wcag_contrast.h"
 #include "ui/map_graphics_view.h"
 #include "ui/propagation_map_view.h"
 
@@ -26,6 +27,10 @@ private Q_SLOTS:
     void export_writes_a_png_and_an_svg();
     void export_button_reports_success_and_failure();
     void shows_page_text_literally_in_tooltips();
+    void dark_on_screen_light_in_pictures();
+    void looks_are_readable_data();
+    void looks_are_readable();
+    void screen_readers_read_a_summary();
 };
 
 namespace {
@@ -261,6 +266,66 @@ void TestPropagationMapView::shows_page_text_literally_in_tooltips()
     QVERIFY(literal.contains(address));
     QVERIFY(literal.contains(email));
     QVERIFY(literal.contains(domain));
+}
+
+void TestPropagationMapView::dark_on_screen_light_in_pictures()
+{
+    TempWorkdir workdir;
+    PropagationMapView view;
+    view.set_export_dir(workdir.path());
+    view.show_map(small_map_input());
+    const QRectF rect = view.scene()->sceneRect();
+    const auto corner = [&](const QImage &image) {
+        return image.pixelColor(image.width() - 2, image.height() - 2);
+    };
+    QCOMPARE(corner(picture(view)), PropagationMapView::SCREEN_LOOK.background);
+
+    const QStringList paths = view.export_image();
+    const QImage png(paths[0]);
+    QCOMPARE(corner(png), PropagationMapView::PICTURE_LOOK.background);
+    // The labels of the picture are written in its dark text.
+    int dark_text = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x)
+            dark_text += close_to(png.pixelColor(x, y), PropagationMapView::PICTURE_LOOK.text, 20);
+    }
+    QVERIFY(dark_text > 100);
+    // And the screen is dark again after the export.
+    QCOMPARE(corner(picture(view)), PropagationMapView::SCREEN_LOOK.background);
+    QCOMPARE(view.scene()->sceneRect(), rect);
+}
+
+void TestPropagationMapView::looks_are_readable_data()
+{
+    QTest::addColumn<bool>("screen");
+    QTest::newRow("screen") << true;
+    QTest::newRow("picture") << false;
+}
+
+void TestPropagationMapView::looks_are_readable()
+{
+    QFETCH(bool, screen);
+    const PropagationMapView::Look &look
+        = screen ? PropagationMapView::SCREEN_LOOK : PropagationMapView::PICTURE_LOOK;
+    QVERIFY(wcag::contrast(look.text, look.background) >= wcag::TEXT_MINIMUM);
+    QVERIFY(wcag::contrast(look.text, look.new_label_background) >= wcag::TEXT_MINIMUM);
+    for (const MapNodeKind kind : {MapNodeKind::Term, MapNodeKind::Domain, MapNodeKind::Email,
+                                   MapNodeKind::Phone, MapNodeKind::Address}) {
+        const QColor dot = PropagationMapView::colour_of(kind);
+        QVERIFY2(wcag::contrast(dot, look.background) >= wcag::GRAPHICS_MINIMUM,
+                 qPrintable(dot.name()));
+    }
+}
+
+void TestPropagationMapView::screen_readers_read_a_summary()
+{
+    PropagationMapView view;
+    QVERIFY(!view.view()->accessibleName().isEmpty());
+    QCOMPARE(view.view()->accessibleDescription(), view.summary());
+    QVERIFY(view.summary().startsWith(QStringLiteral("Aucune carte")));
+    view.show_map(small_map_input());
+    QCOMPARE(view.view()->accessibleDescription(),
+             QStringLiteral("8 nœuds et 7 liens, dont 2 nouveaux."));
 }
 
 QTEST_MAIN(TestPropagationMapView)

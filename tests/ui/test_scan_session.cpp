@@ -25,6 +25,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
@@ -35,8 +36,10 @@
 
 namespace {
 
-const QString BUSY_MESSAGE
-    = QStringLiteral("⚠ Un scan se termine encore : relancez la recherche dans un instant.");
+const QString BUSY_TOOLTIP = QStringLiteral(
+    "Un scan est en cours : arrêtez-le avec « ⏹ Arrêter le scan » ou attendez sa fin.");
+const QString STOPPED_MESSAGE
+    = QStringLiteral("Scan arrêté — analyse actualisée sur des résultats partiels.");
 
 // Two sites answering at once, each home page listing two e-mail addresses.
 class TwoSites : public HttpClient
@@ -257,9 +260,11 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     auto *session = widget<ScanSession>(window, "scan_session");
 
     // Typed when the worker has finished, while the end-of-scan steps still run.
+    auto *search_button = widget<QPushButton>(window, "search_button");
     bool tried = false;
     bool busy_then = false;
-    QString message_then;
+    bool button_enabled_then = true;
+    QString tooltip_then;
     QString state_then;
     const QMetaObject::Connection attempt
         = connect(&session->events(), &ScanEvents::finished, &window, [&] {
@@ -267,7 +272,9 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
               busy_then = window.scan_busy();
               query->setText(QStringLiteral("deuxième"));
               QTest::keyClick(query, Qt::Key_Return);
-              message_then = window.statusBar()->currentMessage();
+              search_button->click();
+              button_enabled_then = search_button->isEnabled();
+              tooltip_then = search_button->toolTip();
               state_then = state->text();
           });
     query->setText(QStringLiteral("premier"));
@@ -275,7 +282,8 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     QTRY_VERIFY_WITH_TIMEOUT(tried, 30000);
 
     QVERIFY(busy_then);
-    QCOMPARE(message_then, BUSY_MESSAGE);
+    QVERIFY(!button_enabled_then);
+    QCOMPARE(tooltip_then, BUSY_TOOLTIP);
     QCOMPARE(state_then, QStringLiteral("Recherche terminée"));
     QCOMPARE(window.last_query(), QStringLiteral("premier"));
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
@@ -331,7 +339,7 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
     QTRY_VERIFY_WITH_TIMEOUT(!window.found_contacts().emails.isEmpty(), 30000);
     stop->click();
     QVERIFY(!stop->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), STOPPED_MESSAGE, 30000);
 
     const QStringList lines = console_lines(window);
     static const QRegularExpression stopped(
@@ -340,7 +348,14 @@ void TestScanSession::stop_button_ends_the_scan_on_what_was_found()
         return stopped.match(line).hasMatch();
     });
     QVERIFY(stop_line != lines.cend());
-    QVERIFY(stopped.match(*stop_line).captured(1).toInt() < 30);
+    const QString done = stopped.match(*stop_line).captured(1);
+    QVERIFY(done.toInt() < 30);
+    // The dashboard says the reading is partial, with the worker's own figures.
+    const QString reading = widget<QLabel>(window, "dashboard_reading")->text();
+    QVERIFY2(reading.endsWith(QStringLiteral(" (scan arrêté : %1/30 sources).").arg(done)),
+             qPrintable(reading));
+    // The bar keeps the share analysed: a stopped scan is not 100 % done.
+    QVERIFY(widget<QProgressBar>(window, "scan_progress_bar")->value() < 100);
     QVERIFY(std::find(stop_line, lines.cend(), QStringLiteral("▶ ✅ Scan contacts terminé."))
             != lines.cend());
     // What was found before the stop is stored and shown.
@@ -407,11 +422,11 @@ void TestScanSession::window_state_follows_the_outcome_data()
                                << "#45e07f"
                                << "Activité : scan terminé"
                                << "▶ ✅ Scan contacts terminé." << SCAN_DONE_MESSAGE;
-    QTest::newRow("stopped") << ScanOutcome::stopped() << "Recherche terminée"
+    QTest::newRow("stopped") << ScanOutcome::stopped(3, 30) << "Recherche terminée"
                              << "Recherche terminée"
                              << "#45e07f"
                              << "Activité : scan terminé"
-                             << "▶ ✅ Scan contacts terminé." << SCAN_DONE_MESSAGE;
+                             << "▶ ✅ Scan contacts terminé." << STOPPED_MESSAGE;
     // The remaining-time text says nothing of the state: "Erreur scan" used to make it
     // "running" again, and the end then claimed a normal end.
     QTest::newRow("failed") << ScanOutcome::failed(QStringLiteral("disque plein")) << "Erreur scan"

@@ -9,6 +9,7 @@
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
 #include "support/desktop_opener.h"
+#include "support/dialog_closer.h"
 #include "support/file_permissions.h"
 #include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
@@ -28,6 +29,7 @@ const QString READ_ONLY = QStringLiteral("⚠ Suivi : attempt to write a readonl
 const QString URL = QStringLiteral("https://annuaire.example/fiche?id=42");
 const QString EMAIL = QStringLiteral("dpo@annuaire.example");
 const QString SUBJECT = QStringLiteral("Demande de suppression de données personnelles");
+const QString OPEN_FOLDER = QStringLiteral("📂 Ouvrir le dossier");
 
 // A tab over a fresh database and identity file in a temporary working folder, with a clock
 // the test sets and the status messages it shows.
@@ -104,6 +106,10 @@ class TestTrackingTab : public QObject
 private Q_SLOTS:
     void request_goes_from_saved_to_exported();
     void buttons_without_a_selection_only_ask_for_one();
+    void status_buttons_say_what_they_did_data();
+    void status_buttons_say_what_they_did();
+    void follow_up_before_the_deadline_asks_first_data();
+    void follow_up_before_the_deadline_asks_first();
     void deadline_and_reminder_follow_the_clock_data();
     void deadline_and_reminder_follow_the_clock();
     void late_rows_are_drawn_in_the_warning_colour();
@@ -115,6 +121,8 @@ private Q_SLOTS:
     void values_are_stored_and_shown_as_typed();
     void read_only_database_changes_nothing();
     void export_failure_is_reported();
+    void export_box_opens_the_export_folder();
+    void export_folder_that_does_not_open_is_reported();
 };
 
 void TestTrackingTab::request_goes_from_saved_to_exported()
@@ -186,15 +194,24 @@ void TestTrackingTab::request_goes_from_saved_to_exported()
     QCOMPARE(box->windowTitle(), QStringLiteral("Export"));
     QCOMPARE(box->icon(), QMessageBox::Information);
     QCOMPARE(box->textFormat(), Qt::PlainText);
-    QVERIFY(box->text().startsWith(
-        QDir::toNativeSeparators(QStringLiteral("data/exports/suivi_demandes_"))));
+    QVERIFY(box->text().startsWith(QDir::toNativeSeparators(
+        QDir::current().absoluteFilePath(QStringLiteral("data/exports/suivi_demandes_")))));
     QFile file(QDir::fromNativeSeparators(box->text()));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll())
                 .contains(QStringLiteral("<tr><td>1</td><td>supprimée</td><td>") + URL
                           + QStringLiteral("</td><td>") + EMAIL));
     box->accept();
-    QVERIFY(f.messages.isEmpty());
+    // Each status change said what it did, with the tab's date.
+    const QString sent_on = french(QDate::currentDate());
+    const QString late_on = french(f.today);
+    QCOMPARE(
+        f.messages,
+        (QStringList {QStringLiteral("📨 Demande n° 1 marquée envoyée le ") + sent_on + u'.',
+                      QStringLiteral("🔁 Demande n° 1 marquée relancée le ") + late_on + u'.',
+                      QStringLiteral("⚖ Plainte CNIL préparée pour la demande n° 1."),
+                      QStringLiteral("⛔ Demande n° 1 marquée refusée le ") + late_on + u'.',
+                      QStringLiteral("✅ Demande n° 1 marquée supprimée le ") + late_on + u'.'}));
 }
 
 void TestTrackingTab::buttons_without_a_selection_only_ask_for_one()
@@ -214,6 +231,91 @@ void TestTrackingTab::buttons_without_a_selection_only_ask_for_one()
     QVERIFY(f.text_of(QStringLiteral("complaint_text")).isEmpty());
     QVERIFY(!f.tab.findChild<QPushButton *>(QStringLiteral("open_followup_mail"))->isEnabled());
     QVERIFY(mail_client.opened.isEmpty());
+}
+
+void TestTrackingTab::status_buttons_say_what_they_did_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("sent") << "mark_sent"
+                          << "📨 Demande n° 1 marquée envoyée le 14/03/2025.";
+    QTest::newRow("followed up, never sent") << "follow_up"
+                                             << "🔁 Demande n° 1 marquée relancée le 14/03/2025.";
+    QTest::newRow("removed") << "mark_removed"
+                             << "✅ Demande n° 1 marquée supprimée le 14/03/2025.";
+    QTest::newRow("refused") << "mark_refused"
+                             << "⛔ Demande n° 1 marquée refusée le 14/03/2025.";
+}
+
+// After a press without a selection, the press with one says what it did.
+void TestTrackingTab::status_buttons_say_what_they_did()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    Fixture f;
+    f.today = QDate(2025, 3, 14);
+    f.save();
+    f.click(button);
+    QCOMPARE(f.messages, QStringList {TrackingMessages::NO_SELECTION});
+    f.table()->selectRow(0);
+    f.click(button);
+    QCOMPARE(f.messages, (QStringList {TrackingMessages::NO_SELECTION, message}));
+}
+
+void TestTrackingTab::follow_up_before_the_deadline_asks_first_data()
+{
+    QTest::addColumn<int>("days_after_sending");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("the next day") << 1 << true;
+    QTest::newRow("on the deadline") << 0 << true;
+    QTest::newRow("the day after the deadline") << -1 << false;
+}
+
+// `days_after_sending` 0 stands for the deadline's own day, -1 for the day after it.
+void TestTrackingTab::follow_up_before_the_deadline_asks_first()
+{
+    QFETCH(int, days_after_sending);
+    QFETCH(bool, asked);
+    Fixture f;
+    f.save();
+    f.table()->selectRow(0);
+    f.click(QStringLiteral("mark_sent"));
+    const QDate deadline = QDate::currentDate().addMonths(1);
+    f.today = days_after_sending > 0 ? QDate::currentDate().addDays(days_after_sending)
+                                     : deadline.addDays(-days_after_sending);
+    f.tab.refresh();
+    f.messages.clear();
+    const QString question = QStringLiteral("🔁 Relancer|Le délai d'un mois n'est pas écoulé "
+                                            "(échéance le %1). Relancer quand même ?")
+                                 .arg(french(deadline));
+    const QString followed_up
+        = QStringLiteral("🔁 Demande n° 1 marquée relancée le %1.").arg(french(f.today));
+    if (!asked) {
+        DialogCloser boxes;
+        f.click(QStringLiteral("follow_up"));
+        QCOMPARE(f.stored().status, QStringLiteral("relancée"));
+        QCOMPARE(f.messages, QStringList {followed_up});
+        QTest::qWait(50);
+        QCOMPARE(boxes.seen(), QStringList());
+        return;
+    }
+
+    {
+        DialogCloser boxes;
+        boxes.answer = QStringLiteral("Non");
+        f.click(QStringLiteral("follow_up"));
+        QTRY_COMPARE(boxes.seen(), QStringList {question});
+        QCOMPARE(f.stored().status, QStringLiteral("envoyée"));
+        QVERIFY(f.text_of(QStringLiteral("followup_letter")).isEmpty());
+        QVERIFY(f.messages.isEmpty());
+    }
+    DialogCloser boxes;
+    boxes.answer = QStringLiteral("Oui");
+    f.click(QStringLiteral("follow_up"));
+    QTRY_COMPARE(f.stored().status, QStringLiteral("relancée"));
+    QCOMPARE(boxes.seen(), QStringList {question});
+    QVERIFY(!f.text_of(QStringLiteral("followup_letter")).isEmpty());
+    QCOMPARE(f.messages, QStringList {followed_up});
 }
 
 void TestTrackingTab::deadline_and_reminder_follow_the_clock_data()
@@ -419,6 +521,43 @@ void TestTrackingTab::export_failure_is_reported()
     QVERIFY2(f.messages.first().startsWith(QStringLiteral("⚠ Suivi : ")),
              qPrintable(f.messages.first()));
     QVERIFY(!f.tab.findChild<QMessageBox *>());
+}
+
+void TestTrackingTab::export_box_opens_the_export_folder()
+{
+    Fixture f;
+    f.save();
+    DesktopOpener file_manager({QStringLiteral("file")});
+    DialogCloser boxes(OPEN_FOLDER);
+
+    f.click(QStringLiteral("export_tracking"));
+
+    const QString folder = QDir::current().absoluteFilePath(QStringLiteral("data/exports"));
+    QTRY_COMPARE(file_manager.opened, QList<QUrl> {QUrl::fromLocalFile(folder)});
+    QCOMPARE(boxes.boxes.size(), 1);
+    QVERIFY2(
+        boxes.boxes.first().text.startsWith(QDir::toNativeSeparators(folder) + QDir::separator()),
+        qPrintable(boxes.boxes.first().text));
+}
+
+void TestTrackingTab::export_folder_that_does_not_open_is_reported()
+{
+    Fixture f;
+    f.save();
+    DialogCloser boxes(OPEN_FOLDER); // the offscreen desktop has no file manager
+
+    f.click(QStringLiteral("export_tracking"));
+
+    QTRY_COMPARE(boxes.boxes.size(), 2);
+    const DialogCloser::SeenBox &warning = boxes.boxes.last();
+    QCOMPARE(warning.title, QStringLiteral("Ouverture impossible"));
+    QCOMPARE(warning.text,
+             QStringLiteral("Le dossier n'a pas pu être ouvert : ")
+                 + QDir::toNativeSeparators(
+                     QDir::current().absoluteFilePath(QStringLiteral("data/exports"))));
+    QCOMPARE(warning.icon, QMessageBox::Warning);
+    QCOMPARE(warning.format, Qt::PlainText);
+    QVERIFY(f.messages.isEmpty());
 }
 
 QTEST_MAIN(TestTrackingTab)

@@ -10,6 +10,8 @@
 #include "contacts/html_document.h"
 #include "contacts/result_page_links.h"
 #include "contacts/search_engines.h"
+#include "exposure/page_evidence.h"
+#include "exposure/page_title.h"
 #include "web/curl_http_client.h"
 
 #include <QSet>
@@ -128,6 +130,29 @@ const QString IGNORED_VALUES_LINE
     = QStringLiteral("   ⚠ %1 valeur(s) ignorée(s) au-delà de la limite sur %2.");
 const QString SLOW_SITE_LINE = QStringLiteral("   ⚠ Site trop lent : %1 abandonné après %2 s.");
 const QString SLOW_SITE_SKIP = QStringLiteral(" -> site trop lent, page non demandée");
+
+// A page read, matched against the session's term when it has one.
+void match_term(const CrawlSession &session, const QString &page, const QString &domain,
+                const QString &body, const QString &text, ContactScanResult &result)
+{
+    const TermForms *term = session.term();
+    if (!term)
+        return;
+    result.pages_read.append(page);
+    const QString title = HtmlDocument(title_markup(body)).text();
+    if (std::optional<FoundEvidence> evidence = page_evidence(*term, page, domain, text, title))
+        result.evidence.append(std::move(*evidence));
+}
+
+// Whether `url` is one of its site's candidate pages (a bare "https://a.example" being its
+// "/"); a fragment does not make another page.
+bool is_candidate_page(const QString &url)
+{
+    QString page = url.section(QLatin1Char('#'), 0, 0);
+    if (page == ContactFinder::base_url(page))
+        page += QLatin1Char('/');
+    return ContactFinder::candidate_pages(page).contains(page);
+}
 
 // The failures after which a site's remaining pages are not asked for.
 bool is_transport_failure(HttpFailure kind)
@@ -368,6 +393,16 @@ ContactScanResult ContactFinder::find(const QString &url, const std::atomic_bool
     return crawl(url, 0, cancelled, session);
 }
 
+// What one site's crawl carries from page to page. Once a skip is set, every remaining page
+// gets it instead of a GET: an error line ending (" -> {message}") or a status line ending
+// (" [429]").
+struct ContactFinder::SiteCrawl
+{
+    QString skip_error;
+    QString skip_status;
+    WaitClock::Clock::duration waited {};
+};
+
 ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth,
                                        const std::atomic_bool &cancelled,
                                        CrawlSession &session) const
@@ -375,8 +410,32 @@ ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth
     const QString domain = without_format_characters(domain_from_url(url));
     if (SearchEngines::is_search_engine_domain(domain))
         return crawl_result_page(url, domain, result_page_depth, cancelled, session);
-    return session.site_result(base_url(url), domain, cancelled,
-                               [&] { return crawl_site(url, domain, cancelled, session); });
+    return session.site_result(base_url(url), domain, cancelled, [&] {
+        SiteCrawl state;
+        return crawl_site(url, domain, cancelled, session, state);
+    });
+}
+
+ContactFinder::LinkCrawl ContactFinder::crawl_link(const QString &url, int result_page_depth,
+                                                   const std::atomic_bool &cancelled,
+                                                   CrawlSession &session) const
+{
+    const QString domain = without_format_characters(domain_from_url(url));
+    if (SearchEngines::is_search_engine_domain(domain) || is_candidate_page(url))
+        return {{}, crawl(url, result_page_depth, cancelled, session)};
+    // The page and the site's crawl that follows it share the site's state: a dead site
+    // gets no candidate page request, and its wait counts against one budget.
+    SiteCrawl state;
+    LinkCrawl link;
+    link.page = session.page_result(url, domain, cancelled, [&] {
+        return crawl_linked_page(url, domain, cancelled, session, state);
+    });
+    if (cancelled)
+        return link;
+    link.site = session.site_result(base_url(url), domain, cancelled, [&] {
+        return crawl_site(url, domain, cancelled, session, state);
+    });
+    return link;
 }
 
 ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QString &domain,
@@ -418,15 +477,22 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
         if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
             continue;
         session.note_link_followed(engine);
-        const ContactScanResult linked = crawl(link, result_page_depth + 1, cancelled, session);
-        unite(sets.emails, linked.found);
-        unite(sets.phones, linked.phones);
-        unite(sets.addresses, linked.addresses);
-        result.pages_checked.append(linked.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
-        result.errors.append(linked.errors.mid(0, LINKED_SITE_ERROR_LINES));
-        for (const QString &line : linked.notices) {
-            if (!result.notices.contains(line))
-                result.notices.append(line);
+        const LinkCrawl linked = crawl_link(link, result_page_depth + 1, cancelled, session);
+        unite(sets.emails, linked.site.found);
+        unite(sets.phones, linked.site.phones);
+        unite(sets.addresses, linked.site.addresses);
+        result.pages_checked.append(linked.page.pages_checked);
+        result.pages_checked.append(linked.site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
+        result.errors.append(linked.page.errors);
+        result.errors.append(linked.site.errors.mid(0, LINKED_SITE_ERROR_LINES));
+        for (const ContactScanResult *part : {&linked.page, &linked.site}) {
+            for (const QString &line : part->notices) {
+                if (!result.notices.contains(line))
+                    result.notices.append(line);
+            }
+            result.evidence.append(part->evidence);
+            result.pages_read.append(part->pages_read);
+            result.pages_gone.append(part->pages_gone);
         }
     }
     result.found = sorted(sets.emails);
@@ -435,9 +501,74 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     return result;
 }
 
+void ContactFinder::read_page(const QString &page, const QString &domain,
+                              const std::atomic_bool &cancelled, CrawlSession &session,
+                              SiteCrawl &state, ContactScanResult &result,
+                              const std::function<void(const QString &body)> &analyse) const
+{
+    const WaitClock::Clock::duration budget
+        = std::chrono::seconds(m_timeout) * SITE_BUDGET_PAGE_TIMEOUTS;
+    if (state.skip_error.isEmpty() && state.skip_status.isEmpty() && state.waited > budget) {
+        state.skip_error = SLOW_SITE_SKIP;
+        result.notices.append(SLOW_SITE_LINE.arg(domain).arg(
+            std::chrono::duration_cast<std::chrono::seconds>(state.waited).count()));
+    }
+    if (!state.skip_error.isEmpty()) {
+        result.errors.append(page + state.skip_error);
+        return;
+    }
+    if (!state.skip_status.isEmpty()) {
+        result.pages_checked.append(page + state.skip_status);
+        return;
+    }
+    bool read = false;
+    try {
+        const HttpResponse response = [&] {
+            const WaitClock clock {state.waited};
+            return m_http->get(page, m_headers, m_timeout, cancelled);
+        }();
+        const QString status_line
+            = QLatin1String(" [") + QString::number(response.status) + QLatin1Char(']');
+        result.pages_checked.append(page + status_line);
+        if (response.status == 429)
+            state.skip_status = status_line;
+        if (response.status >= 400) {
+            if (session.term() && (response.status == 404 || response.status == 410))
+                result.pages_gone.append(page);
+            session.note_page(false);
+            return;
+        }
+        analyse(response.body);
+        read = true;
+    } catch (const HttpError &error) {
+        const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());
+        result.errors.append(page + line);
+        if (is_transport_failure(error.kind()))
+            state.skip_error = line;
+    } catch (const std::exception &error) {
+        result.errors.append(QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
+    }
+    session.note_page(read);
+}
+
+ContactScanResult ContactFinder::crawl_linked_page(const QString &url, const QString &domain,
+                                                   const std::atomic_bool &cancelled,
+                                                   CrawlSession &session, SiteCrawl &state) const
+{
+    ContactScanResult result;
+    result.domain = domain;
+    if (cancelled)
+        return result;
+    read_page(url, domain, cancelled, session, state, result, [&](const QString &body) {
+        if (session.term())
+            match_term(session, url, domain, body, HtmlDocument(body).text(), result);
+    });
+    return result;
+}
+
 ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &domain,
                                             const std::atomic_bool &cancelled,
-                                            CrawlSession &session) const
+                                            CrawlSession &session, SiteCrawl &state) const
 {
     static const QRegularExpression whole_email
         = compiled(QRegularExpression::anchoredPattern(EMAIL_RE.pattern()));
@@ -451,50 +582,16 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
     ContactScanResult result;
     result.domain = domain;
     BoundedContacts contacts;
-    // Once set, what every remaining page gets instead of a GET: an error line ending
-    // (" -> {message}") or a status line ending (" [429]").
-    QString skip_error;
-    QString skip_status;
-    const WaitClock::Clock::duration budget
-        = std::chrono::seconds(m_timeout) * SITE_BUDGET_PAGE_TIMEOUTS;
-    WaitClock::Clock::duration waited {};
     for (const QString &page : candidate_pages(url)) {
         if (cancelled)
             break;
-        if (skip_error.isEmpty() && skip_status.isEmpty() && waited > budget) {
-            skip_error = SLOW_SITE_SKIP;
-            result.notices.append(SLOW_SITE_LINE.arg(domain).arg(
-                std::chrono::duration_cast<std::chrono::seconds>(waited).count()));
-        }
-        if (!skip_error.isEmpty()) {
-            result.errors.append(page + skip_error);
-            continue;
-        }
-        if (!skip_status.isEmpty()) {
-            result.pages_checked.append(page + skip_status);
-            continue;
-        }
-        bool read = false;
-        try {
-            const HttpResponse response = [&] {
-                const WaitClock clock {waited};
-                return m_http->get(page, m_headers, m_timeout, cancelled);
-            }();
-            const QString status_line
-                = QLatin1String(" [") + QString::number(response.status) + QLatin1Char(']');
-            result.pages_checked.append(page + status_line);
-            if (response.status == 429)
-                skip_status = status_line;
-            if (response.status >= 400) {
-                session.note_page(false);
-                continue;
-            }
-
+        read_page(page, domain, cancelled, session, state, result, [&](const QString &body) {
             ContactSets found;
-            unite(found.emails, extract_emails_from_text(response.body));
-            unite(found.phones, extract_phones_from_text(response.body));
-            const HtmlDocument document(response.body);
-            unite(found.addresses, addresses_in_document_text(document.text()));
+            unite(found.emails, extract_emails_from_text(body));
+            unite(found.phones, extract_phones_from_text(body));
+            const HtmlDocument document(body);
+            const QString text = document.text();
+            unite(found.addresses, addresses_in_document_text(text));
 
             for (const QString &href : document.hrefs()) {
                 const QString lowered = href.toLower();
@@ -509,17 +606,8 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                 }
             }
             contacts.add_page(found);
-            read = true;
-        } catch (const HttpError &error) {
-            const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());
-            result.errors.append(page + line);
-            if (is_transport_failure(error.kind()))
-                skip_error = line;
-        } catch (const std::exception &error) {
-            result.errors.append(
-                QStringLiteral("%1 -> %2").arg(page, QString::fromUtf8(error.what())));
-        }
-        session.note_page(read);
+            match_term(session, page, domain, body, text, result);
+        });
     }
     if (const qsizetype ignored = contacts.ignored())
         result.notices.append(IGNORED_VALUES_LINE.arg(ignored).arg(domain));

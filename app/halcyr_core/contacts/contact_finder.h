@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -18,7 +19,11 @@ using InvalidUrlError = UnsplittableUrlError;
 
 // Crawls one URL for contact data: e-mail addresses, French phone numbers and French postal
 // addresses. An ordinary site is read on a fixed list of candidate pages; a search-engine
-// result page leads to the sites it links to.
+// result page leads to the sites it links to, and each page it links to is read itself
+// once per session, before its site's candidate pages (unless it is one of them). With a
+// search term in the session, every page read is matched against its forms: its text and
+// its title (ContactScanResult::evidence, pages_read). A linked page is read for the term
+// only, not for contacts: it is where the term shows, not the site's own contact page.
 //
 // A site whose page fails at the transport level (name not resolved, connection refused or
 // reset, TLS failure, time-out) or answers 429 is not asked for its remaining candidate
@@ -83,7 +88,7 @@ public:
     ContactScanResult find(const QString &url, const std::atomic_bool &cancelled) const;
     // The same crawl within the session of a scan, shared with the scan's other crawls: a
     // site the session has crawled already, from this URL or a result page's link, gives
-    // that crawl's result again without any GET.
+    // that crawl's result again without any GET, and so does a linked page already read.
     virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled,
                                    CrawlSession &session) const;
 
@@ -94,14 +99,33 @@ public:
 
 private:
     struct ResultPage;
+    struct SiteCrawl;
+    // A linked URL's own page (empty when it is one of its site's candidate pages, or a
+    // result page) and its site's crawl.
+    struct LinkCrawl
+    {
+        ContactScanResult page;
+        ContactScanResult site;
+    };
 
     ContactScanResult crawl(const QString &url, int result_page_depth,
                             const std::atomic_bool &cancelled, CrawlSession &session) const;
     ContactScanResult crawl_result_page(const QString &url, const QString &domain,
                                         int result_page_depth, const std::atomic_bool &cancelled,
                                         CrawlSession &session) const;
+    LinkCrawl crawl_link(const QString &url, int result_page_depth,
+                         const std::atomic_bool &cancelled, CrawlSession &session) const;
     ContactScanResult crawl_site(const QString &url, const QString &domain,
-                                 const std::atomic_bool &cancelled, CrawlSession &session) const;
+                                 const std::atomic_bool &cancelled, CrawlSession &session,
+                                 SiteCrawl &state) const;
+    ContactScanResult crawl_linked_page(const QString &url, const QString &domain,
+                                        const std::atomic_bool &cancelled, CrawlSession &session,
+                                        SiteCrawl &state) const;
+    // GETs `page` as the state of its site's crawl allows, adds its line to `result` and
+    // gives a page answering below 400 to `analyse`.
+    void read_page(const QString &page, const QString &domain, const std::atomic_bool &cancelled,
+                   CrawlSession &session, SiteCrawl &state, ContactScanResult &result,
+                   const std::function<void(const QString &body)> &analyse) const;
     ResultPage read_result_page(const QString &url, const std::atomic_bool &cancelled) const;
 
     int m_timeout;

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "contacts/result_page_outcome.h"
+#include "exposure/found_evidence.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +31,12 @@ struct ContactScanResult
     // as too slow ("   ⚠ …").
     QStringList notices;
     std::optional<ResultPageVisit> engine_page; // for a search-engine result page only
+    // With a search term only: the pages that show it, in reading order, every page
+    // matched against it (read with a status below 400), and the pages that answered 404 or
+    // 410 (which show it no more either).
+    QList<FoundEvidence> evidence;
+    QStringList pages_read;
+    QStringList pages_gone;
 
     bool is_empty() const
     {

@@ -26,9 +26,10 @@ bool CrawlSession::EngineTally::operator==(const EngineTally &other) const
 }
 
 CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
-                           std::function<void()> on_change)
+                           std::function<void()> on_change, std::shared_ptr<const TermForms> term)
     : m_engine_interval(engine_interval),
       m_on_change(std::move(on_change)),
+      m_term(std::move(term)),
       m_engines(SearchEngines::all().size())
 {
 }
@@ -93,11 +94,25 @@ ContactScanResult CrawlSession::site_result(const QString &site, const QString &
                                             const std::atomic_bool &cancelled,
                                             const std::function<ContactScanResult()> &crawl)
 {
+    return once(m_sites, site, domain, cancelled, crawl);
+}
+
+ContactScanResult CrawlSession::page_result(const QString &url, const QString &domain,
+                                            const std::atomic_bool &cancelled,
+                                            const std::function<ContactScanResult()> &crawl)
+{
+    return once(m_linked_pages, url, domain, cancelled, crawl);
+}
+
+ContactScanResult CrawlSession::once(Results &results, const QString &key, const QString &domain,
+                                     const std::atomic_bool &cancelled,
+                                     const std::function<ContactScanResult()> &crawl)
+{
     {
         std::unique_lock lock(m_mutex);
         for (;;) {
-            const auto known = m_sites.constFind(site);
-            if (known == m_sites.constEnd())
+            const auto known = results.constFind(key);
+            if (known == results.constEnd())
                 break;
             if (known->has_value())
                 return **known;
@@ -108,26 +123,27 @@ ContactScanResult CrawlSession::site_result(const QString &site, const QString &
             }
             m_site_done.wait_for(lock, CANCEL_POLL);
         }
-        m_sites.insert(site, std::nullopt);
+        results.insert(key, std::nullopt);
     }
-    // Whatever way the crawl ends, the site is released for the threads waiting for it.
+    // Whatever way the crawl ends, the key is released for the threads waiting for it.
     struct Publish
     {
         CrawlSession &session;
-        const QString &site;
+        Results &results;
+        const QString &key;
         std::optional<ContactScanResult> result;
         ~Publish()
         {
             {
                 const std::lock_guard lock(session.m_mutex);
                 if (result)
-                    session.m_sites[site] = std::move(result);
+                    results[key] = std::move(result);
                 else
-                    session.m_sites.remove(site);
+                    results.remove(key);
             }
             session.m_site_done.notify_all();
         }
-    } publish {*this, site, std::nullopt};
+    } publish {*this, results, key, std::nullopt};
     ContactScanResult result = crawl();
     if (!cancelled)
         publish.result = result;

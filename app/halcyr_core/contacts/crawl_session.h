@@ -3,6 +3,7 @@
 #include "config.h"
 #include "contacts/contact_scan_result.h"
 #include "contacts/result_page_outcome.h"
+#include "exposure/term_forms.h"
 
 #include <QList>
 #include <QMap>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
@@ -22,7 +24,9 @@
 //   further request for the rest of the scan;
 // - tallies of the engines (in SearchEngines order) and of all the pages requested and read;
 // - the result of each site crawled, so that a site linked from several result pages is
-//   crawled once per scan.
+//   crawled once per scan, and of each linked page read, so that it is read once per scan;
+// - the search term's forms, which every page read is matched against (none for a scan of
+//   site URLs without a term).
 // Thread-safe. `on_change`, when given, is called after every change of an engine's tally,
 // outside the session's lock, on the thread of the crawl that made it.
 class CrawlSession
@@ -83,7 +87,11 @@ public:
 
     explicit CrawlSession(std::chrono::milliseconds engine_interval
                           = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
-                          std::function<void()> on_change = {});
+                          std::function<void()> on_change = {},
+                          std::shared_ptr<const TermForms> term = {});
+
+    // The forms the pages are matched against; null without a term.
+    const TermForms *term() const { return m_term.get(); }
 
     // Waits until a request to `host` of engine `engine` may start, and then holds the host
     // for the returned turn. Gives Suspended (and counts the page as skipped) at once, or as
@@ -97,6 +105,10 @@ public:
     // the site's domain once `cancelled` is true. A crawl that throws, or that ends once
     // `cancelled` is true, keeps nothing: the next call for the site crawls it again.
     ContactScanResult site_result(const QString &site, const QString &domain,
+                                  const std::atomic_bool &cancelled,
+                                  const std::function<ContactScanResult()> &crawl);
+    // The same for one page a result page links to, by its URL, apart from its site's.
+    ContactScanResult page_result(const QString &url, const QString &domain,
                                   const std::atomic_bool &cancelled,
                                   const std::function<ContactScanResult()> &crawl);
 
@@ -114,17 +126,24 @@ private:
         Clock::time_point next_start {};
     };
 
+    using Results = QMap<QString, std::optional<ContactScanResult>>;
+
+    ContactScanResult once(Results &results, const QString &key, const QString &domain,
+                           const std::atomic_bool &cancelled,
+                           const std::function<ContactScanResult()> &crawl);
     void end_request(int engine, const QString &host, const ResultPageOutcome &outcome);
     void changed();
 
     const std::chrono::milliseconds m_engine_interval;
     const std::function<void()> m_on_change;
+    const std::shared_ptr<const TermForms> m_term;
     mutable std::mutex m_mutex;
     std::condition_variable m_host_freed;
     QMap<QString, Host> m_hosts;
     std::condition_variable m_site_done;
-    // Crawled sites; an empty optional while its first crawl runs.
-    QMap<QString, std::optional<ContactScanResult>> m_sites;
+    // Crawled sites and linked pages; an empty optional while its first crawl runs.
+    Results m_sites;
+    Results m_linked_pages;
     QList<EngineTally> m_engines;
     PageTally m_pages;
 };

@@ -1,6 +1,7 @@
 #include "intelligence/domain_card_text.h"
 
 #include "database/json_string_list.h"
+#include "text/shown_date.h"
 
 #include <QStringList>
 
@@ -34,7 +35,7 @@ QString DomainCardText::text(const FullDomainProfile &profile)
         QString(),
         QStringLiteral("Indice de confiance : %1 %").arg(profile.confidence),
         QStringLiteral("Nombre de scans : %1").arg(profile.scan_count),
-        QStringLiteral("Dernière analyse : %1").arg(profile.last_seen),
+        QStringLiteral("Dernière analyse : %1").arg(shown_timestamp(profile.last_seen)),
         QString(),
         QStringLiteral("RGPD détecté : %1").arg(yes_no(profile.rgpd_found)),
         QStringLiteral("DPO détecté : %1").arg(yes_no(profile.dpo_found)),

@@ -1,6 +1,7 @@
 #include "intelligence/scan_delta_report.h"
 
 #include "intelligence/entity_memory.h"
+#include "text/shown_date.h"
 
 #include <QSet>
 
@@ -34,7 +35,7 @@ QString ScanDeltaReport::history_text(const QList<ScanDelta> &deltas)
 {
     QStringList lines;
     for (const ScanDelta &delta : deltas) {
-        lines << QStringLiteral("%1 — %2").arg(delta.created_at, delta.query)
+        lines << QStringLiteral("%1 — %2").arg(shown_timestamp(delta.created_at), delta.query)
               << QStringLiteral("Nouveaux emails: %1 | téléphones: %2 | adresses: %3 | "
                                 "domaines: %4")
                      .arg(delta.new_emails)

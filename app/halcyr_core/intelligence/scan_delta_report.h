@@ -22,7 +22,7 @@ public:
     // failures (SqliteError) go to the caller.
     static void save(EntityMemory &memory, const QString &query, qint64 emails, qint64 phones,
                      qint64 addresses, const QStringList &urls);
-    // Per row, newest first as listed: "{created_at} — {query}", the counts line, the
-    // report and an empty line; "Aucune nouveauté enregistrée." when there is no row.
+    // Per row, newest first as listed: "{created_at as dd/MM/yyyy HH:mm} — {query}", the counts
+    // line, the report and an empty line; "Aucune nouveauté enregistrée." when there is no row.
     static QString history_text(const QList<ScanDelta> &deltas);
 };

@@ -1,7 +1,9 @@
 #include "privacy/bloctel_helper.h"
 
 #include "config.h"
+#include "contacts/contact_finder.h"
 #include "privacy/brand_block.h"
+#include "search/query_builder.h"
 
 namespace {
 
@@ -41,4 +43,13 @@ QString BloctelReportBuilder::build(const QString &phone_number, const QString &
         + QStringLiteral("\n- Mes signalements : ") + BLOCTEL_MY_REPORTS_URL
         + QStringLiteral("\n- 33700 : ") + SIGNAL_SPAM_33700_URL + QStringLiteral("\n\n")
         + brand_block();
+}
+
+QString BloctelReportBuilder::number_of_search(const QString &term)
+{
+    const QString trimmed = term.trimmed();
+    const QRegularExpressionMatch match = QueryBuilder::PHONE_RE.match(trimmed);
+    if (!match.hasMatch() || match.capturedStart() != 0 || match.capturedLength() != trimmed.size())
+        return QString();
+    return ContactFinder::normalize_phone(trimmed).value_or(QString());
 }

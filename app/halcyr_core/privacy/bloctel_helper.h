@@ -16,4 +16,8 @@ public:
                   const QString &call_date = QString(), const QString &notes = QString(),
                   const QDate &date = QDate::currentDate(),
                   const UserIdentity &requester = UserIdentity::defaults()) const;
+
+    // The number concerned by a search of `term`: the display form "0X XX XX XX XX" when
+    // the trimmed term is one French phone number and nothing else, otherwise empty.
+    static QString number_of_search(const QString &term);
 };

@@ -2,6 +2,7 @@
 
 #include "privacy/removal_tracker.h"
 
+#include <QDate>
 #include <QString>
 
 #include <exception>
@@ -27,4 +28,11 @@ struct TrackingMessages
     static QString group_saved(int created, int kept);
     // "⚠ Suivi : {error}".
     static QString failure(const std::exception &error);
+    // What a status button did: "📨 Demande n° {id} marquée envoyée le {dd/mm/yyyy}.", and
+    // so on with 🔁 relancée, ✅ supprimée, ⛔ refusée.
+    static QString status_changed(qint64 id, const QString &status, const QDate &date);
+    // "⚖ Plainte CNIL préparée pour la demande n° {id}."
+    static QString complaint_prepared(qint64 id);
+    // The question "🔁 Relancer" asks before the request's deadline.
+    static QString follow_up_before_deadline(const QDate &deadline);
 };

@@ -3,6 +3,8 @@
 #include "config.h"
 #include "contacts/contact_finder.h"
 #include "contacts/search_engines.h"
+#include "exposure/evidence_texts.h"
+#include "text/exception_text.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -103,17 +105,6 @@ private:
     Callable callable;
 };
 
-QString failure_text(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
-
 double elapsed_seconds(const QElapsedTimer &clock)
 {
     return std::max(0.1, clock.nsecsElapsed() / 1e9);
@@ -206,21 +197,29 @@ EmailScanWorker::EmailScanWorker(const QStringList &urls,
       m_workers(std::clamp(workers, 1, MAX_WORKERS)),
       m_contact_finder(std::move(contact_finder)),
       m_completions(std::make_shared<CompletionQueue>()),
-      m_session(new_session(std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS)))
+      m_session(new_session())
 {
 }
 
 EmailScanWorker::~EmailScanWorker() = default;
 
-std::shared_ptr<CrawlSession> EmailScanWorker::new_session(std::chrono::milliseconds interval) const
+std::shared_ptr<CrawlSession> EmailScanWorker::new_session() const
 {
     // An engine's figures changed: the scan loop wakes up to report them.
-    return std::make_shared<CrawlSession>(interval, [queue = m_completions] { queue->poke(); });
+    return std::make_shared<CrawlSession>(
+        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term);
 }
 
 void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
 {
-    m_session = new_session(interval);
+    m_engine_interval = interval;
+    m_session = new_session();
+}
+
+void EmailScanWorker::set_term(std::shared_ptr<const TermForms> term)
+{
+    m_term = std::move(term);
+    m_session = new_session();
 }
 
 void EmailScanWorker::stop()
@@ -296,11 +295,14 @@ void EmailScanWorker::run()
     }
     report_engine_changes();
     report_engine_summary();
+    report_term_balance();
     const CrawlSession::PageTally pages = m_session->pages();
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
         Q_EMIT m_events.eta(SCAN_FAILED);
     } else {
-        Q_EMIT m_events.percent(100);
+        // A stopped scan keeps the share of its sources it analysed.
+        if (outcome.kind() == ScanOutcome::Kind::Completed)
+            Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
     Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
@@ -333,7 +335,7 @@ ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_ema
                 try {
                     queue->push({scan_with(*finder, *session, url), {}});
                 } catch (...) {
-                    queue->push({{url, std::nullopt}, failure_text(std::current_exception())});
+                    queue->push({{url, std::nullopt}, exception_text(std::current_exception())});
                 }
             }));
     }
@@ -389,7 +391,7 @@ ScanOutcome EmailScanWorker::scan_all(const QElapsedTimer &clock, int &total_ema
             QStringLiteral("⏹ Scan arrêté : %1/%2 sources analysées.").arg(done).arg(total));
     }
     pool.waitForDone();
-    return stopped ? ScanOutcome::stopped() : ScanOutcome::completed();
+    return stopped ? ScanOutcome::stopped(done, total) : ScanOutcome::completed();
 }
 
 int EmailScanWorker::report(const UrlScan &scan, int done, int total)
@@ -418,6 +420,7 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
             .arg(addresses));
     if (result->engine_page)
         report_engine_line(*result->engine_page);
+    report_evidence(*result);
     for (const QString &line : result->notices)
         Q_EMIT m_events.progress(line);
     Q_EMIT m_events.domain_summary(domain, pages, emails, phones, addresses);
@@ -490,4 +493,50 @@ void EmailScanWorker::report_engine_summary()
     if (!unread.isEmpty())
         Q_EMIT m_events.progress(QStringLiteral("   Non lus : ")
                                  + unread.join(QStringLiteral(", ")));
+}
+
+void EmailScanWorker::report_evidence(const ContactScanResult &result)
+{
+    if (!m_term)
+        return;
+    for (const QString &page : result.pages_read) {
+        if (!m_pages_read_seen.contains(page)) {
+            m_pages_read_seen.insert(page);
+            m_pages_read.append(page);
+        }
+    }
+    for (const QString &page : result.pages_gone) {
+        if (!m_pages_gone_seen.contains(page)) {
+            m_pages_gone_seen.insert(page);
+            m_pages_gone.append(page);
+        }
+    }
+    for (const FoundEvidence &evidence : result.evidence) {
+        if (m_evidence_pages.contains(evidence.url))
+            continue;
+        m_evidence_pages.insert(evidence.url);
+        m_evidence_domains.insert(evidence.domain);
+        Q_EMIT m_events.progress(EvidenceTexts::found_line(evidence.url, evidence.matched_text));
+        Q_EMIT m_events.evidence_found(evidence);
+    }
+}
+
+void EmailScanWorker::report_term_balance()
+{
+    if (!m_term)
+        return;
+    const EvidenceCounts found {static_cast<int>(m_evidence_pages.size()),
+                                static_cast<int>(m_evidence_domains.size())};
+    Q_EMIT m_events.progress(
+        EvidenceTexts::scan_balance(found, static_cast<int>(m_pages_read.size())));
+    QStringList without;
+    for (const QString &page : std::as_const(m_pages_read)) {
+        if (!m_evidence_pages.contains(page))
+            without.append(page);
+    }
+    for (const QString &page : std::as_const(m_pages_gone)) {
+        if (!m_evidence_pages.contains(page) && !m_pages_read_seen.contains(page))
+            without.append(page);
+    }
+    Q_EMIT m_events.pages_without_term(without);
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,11 @@ class QElapsedTimer;
 // The crawls of the scan share one CrawlSession (engine pacing and suspension). Each result
 // page URL adds one engine line to its block, right after its "Pages" line; before the end,
 // "Bilan des moteurs" lines sum up which engines could be read.
+//
+// With a search term (set_term), every page read is matched against its forms: a page that
+// shows it gets its "🎯" line and `evidence_found` the first time the scan finds it, and the
+// scan's last console line (after the engines') tells on how many pages and sites it was
+// found, or how many pages were read without it.
 class EmailScanWorker : public QObject
 {
     Q_OBJECT
@@ -55,6 +61,10 @@ public:
     const QStringList &urls() const { return m_urls; }
     // Number of pool threads, 1 to MAX_WORKERS.
     int workers() const { return m_workers; }
+
+    // The forms of the term the search used; before `run`. Without it, pages are read for
+    // contacts only.
+    void set_term(std::shared_ptr<const TermForms> term);
 
     // Asks the scan to stop; safe from any thread, since `run` blocks the worker's own.
     // The scan then stops waiting for results at once, tasks not yet started are skipped,
@@ -89,7 +99,9 @@ private:
     void report_engine_line(const ResultPageVisit &visit);
     void report_engine_changes();
     void report_engine_summary();
-    std::shared_ptr<CrawlSession> new_session(std::chrono::milliseconds interval) const;
+    void report_evidence(const ContactScanResult &result);
+    void report_term_balance();
+    std::shared_ptr<CrawlSession> new_session() const;
 
     ScanEvents m_events;
     const QStringList m_urls;
@@ -99,7 +111,17 @@ private:
     std::atomic_bool m_stop {false};
     int m_idle_wait_ms = IDLE_WAIT_MS;
     const std::shared_ptr<CompletionQueue> m_completions;
+    std::chrono::milliseconds m_engine_interval {ENGINE_REQUEST_INTERVAL_MS};
+    std::shared_ptr<const TermForms> m_term;
     std::shared_ptr<CrawlSession> m_session;
     QList<CrawlSession::EngineTally> m_reported_engines;
+    // With a term: the pages found showing it, their domains, every page read, and the
+    // pages that answered 404 or 410.
+    QSet<QString> m_evidence_pages;
+    QSet<QString> m_evidence_domains;
+    QStringList m_pages_read;
+    QSet<QString> m_pages_read_seen;
+    QStringList m_pages_gone;
+    QSet<QString> m_pages_gone_seen;
     int m_contacts_reported = 0;
 };

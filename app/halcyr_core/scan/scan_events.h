@@ -1,9 +1,11 @@
 #pragma once
 
+#include "exposure/found_evidence.h"
 #include "scan/scan_outcome.h"
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -33,6 +35,12 @@ Q_SIGNALS:
     void email_found(const QString &email, const QString &url, const QString &domain);
     void phone_found(const QString &phone, const QString &url, const QString &domain);
     void address_found(const QString &address, const QString &url, const QString &domain);
+    // A page that shows the search term, the first time the scan finds it: in its
+    // source's block, after the engine line and before the contact signals.
+    void evidence_found(const FoundEvidence &evidence);
+    // With a search term, right before `scan_tally`: the pages the scan read (status below
+    // 400) that did not show it, then those that answered 404 or 410, each once.
+    void pages_without_term(const QStringList &urls);
     // One row of the engine table, each time its figures change: `index` in engine order
     // (SearchEngines: 0 Google ... 9 WebCrawler, 10 Yandex), result-page GETs sent, result
     // pages read, organic links followed, and the short word of the last outcome ("OK",

@@ -1,25 +1,12 @@
 #include "scan/slice_scheduler.h"
 
+#include "text/exception_text.h"
+
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <exception>
 #include <utility>
-
-namespace {
-
-QString failure_text(const std::exception_ptr &failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception &error) {
-        return QString::fromUtf8(error.what());
-    } catch (...) {
-        return QStringLiteral("erreur inconnue");
-    }
-}
-
-} // namespace
 
 void SliceScheduler::enqueue(Task task)
 {
@@ -44,7 +31,7 @@ void SliceScheduler::run_chain_step()
     try {
         next = m_chain.front()();
     } catch (...) {
-        Q_EMIT task_failed(failure_text(std::current_exception()));
+        Q_EMIT task_failed(exception_text(std::current_exception()));
     }
     if (next == Step::Done)
         m_chain.pop_front();
@@ -59,6 +46,7 @@ void SliceScheduler::run_chain_step()
         return;
     }
     m_chain_running = false;
+    Q_EMIT chain_ended();
 }
 
 void SliceScheduler::resume_chain()
@@ -121,7 +109,7 @@ void SliceScheduler::run_guarded(const Task &task)
     try {
         task();
     } catch (...) {
-        Q_EMIT task_failed(failure_text(std::current_exception()));
+        Q_EMIT task_failed(exception_text(std::current_exception()));
     }
 }
 

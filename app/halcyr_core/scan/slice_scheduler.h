@@ -52,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void task_failed(const QString &error);
+    // The chain has run its last step, or a step ended it.
+    void chain_ended();
 
 private:
     struct Queued

@@ -4,7 +4,8 @@ QColor DataPalette::colour_of(Kind kind)
 {
     switch (kind) {
     case Kind::Term:
-        return QColor(0x2d, 0x34, 0x36);
+        // Grey-blue: seen on the dark screen and on a light exported picture alike.
+        return QColor(0x7f, 0x8f, 0xa6);
     case Kind::Domain:
         return QColor(0x09, 0x84, 0xe3);
     case Kind::Email:

@@ -33,7 +33,7 @@ QLabel#SectionTitle {
     font-weight: bold;
     color: #8ed6ff;
 }
-QLineEdit, QTextEdit, QComboBox {
+QLineEdit, QTextEdit, QPlainTextEdit, QComboBox {
     background-color: #0d1b2e;
     color: #ffffff;
     border: 1px solid #2f80ed;
@@ -42,30 +42,54 @@ QLineEdit, QTextEdit, QComboBox {
     font-size: 14px;
 }
 QPushButton {
-    background-color: #1f6feb;
-    color: white;
-    border: none;
+    background-color: #0d1b2e;
+    color: #eef6ff;
+    border: 2px solid #2f80ed;
     border-radius: 10px;
-    padding: 10px 14px;
+    padding: 8px 12px;
     font-weight: bold;
 }
 QPushButton:hover {
-    background-color: #64b5ff;
-    color: #06101d;
+    border-color: #8ed6ff;
+    color: #ffffff;
+}
+QPushButton:pressed {
+    border-color: #ffffff;
+}
+QPushButton[dark_icon="true"] {
+    background-color: #ffffff;
+    color: #0b1f3a;
+    border-color: #8ed6ff;
+}
+QPushButton[dark_icon="true"]:hover {
+    border-color: #2f80ed;
+    color: #0b1f3a;
 }
 QPushButton:disabled {
     background-color: #25344a;
     color: #8da9c4;
+    border-color: #25344a;
 }
 QCheckBox {
     color: #eef6ff;
     font-weight: bold;
 }
+QCheckBox::indicator {
+    width: 14px;
+    height: 14px;
+    border: 2px solid #8ed6ff;
+    border-radius: 4px;
+    background-color: #0d1b2e;
+}
+QCheckBox::indicator:checked {
+    background-color: #8ed6ff;
+    border-color: #ffffff;
+}
 QTableWidget {
     background-color: #0b1627;
     color: #eef6ff;
     gridline-color: #203755;
-    selection-background-color: #2f80ed;
+    selection-background-color: #1f6feb;
     selection-color: white;
     border: 1px solid #1f6feb;
     border-radius: 8px;
@@ -107,14 +131,25 @@ QTabBar::tab:selected {
     color: white;
     font-weight: bold;
 }
+QTabBar::tear {
+    width: 0px;
+    border: none;
+    image: none;
+}
+QTabBar QToolButton {
+    background-color: #0d1b2e;
+    border: 1px solid #2f80ed;
+    border-radius: 4px;
+}
 QProgressBar {
     background-color: #0d1b2e;
+    color: #ffffff;
     border: 1px solid #2f80ed;
     border-radius: 6px;
     height: 10px;
 }
 QProgressBar::chunk {
-    background-color: #64b5ff;
+    background-color: #1f6feb;
     border-radius: 6px;
 }
 QStatusBar {

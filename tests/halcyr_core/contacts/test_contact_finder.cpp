@@ -1084,7 +1084,8 @@ void TestContactFinder::crawls_a_site_once_per_session()
     const ContactScanResult site
         = m_finder.find(QStringLiteral("https://partage.fr/c"), never, session);
 
-    QCOMPARE(m_server.requests().size(), 2 + 29 + 29);
+    // The two result pages, each site's candidate pages, and the linked pages /a and /b.
+    QCOMPARE(m_server.requests().size(), 2 + 29 + 29 + 2);
     for (const auto &[shared, alone] : {std::pair(google, google_alone),
                                         std::pair(bing, bing_alone), std::pair(site, site_alone)}) {
         QCOMPARE(shared.domain, alone.domain);
@@ -1096,7 +1097,7 @@ void TestContactFinder::crawls_a_site_once_per_session()
     }
     // Nothing is kept across sessions.
     m_finder.find(QStringLiteral("https://partage.fr/"));
-    QCOMPARE(m_server.requests().size(), 2 + 29 + 29 + 29);
+    QCOMPARE(m_server.requests().size(), 2 + 29 + 29 + 2 + 29);
 }
 
 void TestContactFinder::crawls_a_site_once_for_two_threads_at_once()
@@ -1120,10 +1121,12 @@ void TestContactFinder::crawls_a_site_once_for_two_threads_at_once()
     int site_gets = 0;
     for (const RecordedRequest &request : m_server.requests())
         site_gets += request.host == QLatin1String("commun.fr") ? 1 : 0;
-    QCOMPARE(site_gets, 29);
+    // The candidate pages once, and the page /x that Bing links to.
+    QCOMPARE(site_gets, 29 + 1);
     QCOMPARE(google.found, QStringList {"contact@commun.fr"});
     QCOMPARE(bing.found, QStringList {"contact@commun.fr"});
-    QCOMPARE(google.pages_checked.mid(1), bing.pages_checked.mid(1));
+    QCOMPARE(bing.pages_checked.value(1), QStringLiteral("https://commun.fr/x [404]"));
+    QCOMPARE(google.pages_checked.mid(1), bing.pages_checked.mid(2));
 }
 
 // A crawl waiting for another thread's crawl of the same site gives up with the stop, and

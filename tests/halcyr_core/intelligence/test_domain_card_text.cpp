@@ -43,7 +43,7 @@ void TestDomainCardText::full_card()
                             "\n"
                             "Indice de confiance : 85 %\n"
                             "Nombre de scans : 3\n"
-                            "Dernière analyse : 2024-05-01T10:20:30\n"
+                            "Dernière analyse : 01/05/2024 10:20\n"
                             "\n"
                             "RGPD détecté : Oui\n"
                             "DPO détecté : Non\n"

@@ -68,11 +68,11 @@ void TestScanDeltaReport::history_text()
         {"2024-05-01T08:00:00", "06 12 34 56 78", 0, 0, 0, 0, ""},
     };
     QCOMPARE(ScanDeltaReport::history_text(deltas),
-             QStringLiteral("2024-05-02T09:00:00 — jean dupont\n"
+             QStringLiteral("02/05/2024 09:00 — jean dupont\n"
                             "Nouveaux emails: 2 | téléphones: 1 | adresses: 0 | domaines: 4\n"
                             "Snapshot Memory 2.0 : {'email': 2}\n"
                             "\n"
-                            "2024-05-01T08:00:00 — 06 12 34 56 78\n"
+                            "01/05/2024 08:00 — 06 12 34 56 78\n"
                             "Nouveaux emails: 0 | téléphones: 0 | adresses: 0 | domaines: 0"));
 }
 

@@ -13,6 +13,8 @@ private Q_SLOTS:
     void report_dated_today_by_default();
     void report_names_the_given_requester_data();
     void report_names_the_given_requester();
+    void number_of_a_search_by_kind_data();
+    void number_of_a_search_by_kind();
 };
 
 namespace {
@@ -96,6 +98,43 @@ void TestBloctelHelper::report_names_the_given_requester()
     QVERIFY(text.startsWith(QStringLiteral("Rapport préparatoire Bloctel\n\n") + identity_lines
                             + QStringLiteral("Adresse email : zoe@exemple.fr\n\nNuméro")));
     QVERIFY(!text.contains(QStringLiteral("Paris")));
+}
+
+void TestBloctelHelper::number_of_a_search_by_kind_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<QString>("number");
+    QTest::newRow("national, grouped") << "06 12 34 56 78"
+                                       << "06 12 34 56 78";
+    QTest::newRow("national, dotted, spaced") << "  06.12.34.56.78 "
+                                              << "06 12 34 56 78";
+    QTest::newRow("national, in one") << "0142685300"
+                                      << "01 42 68 53 00";
+    QTest::newRow("international") << "+33 6 12 34 56 78"
+                                   << "06 12 34 56 78";
+    QTest::newRow("international, 0033") << "0033612345678"
+                                         << "06 12 34 56 78";
+    QTest::newRow("e-mail") << "jean.dupont@exemple.fr"
+                            << "";
+    QTest::newRow("pseudonym") << "camille_75"
+                               << "";
+    QTest::newRow("name") << "Jean Dupont"
+                          << "";
+    QTest::newRow("name and number") << "Jean 06 12 34 56 78"
+                                     << "";
+    QTest::newRow("e-mail and number") << "jean@exemple.fr 06 12 34 56 78"
+                                       << "";
+    QTest::newRow("too few digits") << "06 12 34 56"
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestBloctelHelper::number_of_a_search_by_kind()
+{
+    QFETCH(QString, term);
+    QFETCH(QString, number);
+    QCOMPARE(BloctelReportBuilder::number_of_search(term), number);
 }
 
 QTEST_GUILESS_MAIN(TestBloctelHelper)

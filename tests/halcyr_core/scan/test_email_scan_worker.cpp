@@ -29,11 +29,15 @@ QStringList opening(int total, int workers)
             ev("percent", {"1"}), ev("eta", {"Temps restant estimé : calcul..."})};
 }
 
-// The three signals that end a scan that did not fail; `outcome` "completed" or "stopped".
+// The signals that end a scan that did not fail; `outcome` "completed" or "stopped
+// {done}/{total}". A stopped scan reports no 100 %: it analysed only part of its sources.
 QStringList closing(int emails, const QString &outcome = QStringLiteral("completed"))
 {
-    return {ev("percent", {"100"}), ev("eta", {"Recherche terminée"}),
-            ev("finished", {outcome, QString::number(emails)})};
+    QStringList events {ev("eta", {"Recherche terminée"}),
+                        ev("finished", {outcome, QString::number(emails)})};
+    if (outcome == QLatin1String("completed"))
+        events.prepend(ev("percent", {"100"}));
+    return events;
 }
 
 ResultPageOutcome outcome_of(int status, const QString &html = {}, int links = 0,
@@ -417,7 +421,7 @@ void TestScanWorker::stop_before_run_scans_nothing()
 
     const QStringList stopped {ev("progress", {"⛔ Scan arrêté."}),
                                ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0, "stopped"));
+    QCOMPARE(recorder.events(), opening(5, 3) + stopped + closing(0, "stopped 0/5"));
     QCOMPARE(finder->call_count(), 0);
 }
 
@@ -454,7 +458,7 @@ void TestScanWorker::stop_during_scan_discards_later_tasks()
     QVERIFY(recorder.of("progress").filter(QStringLiteral("🔎")).isEmpty());
     const QStringList stop_lines {stopped,
                                   ev("progress", {"⏹ Scan arrêté : 0/5 sources analysées."})};
-    QCOMPARE(events.mid(events.size() - 5), stop_lines + closing(0, "stopped"));
+    QCOMPARE(events.mid(events.size() - 4), stop_lines + closing(0, "stopped 0/5"));
 }
 
 void TestScanWorker::scan_one_after_stop_skips_the_finder()

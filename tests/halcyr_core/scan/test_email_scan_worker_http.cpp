@@ -1,4 +1,5 @@
 #include "support/engine_answers.h"
+#include "support/exposure_web.h"
 #include "support/http_fixture.h"
 #include "support/scan_worker_harness.h"
 
@@ -20,6 +21,8 @@ private Q_SLOTS:
     void stop_cuts_the_gets_in_flight_short();
     void scans_every_engine_answer();
     void stop_ends_a_wait_for_an_engine_host();
+    void reports_each_page_that_shows_the_term_once();
+    void tells_how_many_pages_were_read_without_the_term();
 };
 
 void TestScanWorkerHttp::scans_engine_page_and_site()
@@ -203,15 +206,14 @@ void TestScanWorkerHttp::stop_ends_the_scan_after_the_gets_in_flight()
     QCOMPARE(server.requests().size(), 2);
     // The stop ended the wait for results at once: nothing completed before the line.
     const QStringList events = recorder.events();
-    QCOMPARE(events.size(), 4 + 2 + 3);
+    QCOMPARE(events.size(), 4 + 2 + 2);
     QCOMPARE(events.at(4), stopped);
     QCOMPARE(events.at(5),
              ScanRecorder::event("progress",
                                  {QStringLiteral("⏹ Scan arrêté : 0/6 sources analysées.")}));
     QCOMPARE(events.mid(6),
-             (QStringList {ScanRecorder::event("percent", {"100"}),
-                           ScanRecorder::event("eta", {"Recherche terminée"}),
-                           ScanRecorder::event("finished", {"stopped", "0"})}));
+             (QStringList {ScanRecorder::event("eta", {"Recherche terminée"}),
+                           ScanRecorder::event("finished", {"stopped 0/6", "0"})}));
 }
 
 // Every engine's answer, with a second URL for the engines that answer CAPTCHA and 429:
@@ -335,6 +337,114 @@ void TestScanWorkerHttp::stop_ends_a_wait_for_an_engine_host()
     for (const RecordedRequest &request : server.requests())
         google += request.host == GOOGLE_HOST ? 1 : 0;
     QCOMPARE(google, 1);
+}
+
+namespace {
+
+QStringList sorted_copy(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+// The loopback web scanned with its term, from the result page and from one of the sites
+// it links to, whose home page shows the term: that page is reported once.
+void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
+{
+    HttpFixture server;
+    exposure_web::serve(server);
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
+    EmailScanWorker worker({exposure_web::RESULT_URL, exposure_web::LISTING_HOME}, finder,
+                           SCAN_MAX_URLS, 1);
+    worker.set_term(std::make_shared<const TermForms>(exposure_web::TERM));
+    ScanRecorder recorder(worker, true);
+    ScanThread scan(worker);
+    scan.start();
+    QVERIFY(scan.wait_finished(recorder));
+
+    const QStringList events = recorder.events();
+    const auto progress
+        = [](const QString &line) { return ScanRecorder::event("progress", {line}); };
+    const auto found_line = [&](const QString &url, const QString &text) {
+        return progress(QStringLiteral("   🎯 Identifiant trouvé sur %1 : « %2 »").arg(url, text));
+    };
+    // In the result page's block: after the engine line, before the contacts.
+    const qsizetype engine_line
+        = events.indexOf(progress(QStringLiteral("   Moteur Google : 5 lien(s) exploitable(s).")));
+    QVERIFY(engine_line > 0);
+    const QString g = QStringLiteral("google.com");
+    QCOMPARE(events.mid(engine_line + 1, 2),
+             (QStringList {
+                 found_line(exposure_web::LISTING, "06 12 34 56 78"),
+                 ScanRecorder::event("evidence_found",
+                                     {exposure_web::TERM, exposure_web::LISTING, "annuaire-a.fr",
+                                      "phone", "06 12 34 56 78", "Fiche de Camille"})}));
+    const QStringList found_lines = recorder.of("progress").filter(QStringLiteral("🎯 Identifiant"));
+    QCOMPARE(found_lines,
+             (QStringList {found_line(exposure_web::LISTING, "06 12 34 56 78"),
+                           found_line(exposure_web::LISTING_HOME, "0612345678"),
+                           found_line(exposure_web::FORUM, "06.12.34.56.78"),
+                           found_line(exposure_web::AD, "+33612345678")}));
+    QCOMPARE(recorder.of("evidence_found").size(), 4);
+    QVERIFY(events.indexOf(found_lines.last()) < events.indexOf(ScanRecorder::event(
+                "email_found", {"contact@annuaire-a.fr", exposure_web::RESULT_URL, g})));
+
+    // The balance comes last, after the engines'.
+    const QString balance
+        = progress(QStringLiteral("🎯 Votre identifiant apparaît sur 4 page(s) de 3 site(s)."));
+    QCOMPARE(
+        events.indexOf(balance),
+        events.indexOf(progress(QStringLiteral("Bilan des moteurs : 1 lu(s), 0 non lu(s) sur 1.")))
+            + 1);
+    QCOMPARE(recorder.of("progress").last(), balance);
+    // The pages read without the term, then those that answered 404 (all but the home and
+    // contact pages of the listing's site, the forum's candidate pages...).
+    const QStringList without = recorder.of("pages_without_term");
+    QCOMPARE(without.size(), 1);
+    QVERIFY(events.indexOf(without[0]) < events.indexOf(recorder.of("scan_tally").value(0)));
+    const QStringList urls = without[0]
+                                 .mid(QStringLiteral("pages_without_term: ").size())
+                                 .split(QStringLiteral(" | "));
+    QCOMPARE(urls.mid(0, 3),
+             (QStringList {QStringLiteral("https://annuaire-a.fr/contact"),
+                           exposure_web::LONGER_RUN, exposure_web::NOTHING}));
+    QVERIFY(urls.contains(QStringLiteral("https://annuaire-a.fr/contacts")));
+    QVERIFY(urls.contains(QStringLiteral("https://forum-b.fr/")));
+    for (const QString &showing : exposure_web::SHOWING)
+        QVERIFY2(!urls.contains(showing), qPrintable(showing));
+    QCOMPARE(urls.size(), QSet<QString>(urls.begin(), urls.end()).size());
+}
+
+void TestScanWorkerHttp::tells_how_many_pages_were_read_without_the_term()
+{
+    HttpFixture server;
+    exposure_web::serve(server);
+    const auto finder
+        = std::make_shared<const ContactFinder>(2, CurlHttpClient::loopback(server.port()));
+    EmailScanWorker worker({exposure_web::RESULT_URL}, finder);
+    worker.set_term(std::make_shared<const TermForms>(QStringLiteral("07 99 88 77 66")));
+    ScanRecorder recorder(worker);
+    ScanThread scan(worker);
+    scan.start();
+    QVERIFY(scan.wait_finished(recorder));
+
+    // The listing, its site's two pages, the forum, the ad, the longer run and the empty home.
+    QCOMPARE(recorder.of("progress").last(),
+             ScanRecorder::event("progress",
+                                 {QStringLiteral("🎯 Votre identifiant n'apparaît sur "
+                                                 "aucune des 7 page(s) lues.")}));
+    QVERIFY(recorder.of("evidence_found").isEmpty());
+    const QStringList urls = recorder.of("pages_without_term")
+                                 .value(0)
+                                 .mid(QStringLiteral("pages_without_term: ").size())
+                                 .split(QStringLiteral(" | "));
+    QCOMPARE(sorted_copy(urls.mid(0, 7)),
+             sorted_copy({exposure_web::LISTING, exposure_web::LISTING_HOME,
+                          QStringLiteral("https://annuaire-a.fr/contact"), exposure_web::FORUM,
+                          exposure_web::AD, exposure_web::LONGER_RUN, exposure_web::NOTHING}));
 }
 
 QTEST_GUILESS_MAIN(TestScanWorkerHttp)

@@ -42,7 +42,7 @@ void TestScanEvents::every_signal_is_repeated()
         ++signals_seen;
         QVERIFY2(source.isSignalConnected(method), method.methodSignature().constData());
     }
-    QCOMPARE(signals_seen, 10);
+    QCOMPARE(signals_seen, 12);
 }
 
 void TestScanEvents::emissions_are_repeated_in_order_through_the_posted_tasks()
@@ -66,6 +66,12 @@ void TestScanEvents::emissions_are_repeated_in_order_through_the_posted_tasks()
                                   QStringLiteral("a.fr"));
         Q_EMIT source.address_found(QStringLiteral("1 rue A 75001 Paris"),
                                     QStringLiteral("https://a.fr"), QStringLiteral("a.fr"));
+        Q_EMIT source.evidence_found({QStringLiteral("06 12 34 56 78"),
+                                      QStringLiteral("https://a.fr/p"), QStringLiteral("a.fr"),
+                                      QStringLiteral("phone"), QStringLiteral("06.12.34.56.78"),
+                                      QStringLiteral("… 06.12 …"), QStringLiteral("Annonce")});
+        Q_EMIT source.pages_without_term(
+            {QStringLiteral("https://a.fr/"), QStringLiteral("https://a.fr/contact")});
         Q_EMIT source.engine_updated(0, QStringLiteral("Google"), 1, 1, 2, QStringLiteral("OK"));
         Q_EMIT source.scan_tally(3, 4, 3);
         Q_EMIT source.finished(ScanOutcome::failed(QStringLiteral("disque plein")), 1);
@@ -74,22 +80,25 @@ void TestScanEvents::emissions_are_repeated_in_order_through_the_posted_tasks()
     // and then only through the posted tasks.
     QVERIFY(posted.isEmpty());
     QCoreApplication::sendPostedEvents(&context, QEvent::MetaCall);
-    QCOMPARE(posted.size(), 10);
+    QCOMPARE(posted.size(), 12);
     QVERIFY(recorder.events().isEmpty());
     for (const std::function<void()> &task : std::as_const(posted))
         task();
 
     const auto ev = &ScanRecorder::event;
-    QCOMPARE(recorder.events(),
-             (QStringList {ev("progress", {"🟢 Analyse 1/1 — a.fr"}),
-                           ev("eta", {"Recherche terminée"}), ev("percent", {"100"}),
-                           ev("domain_summary", {"a.fr", "3", "1", "1", "1"}),
-                           ev("email_found", {"c@a.fr", "https://a.fr", "a.fr"}),
-                           ev("phone_found", {"01 23 45 67 89", "https://a.fr", "a.fr"}),
-                           ev("address_found", {"1 rue A 75001 Paris", "https://a.fr", "a.fr"}),
-                           ev("engine_updated", {"0", "Google", "1", "1", "2", "OK"}),
-                           ev("scan_tally", {"3", "4", "3"}),
-                           ev("finished", {"failed: disque plein", "1"})}));
+    QCOMPARE(
+        recorder.events(),
+        (QStringList {
+            ev("progress", {"🟢 Analyse 1/1 — a.fr"}), ev("eta", {"Recherche terminée"}),
+            ev("percent", {"100"}), ev("domain_summary", {"a.fr", "3", "1", "1", "1"}),
+            ev("email_found", {"c@a.fr", "https://a.fr", "a.fr"}),
+            ev("phone_found", {"01 23 45 67 89", "https://a.fr", "a.fr"}),
+            ev("address_found", {"1 rue A 75001 Paris", "https://a.fr", "a.fr"}),
+            ev("evidence_found",
+               {"06 12 34 56 78", "https://a.fr/p", "a.fr", "phone", "06.12.34.56.78", "Annonce"}),
+            ev("pages_without_term", {"https://a.fr/", "https://a.fr/contact"}),
+            ev("engine_updated", {"0", "Google", "1", "1", "2", "OK"}),
+            ev("scan_tally", {"3", "4", "3"}), ev("finished", {"failed: disque plein", "1"})}));
 }
 
 QTEST_GUILESS_MAIN(TestScanEvents)

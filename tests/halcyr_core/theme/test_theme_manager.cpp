@@ -1,3 +1,4 @@
+#include "support/wcag_contrast.h"
 #include "theme/theme_manager.h"
 
 #include <QImage>
@@ -45,7 +46,36 @@ QStringList split_declarations(const QString &text)
     return declarations;
 }
 
+// The colour `property` of `selector` in the style sheet: the first colour of the declaration
+// (a border's colour among its width and style). Invalid when there is none.
+QColor sheet_colour(const QString &selector, const QString &property)
+{
+    static const QRegularExpression colour(QStringLiteral("#[0-9a-fA-F]{6}|\\bwhite\\b"));
+    QString stray;
+    for (const Block &block : parse_blocks(ThemeManager::STYLE, &stray)) {
+        if (block.selector != selector)
+            continue;
+        for (const QString &declaration : block.declarations) {
+            const qsizetype colon = declaration.indexOf(QLatin1Char(':'));
+            if (declaration.left(colon).trimmed() != property)
+                continue;
+            const QRegularExpressionMatch match = colour.match(declaration, colon);
+            if (match.hasMatch())
+                return QColor(match.captured());
+        }
+    }
+    return {};
+}
+
+struct SheetColour
+{
+    QString selector;
+    QString property;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(SheetColour)
 
 class TestThemeManager : public QObject
 {
@@ -56,6 +86,11 @@ private Q_SLOTS:
     void declarations_data();
     void declarations();
     void applied_to_the_window_tree();
+    void colour_pairs_are_readable_data();
+    void colour_pairs_are_readable();
+    void warning_colour_is_readable_data();
+    void warning_colour_is_readable();
+    void contrast_formula();
 };
 
 void TestThemeManager::selectors_in_order()
@@ -73,11 +108,16 @@ void TestThemeManager::selectors_in_order()
         "QLabel#HalcyrMark",
         "QLabel#HalcyrSlogan",
         "QLabel#SectionTitle",
-        "QLineEdit, QTextEdit, QComboBox",
+        "QLineEdit, QTextEdit, QPlainTextEdit, QComboBox",
         "QPushButton",
         "QPushButton:hover",
+        "QPushButton:pressed",
+        "QPushButton[dark_icon=\"true\"]",
+        "QPushButton[dark_icon=\"true\"]:hover",
         "QPushButton:disabled",
         "QCheckBox",
+        "QCheckBox::indicator",
+        "QCheckBox::indicator:checked",
         "QTableWidget",
         "QTableWidget::item",
         "QTableWidget::item:alternate",
@@ -86,6 +126,8 @@ void TestThemeManager::selectors_in_order()
         "QTabWidget::pane",
         "QTabBar::tab",
         "QTabBar::tab:selected",
+        "QTabBar::tear",
+        "QTabBar QToolButton",
         "QProgressBar",
         "QProgressBar::chunk",
         "QStatusBar",
@@ -105,18 +147,29 @@ void TestThemeManager::declarations_data()
     QTest::newRow("QLabel#HalcyrMark") << "font-size: 17px; color: #d6b35a; font-weight: 900;";
     QTest::newRow("QLabel#HalcyrSlogan") << "font-size: 11px; color: #efe2aa;";
     QTest::newRow("QLabel#SectionTitle") << "font-size: 18px; font-weight: bold; color: #8ed6ff;";
-    QTest::newRow("QLineEdit, QTextEdit, QComboBox")
+    QTest::newRow("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox")
         << "background-color: #0d1b2e; color: #ffffff; border: 1px solid #2f80ed;"
            "border-radius: 10px; padding: 9px; font-size: 14px;";
     QTest::newRow("QPushButton")
-        << "background-color: #1f6feb; color: white; border: none; border-radius: 10px;"
-           "padding: 10px 14px; font-weight: bold;";
-    QTest::newRow("QPushButton:hover") << "background-color: #64b5ff; color: #06101d;";
-    QTest::newRow("QPushButton:disabled") << "background-color: #25344a; color: #8da9c4;";
+        << "background-color: #0d1b2e; color: #eef6ff; border: 2px solid #2f80ed;"
+           "border-radius: 10px; padding: 8px 12px; font-weight: bold;";
+    QTest::newRow("QPushButton:hover") << "border-color: #8ed6ff; color: #ffffff;";
+    QTest::newRow("QPushButton:pressed") << "border-color: #ffffff;";
+    QTest::newRow("QPushButton[dark_icon=\"true\"]")
+        << "background-color: #ffffff; color: #0b1f3a; border-color: #8ed6ff;";
+    QTest::newRow("QPushButton[dark_icon=\"true\"]:hover")
+        << "border-color: #2f80ed; color: #0b1f3a;";
+    QTest::newRow("QPushButton:disabled")
+        << "background-color: #25344a; color: #8da9c4; border-color: #25344a;";
     QTest::newRow("QCheckBox") << "color: #eef6ff; font-weight: bold;";
+    QTest::newRow("QCheckBox::indicator")
+        << "width: 14px; height: 14px; border: 2px solid #8ed6ff; border-radius: 4px;"
+           "background-color: #0d1b2e;";
+    QTest::newRow("QCheckBox::indicator:checked")
+        << "background-color: #8ed6ff; border-color: #ffffff;";
     QTest::newRow("QTableWidget")
         << "background-color: #0b1627; color: #eef6ff; gridline-color: #203755;"
-           "selection-background-color: #2f80ed; selection-color: white;"
+           "selection-background-color: #1f6feb; selection-color: white;"
            "border: 1px solid #1f6feb; border-radius: 8px;";
     QTest::newRow("QTableWidget::item")
         << "background-color: #0b1627; color: #eef6ff; padding: 6px;";
@@ -130,9 +183,12 @@ void TestThemeManager::declarations_data()
            "border-top-right-radius: 8px; margin-right: 2px;";
     QTest::newRow("QTabBar::tab:selected")
         << "background: #1f6feb; color: white; font-weight: bold;";
-    QTest::newRow("QProgressBar") << "background-color: #0d1b2e; border: 1px solid #2f80ed; "
-                                     "border-radius: 6px; height: 10px;";
-    QTest::newRow("QProgressBar::chunk") << "background-color: #64b5ff; border-radius: 6px;";
+    QTest::newRow("QTabBar::tear") << "width: 0px; border: none; image: none;";
+    QTest::newRow("QTabBar QToolButton")
+        << "background-color: #0d1b2e; border: 1px solid #2f80ed; border-radius: 4px;";
+    QTest::newRow("QProgressBar") << "background-color: #0d1b2e; color: #ffffff;"
+                                     "border: 1px solid #2f80ed; border-radius: 6px; height: 10px;";
+    QTest::newRow("QProgressBar::chunk") << "background-color: #1f6feb; border-radius: 6px;";
     QTest::newRow("QStatusBar") << "background-color: #04101f; color: #b9d7ff;";
 }
 
@@ -193,6 +249,97 @@ void TestThemeManager::applied_to_the_window_tree()
     QVERIFY(other.styleSheet().isEmpty());
     other.ensurePolished();
     QVERIFY(other.palette().color(QPalette::Window) != QColor(QStringLiteral("#06101d")));
+}
+
+void TestThemeManager::colour_pairs_are_readable_data()
+{
+    QTest::addColumn<SheetColour>("front");
+    QTest::addColumn<SheetColour>("back");
+    QTest::addColumn<double>("minimum");
+
+    const QString window = QStringLiteral("QMainWindow, QWidget");
+    const QString field = QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit, QComboBox");
+    const QString background = QStringLiteral("background-color");
+    const QString color = QStringLiteral("color");
+    const auto pair = [&](const char *name, SheetColour front, SheetColour back,
+                          double minimum = wcag::TEXT_MINIMUM) {
+        QTest::newRow(name) << front << back << minimum;
+    };
+    pair("window text", {window, color}, {window, background});
+    pair("main title", {"QLabel#MainTitle", color}, {window, background});
+    pair("subtitle", {"QLabel#MainSub", color}, {window, background});
+    pair("brand mark", {"QLabel#HalcyrMark", color}, {window, background});
+    pair("slogan", {"QLabel#HalcyrSlogan", color}, {window, background});
+    pair("section title", {"QLabel#SectionTitle", color}, {window, background});
+    pair("field text", {field, color}, {field, background});
+    pair("field border", {field, "border"}, {window, background}, wcag::GRAPHICS_MINIMUM);
+    pair("button text", {"QPushButton", color}, {"QPushButton", background});
+    pair("button text under the mouse", {"QPushButton:hover", color}, {"QPushButton", background});
+    pair("button border", {"QPushButton", "border"}, {window, background}, wcag::GRAPHICS_MINIMUM);
+    pair("button of a dark icon", {"QPushButton[dark_icon=\"true\"]", color},
+         {"QPushButton[dark_icon=\"true\"]", background});
+    pair("disabled button text", {"QPushButton:disabled", color},
+         {"QPushButton:disabled", background});
+    pair("check box text", {"QCheckBox", color}, {window, background});
+    pair("unchecked box", {"QCheckBox::indicator", "border"}, {window, background},
+         wcag::GRAPHICS_MINIMUM);
+    pair("checked box against unchecked", {"QCheckBox::indicator:checked", background},
+         {"QCheckBox::indicator", background}, wcag::GRAPHICS_MINIMUM);
+    pair("table text", {"QTableWidget::item", color}, {"QTableWidget::item", background});
+    pair("alternate row text", {"QTableWidget::item:alternate", color},
+         {"QTableWidget::item:alternate", background});
+    pair("selected row text", {"QTableWidget::item:selected", color},
+         {"QTableWidget::item:selected", background});
+    pair("selection", {"QTableWidget", "selection-color"},
+         {"QTableWidget", "selection-background-color"});
+    pair("header text", {"QHeaderView::section", color}, {"QHeaderView::section", background});
+    pair("tab text", {"QTabBar::tab", color}, {"QTabBar::tab", "background"});
+    pair("selected tab text", {"QTabBar::tab:selected", color},
+         {"QTabBar::tab:selected", "background"});
+    pair("progress text on the bar", {"QProgressBar", color}, {"QProgressBar", background});
+    pair("progress text on the chunk", {"QProgressBar", color},
+         {"QProgressBar::chunk", background});
+    pair("status bar", {"QStatusBar", color}, {"QStatusBar", background});
+}
+
+void TestThemeManager::colour_pairs_are_readable()
+{
+    QFETCH(SheetColour, front);
+    QFETCH(SheetColour, back);
+    QFETCH(double, minimum);
+    const QColor fore = sheet_colour(front.selector, front.property);
+    const QColor rear = sheet_colour(back.selector, back.property);
+    QVERIFY2(fore.isValid(), qPrintable(front.selector + QLatin1Char(' ') + front.property));
+    QVERIFY2(rear.isValid(), qPrintable(back.selector + QLatin1Char(' ') + back.property));
+    const double ratio = wcag::contrast(fore, rear);
+    QVERIFY2(
+        ratio >= minimum,
+        qPrintable(
+            QStringLiteral("%1 on %2: %3").arg(fore.name(), rear.name()).arg(ratio, 0, 'f', 2)));
+}
+
+void TestThemeManager::warning_colour_is_readable_data()
+{
+    QTest::addColumn<QString>("selector");
+    QTest::newRow("on the window") << QStringLiteral("QMainWindow, QWidget");
+    QTest::newRow("in a table") << QStringLiteral("QTableWidget::item");
+    QTest::newRow("in an alternate row") << QStringLiteral("QTableWidget::item:alternate");
+}
+
+void TestThemeManager::warning_colour_is_readable()
+{
+    QFETCH(QString, selector);
+    const QColor back = sheet_colour(selector, QStringLiteral("background-color"));
+    QVERIFY(back.isValid());
+    QVERIFY(wcag::contrast(QColor(ThemeManager::WARNING_COLOR), back) >= wcag::TEXT_MINIMUM);
+}
+
+// The formula itself, on the figures WCAG gives.
+void TestThemeManager::contrast_formula()
+{
+    QCOMPARE(wcag::contrast(Qt::black, Qt::white), 21.0);
+    QCOMPARE(wcag::contrast(Qt::white, Qt::white), 1.0);
+    QVERIFY(std::abs(wcag::contrast(QColor(0x76, 0x76, 0x76), Qt::white) - 4.54) < 0.01);
 }
 
 QTEST_MAIN(TestThemeManager)

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "exposure/term_forms.h"
+#include "privacy/removal_verification.h"
+#include "web/http_client.h"
+
+#include <QDate>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+
+// Reads pages again off the GUI thread and tells, for each, what it shows now
+// (RemovalVerification). Pages are queued by `check`, any number of times; each queued page
+// gives exactly one `verified` signal, on the owner's thread.
+//
+// - Pacing: one request in flight per host (the same host for every run queued); the pages
+//   of one host are read in the order they were queued, and so reported in that order.
+//   Pages of different hosts are read in parallel, up to SCAN_POOL_THREADS hosts at once,
+//   and reported as they are read.
+// - A host that fails at the transport level (name not resolved, connection refused or
+//   reset, TLS failure, time-out) or answers 429 is not asked for its other pages queued
+//   with it: each of them gets the same outcome.
+// - Destruction raises the client's cancel flag and waits for the GETs in flight to end
+//   (within about CurlHttpClient::CANCEL_POLL_MS); nothing is reported afterwards.
+class PageRecheck : public QObject
+{
+    Q_OBJECT
+
+public:
+    // How the GETs go out: the scan's client (and so its address policy), headers and
+    // time-out. Without a client, a CurlHttpClient is used.
+    struct Transport
+    {
+        std::shared_ptr<HttpClient> http;
+        HttpHeaders headers;
+        int timeout_seconds = 5;
+    };
+
+    // A page to read and the forms to look for on it (RemovalVerification::forms_for); a
+    // readable page counts as removed when none of them is on it, so none at all proves
+    // nothing.
+    struct Page
+    {
+        QString url;
+        QList<TermForms> forms;
+    };
+
+    explicit PageRecheck(Transport transport, QObject *parent = nullptr);
+    ~PageRecheck() override;
+
+    // Queues the pages; `today` dates their verifications.
+    void check(const QList<Page> &pages, const QDate &today);
+    // Whether `url` is queued or being read.
+    bool is_checking(const QString &url) const;
+    // Whether nothing is queued or being read.
+    bool is_idle() const { return m_unreported_urls.isEmpty(); }
+
+Q_SIGNALS:
+    // One page's outcome.
+    void verified(const RemovalVerification &verification);
+    // The last queued page has been reported.
+    void idle();
+
+private:
+    struct Run
+    {
+        QString host;
+        QList<Page> pages;
+        QDate today;
+    };
+    class RunTask;
+
+    void start_runs();
+    void read_run(const Run &run);
+    void report(const RemovalVerification &verification);
+    void end_run(const QString &host);
+
+    Transport m_transport;
+    // The runs not started, their host being busy, in queue order: the pages of one host
+    // within one `check`.
+    QList<Run> m_waiting;
+    QSet<QString> m_busy_hosts;
+    // Every page queued and not yet reported, once per time it was queued.
+    QStringList m_unreported_urls;
+    std::atomic_bool m_cancel {false};
+    // Last member, so destroyed first: its threads never outlive what they read.
+    QThreadPool m_pool;
+};

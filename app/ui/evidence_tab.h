@@ -1,0 +1,56 @@
+#pragma once
+
+#include "exposure/evidence_row.h"
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QPushButton;
+class QTableWidget;
+class WindowContext;
+
+// The "🎯 Preuves" tab: the stored pages that show the current search term, last seen
+// first, with the page opened in the desktop's browser, a removal request prepared from the
+// chosen page, and the pages read again. Page text is shown as plain text only.
+class EvidenceTab : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Takes the URLs to read again.
+    using VerifyHook = std::function<void(const QStringList &urls)>;
+
+    explicit EvidenceTab(WindowContext &context, QWidget *parent = nullptr);
+
+    // Reads the evidence of the current term again. Throws SqliteError.
+    void refresh();
+    // What "🔁 Vérifier maintenant" hands its URLs to; the button is enabled with a hook and
+    // at least one row.
+    void set_verify_hook(VerifyHook hook);
+
+    const QList<EvidenceRow> &rows() const { return m_rows; }
+    // The URLs of the selected rows, or of every row when none is selected, in table order.
+    QStringList chosen_urls() const;
+
+Q_SIGNALS:
+    // "🧹 Préparer la demande RGPD" on the current row.
+    void request_asked(const EvidenceRow &row);
+
+private:
+    void open_page();
+    void verify_now();
+    void update_buttons();
+    // The row of the current cell, when it is selected.
+    const EvidenceRow *current_row() const;
+
+    WindowContext &m_context;
+    QList<EvidenceRow> m_rows;
+    VerifyHook m_verify;
+    QTableWidget *m_table = nullptr;
+    QPushButton *m_open = nullptr;
+    QPushButton *m_prepare = nullptr;
+    QPushButton *m_verify_button = nullptr;
+};
