@@ -115,7 +115,8 @@ void MainWindow::connect_scan_end()
 {
     // What every scan ends with, in this order: a tab that shows what a scan found adds
     // its refresh here. The reads that follow see every write the scan handed the writer.
-    // A step that hands writes to the writer is followed by one that waits for them.
+    // A step that hands writes to the writer is followed by one that waits for them, so
+    // that no read of the GUI thread meets the writer's commit (and its lock).
     on_scan_end([this] { return writes_drained_step(); });
     on_scan_end([this] {
         return [this, results = m_context.search().current_results] {
@@ -142,8 +143,8 @@ void MainWindow::connect_scan_end()
         on_scan_end([this, run] { return refresh_step(run); });
     };
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
-             [this] { m_collect_tab->refresh(); }, [this] { m_dashboard_tab->refresh(); },
-             [this] { m_evidence_tab->refresh(); }})
+             [this] { m_collect_tab->refresh(); }, [this] { m_evidence_tab->refresh(); },
+             [this] { m_dashboard_tab->refresh(); }})
         refresh(run);
     on_scan_end([this] { return writes_drained_step(); });
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {

@@ -11,6 +11,8 @@ private Q_SLOTS:
     void shows_exactly_the_list_data();
     void shows_exactly_the_list();
     void user_edits_are_replaced();
+    void a_long_list_is_written_over_several_turns_data();
+    void a_long_list_is_written_over_several_turns();
 };
 
 void TestSortedListBox::shows_exactly_the_list_data()
@@ -63,6 +65,55 @@ void TestSortedListBox::user_edits_are_replaced()
     cursor.insertText(QStringLiteral("typed by the user "));
     view.show({"a", "b", "c"});
     QCOMPARE(box.toPlainText(), QStringLiteral("a\nb\nc"));
+}
+
+namespace {
+
+QStringList numbered(qsizetype count, const QString &prefix)
+{
+    QStringList items;
+    for (qsizetype i = 0; i < count; ++i)
+        items.append(QStringLiteral("%1 %2").arg(prefix).arg(i, 6, 10, QLatin1Char('0')));
+    return items;
+}
+
+} // namespace
+
+void TestSortedListBox::a_long_list_is_written_over_several_turns_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QStringList>("meanwhile");
+
+    const qsizetype size = 2 * SortedListBox::FILL_CHUNK + SortedListBox::FILL_CHUNK / 2;
+    const QStringList first = numbered(size, QStringLiteral("b"));
+    QTest::newRow("nothing else shown") << QStringLiteral("\n") << first;
+    QTest::newRow("grown meanwhile")
+        << QStringLiteral("\n") << QStringList {QStringLiteral("a")} + first;
+    QTest::newRow("short list meanwhile") << QStringLiteral("\n") << QStringList {"x", "y"};
+    QTest::newRow("other long list meanwhile")
+        << QStringLiteral("\n\n") << numbered(size, QStringLiteral("c"));
+}
+
+void TestSortedListBox::a_long_list_is_written_over_several_turns()
+{
+    QFETCH(QString, separator);
+    QFETCH(QStringList, meanwhile);
+    QTextEdit box;
+    SortedListBox view(&box, separator);
+    view.show({"old"});
+    const QStringList first
+        = numbered(2 * SortedListBox::FILL_CHUNK + SortedListBox::FILL_CHUNK / 2, "b");
+    view.show(first);
+    // One chunk is written at once, the rest on later turns.
+    QVERIFY(view.filling());
+    QCOMPARE(box.toPlainText(), first.mid(0, SortedListBox::FILL_CHUNK).join(separator));
+    view.show(meanwhile);
+    QTRY_VERIFY(!view.filling());
+    QCOMPARE(box.toPlainText(), meanwhile.join(separator));
+    // Once over, a grown list is inserted again, at once.
+    view.show(meanwhile + QStringList {"zz"});
+    QVERIFY(!view.filling());
+    QCOMPARE(box.toPlainText(), (meanwhile + QStringList {"zz"}).join(separator));
 }
 
 QTEST_MAIN(TestSortedListBox)
