@@ -154,6 +154,8 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
     QCOMPARE(window.statusBar()->currentMessage(), message);
     QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + message), 1);
     QVERIFY(!window.scan_busy());
+    // The search can be run again.
+    QVERIFY(widget<QPushButton>(window, "search_button")->isEnabled());
     QCOMPARE(widget<QTableWidget>(window, "table")->rowCount(), 0);
     QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("0"));
     QCOMPARE(db.list_collected_emails(), QStringList {"ancien@exemple.fr"});

@@ -3,11 +3,14 @@
 // within its bound and says what it had to drop.
 #include "config.h"
 #include "database/database_manager.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/main_window.h"
 #include "ui/scan_session.h"
 
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QtTest>
@@ -38,6 +41,8 @@ private:
     bool m_opened = false;
 };
 
+namespace sq = raw_sqlite;
+
 const QString URL = QStringLiteral("https://annuaire.example/contact");
 const QString DOMAIN = QStringLiteral("annuaire.example");
 
@@ -49,6 +54,7 @@ class TestMainWindowWrites : public QObject
 
 private Q_SLOTS:
     void contacts_are_stored_behind_the_window_in_the_order_found();
+    void a_search_shows_its_rows_at_once_and_scans_once_it_is_stored();
     void the_end_of_a_scan_reads_once_the_writer_has_run_its_contacts();
     void closing_waits_for_the_writer();
     void closing_on_a_stuck_disk_drops_what_is_left_and_says_so();
@@ -77,6 +83,35 @@ void TestMainWindowWrites::contacts_are_stored_behind_the_window_in_the_order_fo
     QCOMPARE(db.collected_email_sources({"dpo@annuaire.example"}).first().url, URL);
     QCOMPARE(db.list_collected_phones(), QStringList {"01 42 68 53 00"});
     QCOMPARE(db.list_collected_addresses(), QStringList {"12 rue des Lilas, 75011 Paris"});
+}
+
+void TestMainWindowWrites::a_search_shows_its_rows_at_once_and_scans_once_it_is_stored()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *table = widget<QTableWidget>(window, "table");
+    {
+        WriterGate gate(window.writer());
+        widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
+        window.search_tab().run_search();
+        QVERIFY(table->rowCount() > 0);
+        QTest::qWait(100);
+        QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("0"));
+        // The scan waits for the search to be stored.
+        QVERIFY(window.search_tab().storing());
+        QVERIFY(!drained_console(window).contains(QStringLiteral("Début du scan contacts")));
+        QVERIFY(!widget<QPushButton>(window, "search_button")->isEnabled());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
+    QTRY_VERIFY(!window.scan_busy());
+    QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("1"));
+    // The rows in the order shown, all under that search.
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown.append(table->item(row, 3)->text());
+    QCOMPARE(sq::column(DB_PATH, "SELECT url FROM results WHERE search_id = 1 ORDER BY rowid"),
+             shown);
+    QVERIFY(widget<QPushButton>(window, "search_button")->isEnabled());
 }
 
 void TestMainWindowWrites::the_end_of_a_scan_reads_once_the_writer_has_run_its_contacts()
