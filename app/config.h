@@ -62,6 +62,9 @@ inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;
+// How long the end of a scan waits for the database writer before the status bar says that
+// it is still storing what the scan found (a slow disk).
+constexpr int WRITES_NOTICE_MS = 1000;
 // Most contact values of each kind (e-mail addresses, phone numbers, postal addresses) kept
 // from one page, and from one site; the rest are dropped, and the source's console block
 // says how many.

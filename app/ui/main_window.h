@@ -137,8 +137,10 @@ private:
     // run in the order they were added.
     void on_scan_end(std::function<ScanEndStep()> make);
     // An end-of-scan step that waits, without holding the GUI thread, until the writer has
-    // run every write handed to it before the step's first turn.
+    // run every write handed to it before the step's first turn. A wait longer than
+    // WRITES_NOTICE_MS is said on the status bar.
     ScanEndStep writes_drained_step();
+    void tell_writes_pending(DatabaseWriter::Ticket waited);
     // The end-of-scan step that runs `refresh`; a failure ends the chain.
     ScanEndStep refresh_step(std::function<void()> refresh);
     void scan_thread_ended();

@@ -179,12 +179,26 @@ MainWindow::ScanEndStep MainWindow::writes_drained_step()
     // The mark is taken at the step's first turn: every write handed over before it counts
     // (the scan's contacts, and what the steps before it posted).
     return [this, ticket = std::optional<DatabaseWriter::Ticket>()]() mutable {
-        if (!ticket)
+        if (!ticket) {
             ticket = m_context.writer().mark();
+            if (!m_context.writer().has_run(*ticket))
+                QTimer::singleShot(WRITES_NOTICE_MS, this,
+                                   [this, waited = *ticket] { tell_writes_pending(waited); });
+        }
         // The writer's drained() resumes the chain; it arrives after any failure report.
         return m_context.writer().has_run(*ticket) ? SliceScheduler::Step::Done
                                                    : SliceScheduler::Step::Wait;
     };
+}
+
+void MainWindow::tell_writes_pending(DatabaseWriter::Ticket waited)
+{
+    const DatabaseWriter &writer = m_context.writer();
+    if (!writer.has_run(waited))
+        statusBar()->showMessage(
+            QStringLiteral("💾 Enregistrement de ce que le scan a trouvé : %1 écriture(s) en "
+                           "attente sur le disque...")
+                .arg(writer.pending()));
 }
 
 void MainWindow::on_scan_end(std::function<ScanEndStep()> make)

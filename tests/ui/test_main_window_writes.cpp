@@ -123,11 +123,15 @@ void TestMainWindowWrites::the_end_of_a_scan_reads_once_the_writer_has_run_its_c
     window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
     window.scan_done(ScanOutcome::completed());
 
-    // The chain waits for the writer, and the window keeps answering meanwhile.
+    // The chain waits for the writer, and the window keeps answering meanwhile; after a
+    // while it says what it waits for (the gate's operation and the e-mail's three).
     QTest::qWait(300);
     QVERIFY(window.scan_busy());
     QVERIFY(window.statusBar()->currentMessage() != SCAN_DONE_MESSAGE);
     QCOMPARE(entities->rowCount(), 0);
+    QTRY_COMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("💾 Enregistrement de ce que le scan a trouvé : 4 écriture(s) en "
+                                "attente sur le disque..."));
 
     gate.open();
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 10000);
