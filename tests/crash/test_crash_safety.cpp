@@ -131,6 +131,16 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
     SqliteConnection connection(path);
     QCOMPARE(rows(connection, "PRAGMA integrity_check"), (QList<QStringList> {{"ok"}}));
 
+    // Each store makes its own tables when the program starts, one commit each: a kill during
+    // the start may leave the tables of the stores not yet opened, which the next start makes.
+    QSet<QString> tables;
+    for (const QStringList &row :
+         rows(connection, "SELECT name FROM sqlite_master WHERE type = 'table'"))
+        tables.insert(row[0]);
+    const auto rows_of = [&](const QString &table, const QString &sql) {
+        return tables.contains(table) ? rows(connection, sql) : QList<QStringList> {};
+    };
+
     const auto check_timestamp = [](const QString &value, const char *table) {
         QVERIFY2(TIMESTAMP_RE.match(value).hasMatch(),
                  qPrintable(QStringLiteral("%1: %2").arg(table, value)));
@@ -146,10 +156,10 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
     for (const Collected &kind : {Collected {"collected_emails", "email", site_of_email},
                                   Collected {"collected_phones", "phone", site_of_phone},
                                   Collected {"collected_addresses", "address", site_of_address}}) {
-        const auto found = rows(connection,
-                                QStringLiteral("SELECT %1, source_url, source_domain,"
-                                               " created_at FROM %2")
-                                    .arg(kind.column, kind.table));
+        const auto found = rows_of(kind.table,
+                                   QStringLiteral("SELECT %1, source_url, source_domain,"
+                                                  " created_at FROM %2")
+                                       .arg(kind.column, kind.table));
         QSet<QString> values;
         for (const QStringList &row : found) {
             const int n = kind.site_of(row[0]);
@@ -171,10 +181,10 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
     };
 
     // Entity memory: one row per value, lists that parse, and only the value's own site.
-    for (const QStringList &row : rows(connection,
-                                       "SELECT entity_type, entity_value, first_seen,"
-                                       " last_seen, seen_count, domains, urls"
-                                       " FROM entity_memory")) {
+    for (const QStringList &row : rows_of("entity_memory",
+                                          "SELECT entity_type, entity_value, first_seen,"
+                                          " last_seen, seen_count, domains, urls"
+                                          " FROM entity_memory")) {
         const int n = row[0] == "email" ? site_of_email(row[1]) : site_of_address(row[1]);
         QVERIFY2((row[0] == "email" || row[0] == "address") && n > 0, qPrintable(row.join(" | ")));
         check_timestamp(row[2], "entity_memory");
@@ -187,16 +197,18 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
         QVERIFY2(collected(row[0] == "email" ? "email" : "address", row[1]), qPrintable(row[1]));
         stored.keys.insert(QStringLiteral("entity_memory|%1|%2").arg(row[0], row[1]));
     }
-    QCOMPARE(rows(connection,
-                  "SELECT COUNT(*) FROM (SELECT 1 FROM entity_memory"
-                  " GROUP BY entity_type, entity_value HAVING COUNT(*) > 1)"),
-             (QList<QStringList> {{"0"}}));
+    if (tables.contains("entity_memory"))
+        QCOMPARE(rows(connection,
+                      "SELECT COUNT(*) FROM (SELECT 1 FROM entity_memory"
+                      " GROUP BY entity_type, entity_value HAVING COUNT(*) > 1)"),
+                 (QList<QStringList> {{"0"}}));
 
     // Domain memory: the scanned sites carry only their own values; the search engines'
     // domains only URLs.
-    for (const QStringList &row : rows(connection,
-                                       "SELECT domain, first_seen, last_seen, scan_count,"
-                                       " emails, phones, addresses, urls FROM domain_profiles")) {
+    for (const QStringList &row :
+         rows_of("domain_profiles",
+                 "SELECT domain, first_seen, last_seen, scan_count,"
+                 " emails, phones, addresses, urls FROM domain_profiles")) {
         check_timestamp(row[1], "domain_profiles");
         check_timestamp(row[2], "domain_profiles");
         QVERIFY(row[3].toInt() >= 1);
@@ -214,13 +226,13 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
     }
 
     // The search and its rows: the same term every time, each URL once.
-    const auto searches = rows(connection, "SELECT query, created_at FROM searches");
+    const auto searches = rows_of("searches", "SELECT query, created_at FROM searches");
     for (const QStringList &row : searches) {
         QCOMPARE(row[0], TERM);
         check_timestamp(row[1], "searches");
     }
     stored.searches = searches.size();
-    const auto results = rows(connection, "SELECT url, search_id, created_at FROM results");
+    const auto results = rows_of("results", "SELECT url, search_id, created_at FROM results");
     QVERIFY(results.size() <= 350);
     for (const QStringList &row : results) {
         QVERIFY2(row[1].toLongLong() >= 1 && row[1].toLongLong() <= searches.size(),
@@ -230,7 +242,7 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
     }
     for (const char *table : {"scan_snapshots", "scan_deltas"}) {
         for (const QStringList &row :
-             rows(connection, QStringLiteral("SELECT id, query, created_at FROM %1").arg(table))) {
+             rows_of(table, QStringLiteral("SELECT id, query, created_at FROM %1").arg(table))) {
             check_timestamp(row[2], table);
             stored.keys.insert(QStringLiteral("%1|%2").arg(table, row[0]));
         }
