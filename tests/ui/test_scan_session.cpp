@@ -50,9 +50,9 @@ public:
     {
         const QUrl parsed(url);
         if (parsed.path() != QLatin1String("/") && !parsed.path().isEmpty())
-            return {404, QStringLiteral("Not found")};
+            return {.status = 404, .body = QStringLiteral("Not found")};
         const QString host = parsed.host();
-        return {200,
+        return {.status = 200, .body =
                 QStringLiteral("<html><body><p>premier@%1</p><p>second@%1</p></body></html>")
                     .arg(host)};
     }

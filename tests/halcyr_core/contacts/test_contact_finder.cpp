@@ -55,10 +55,10 @@ public:
         if (urls.size() == raise_at)
             flag = true;
         if (url.contains(QLatin1String("/search")))
-            return {200,
+            return {.status = 200, .body =
                     QStringLiteral("<a href=\"https://un.fr/\">1</a>"
                                    "<a href=\"https://deux.fr/\">2</a>")};
-        return {200, QString()};
+        return {.status = 200, .body = QString()};
     }
 
     QStringList urls;
