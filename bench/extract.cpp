@@ -53,8 +53,8 @@ public:
                      const std::atomic_bool &) override
     {
         if (m_page && url.endsWith(QLatin1String(".localhost/")))
-            return {.status = 200, .body = *m_page};
-        return {.status = 404, .body = QString()};
+            return {200, *m_page, {}, {}};
+        return {404, QString(), {}, {}};
     }
 
 private:

@@ -22,8 +22,8 @@ public:
                      const std::atomic_bool &) override
     {
         if (url == ENGINE_URL || url.endsWith(u'/'))
-            return {.status = 200, .body = body};
-        return {.status = 404, .body = QString()};
+            return {200, body, {}, {}};
+        return {404, QString(), {}, {}};
     }
 };
 

@@ -55,10 +55,12 @@ public:
         if (urls.size() == raise_at)
             flag = true;
         if (url.contains(QLatin1String("/search")))
-            return {.status = 200, .body =
+            return {200,
                     QStringLiteral("<a href=\"https://un.fr/\">1</a>"
-                                   "<a href=\"https://deux.fr/\">2</a>")};
-        return {.status = 200, .body = QString()};
+                                   "<a href=\"https://deux.fr/\">2</a>"),
+                    {},
+                    {}};
+        return {200, QString(), {}, {}};
     }
 
     QStringList urls;
