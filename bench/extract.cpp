@@ -53,8 +53,8 @@ public:
                      const std::atomic_bool &) override
     {
         if (m_page && url.endsWith(QLatin1String(".localhost/")))
-            return {200, *m_page};
-        return {404, QString()};
+            return {200, *m_page, {}, {}};
+        return {404, QString(), {}, {}};
     }
 
 private:

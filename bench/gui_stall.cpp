@@ -54,7 +54,7 @@ public:
     }
 
 private:
-    static HttpResponse not_found() { return {404, QStringLiteral("Not found")}; }
+    static HttpResponse not_found() { return {404, QStringLiteral("Not found"), {}, {}}; }
 
     static HttpResponse result_page(const QString &url)
     {
@@ -63,7 +63,7 @@ private:
         QString body = QStringLiteral("<html><body>");
         for (int i = 0; i < 5; ++i)
             body += QStringLiteral("<a href=\"https://site-%1-%2.example/\">r</a>").arg(tag).arg(i);
-        return {200, body + QStringLiteral("</body></html>")};
+        return {200, body + QStringLiteral("</body></html>"), {}, {}};
     }
 
     static HttpResponse site_page(const QString &host)
@@ -78,7 +78,7 @@ private:
                     .arg(10 + seed / 8100 % 90)
                     .arg(10 + seed / 729000 % 90);
         body += QStringLiteral("<p>%1 rue des Lilas</p><p>75011 Paris</p>").arg(1 + seed % 900);
-        return {200, body + QStringLiteral("</body></html>")};
+        return {200, body + QStringLiteral("</body></html>"), {}, {}};
     }
 };
 

@@ -22,8 +22,8 @@ public:
                      const std::atomic_bool &) override
     {
         if (url == ENGINE_URL || url.endsWith(u'/'))
-            return {200, body};
-        return {404, QString()};
+            return {200, body, {}, {}};
+        return {404, QString(), {}, {}};
     }
 };
 

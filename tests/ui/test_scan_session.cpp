@@ -50,11 +50,13 @@ public:
     {
         const QUrl parsed(url);
         if (parsed.path() != QLatin1String("/") && !parsed.path().isEmpty())
-            return {404, QStringLiteral("Not found")};
+            return {404, QStringLiteral("Not found"), {}, {}};
         const QString host = parsed.host();
-        return {200,
-                QStringLiteral("<html><body><p>premier@%1</p><p>second@%1</p></body></html>")
-                    .arg(host)};
+        return {
+            200,
+            QStringLiteral("<html><body><p>premier@%1</p><p>second@%1</p></body></html>").arg(host),
+            {},
+            {}};
     }
 };
 

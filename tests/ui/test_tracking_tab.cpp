@@ -487,7 +487,7 @@ void TestTrackingTab::read_only_database_changes_nothing()
         FilePermissionsEnforced enforced;
         if (!FilePermissionsEnforced::write_refused(f.db.db_path()))
             QSKIP("file permissions cannot be enforced for this user");
-        for (const QString &name : {"mark_sent", "follow_up", "mark_removed", "mark_refused"}) {
+        for (const char *name : {"mark_sent", "follow_up", "mark_removed", "mark_refused"}) {
             f.messages.clear();
             f.click(name);
             QCOMPARE(f.messages, QStringList {READ_ONLY});

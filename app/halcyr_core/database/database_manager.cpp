@@ -85,6 +85,15 @@ const QString SELECT_PHONES
 const QString SELECT_ADDRESSES
     = QStringLiteral("SELECT address FROM collected_addresses ORDER BY address ASC");
 
+// The insert-or-ignore of one value into a table of collected values, whose value column is
+// named after its kind.
+QString insert_collected_sql(const char *table, const char *value_column)
+{
+    return QStringLiteral("INSERT OR IGNORE INTO %1 (%2, source_url, source_domain, created_at)"
+                          " VALUES (?, ?, ?, ?)")
+        .arg(QLatin1String(table), QLatin1String(value_column));
+}
+
 } // namespace
 
 DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
@@ -163,28 +172,19 @@ void DatabaseManager::add_collected(const QString &insert_sql, const QString &va
 void DatabaseManager::add_collected_email(const QString &email, const QString &url,
                                           const QString &domain)
 {
-    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_emails"
-                                 " (email, source_url, source_domain, created_at)"
-                                 " VALUES (?, ?, ?, ?)"),
-                  email, url, domain);
+    add_collected(insert_collected_sql("collected_emails", "email"), email, url, domain);
 }
 
 void DatabaseManager::add_collected_phone(const QString &phone, const QString &url,
                                           const QString &domain)
 {
-    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_phones"
-                                 " (phone, source_url, source_domain, created_at)"
-                                 " VALUES (?, ?, ?, ?)"),
-                  phone, url, domain);
+    add_collected(insert_collected_sql("collected_phones", "phone"), phone, url, domain);
 }
 
 void DatabaseManager::add_collected_address(const QString &address, const QString &url,
                                             const QString &domain)
 {
-    add_collected(QStringLiteral("INSERT OR IGNORE INTO collected_addresses"
-                                 " (address, source_url, source_domain, created_at)"
-                                 " VALUES (?, ?, ?, ?)"),
-                  address, url, domain);
+    add_collected(insert_collected_sql("collected_addresses", "address"), address, url, domain);
 }
 
 QStringList DatabaseManager::list_values(const QString &select_sql) const

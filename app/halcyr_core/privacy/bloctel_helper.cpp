@@ -7,9 +7,11 @@
 
 namespace {
 
-QString or_placeholder(const QString &value, const QString &placeholder)
+// A titled part of the report: the value given, or the placeholder that asks for it.
+QString part(const QString &title, const QString &value, const QString &placeholder)
 {
-    return value.isEmpty() ? placeholder : value;
+    return QStringLiteral("\n\n") + title + QStringLiteral(" :\n")
+        + (value.isEmpty() ? placeholder : value);
 }
 
 } // namespace
@@ -25,18 +27,18 @@ QString BloctelReportBuilder::build(const QString &phone_number, const QString &
         + requester.first_name
         + (last_name.isEmpty() ? QString() : QStringLiteral("\nNom : ") + last_name)
         + QStringLiteral("\nAdresse email : ") + requester.email
-        + QStringLiteral("\n\nNuméro personnel concerné :\n")
-        + or_placeholder(phone_number, QStringLiteral("[Votre numéro concerné]"))
-        + QStringLiteral("\n\nNuméro appelant signalé :\n")
-        + or_placeholder(caller_number, QStringLiteral("[Numéro appelant si connu]"))
-        + QStringLiteral("\n\nSociété indiquée :\n")
-        + or_placeholder(company_name, QStringLiteral("[Société si connue]"))
-        + QStringLiteral("\n\nDate / heure de l'appel :\n")
-        + or_placeholder(call_date, QStringLiteral("[Date si connue]"))
-        + QStringLiteral("\n\nPages / sources publiques trouvées par Ombrelis Pro :\n")
-        + or_placeholder(found_urls_text, QStringLiteral("[URLs trouvées]"))
-        + QStringLiteral("\n\nObservations :\n")
-        + or_placeholder(notes, QStringLiteral("Rapport préparé avec Ombrelis Pro."))
+        + part(QStringLiteral("Numéro personnel concerné"), phone_number,
+               QStringLiteral("[Votre numéro concerné]"))
+        + part(QStringLiteral("Numéro appelant signalé"), caller_number,
+               QStringLiteral("[Numéro appelant si connu]"))
+        + part(QStringLiteral("Société indiquée"), company_name,
+               QStringLiteral("[Société si connue]"))
+        + part(QStringLiteral("Date / heure de l'appel"), call_date,
+               QStringLiteral("[Date si connue]"))
+        + part(QStringLiteral("Pages / sources publiques trouvées par Ombrelis Pro"),
+               found_urls_text, QStringLiteral("[URLs trouvées]"))
+        + part(QStringLiteral("Observations"), notes,
+               QStringLiteral("Rapport préparé avec Ombrelis Pro."))
         + QStringLiteral("\n\nDate : ") + date.toString(QStringLiteral("dd/MM/yyyy"))
         + QStringLiteral("\n\nLiens utiles :\n- Bloctel : ") + BLOCTEL_HOME_URL
         + QStringLiteral("\n- Créer un signalement : ") + BLOCTEL_SIGNAL_URL

@@ -1,12 +1,11 @@
 #include "search/core_search.h"
 
 #include "config.h"
+#include "text/contains_any.h"
 #include "text/url_domain.h"
 
 #include <QSet>
 #include <QStringList>
-
-#include <algorithm>
 
 namespace {
 
@@ -80,10 +79,7 @@ SearchResult &CoreSearch::enrich_result(SearchResult &result) const
               .toLower();
     QStringList raised;
     for (const Flag &flag : flag_table()) {
-        const bool found
-            = std::any_of(flag.keywords.cbegin(), flag.keywords.cend(),
-                          [&](const QString &keyword) { return text.contains(keyword); });
-        if (found)
+        if (contains_any(text, flag.keywords))
             raised << flag.name;
     }
     result.flags

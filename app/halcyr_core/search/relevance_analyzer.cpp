@@ -1,6 +1,7 @@
 #include "search/relevance_analyzer.h"
 
 #include "config.h"
+#include "text/contains_any.h"
 #include "text/url_head.h"
 
 #include <QRegularExpression>
@@ -81,10 +82,7 @@ RelevanceAnalysis RelevanceAnalyzer::score_url(const QString &query, const QStri
             score += 15;
     }
     for (const KeywordGroup &group : keyword_groups()) {
-        const bool fired
-            = std::any_of(group.keywords.cbegin(), group.keywords.cend(),
-                          [&](const QString &keyword) { return text.contains(keyword); });
-        if (fired)
+        if (contains_any(text, group.keywords))
             score += group.points;
     }
 

@@ -57,8 +57,10 @@ public:
         if (url.contains(QLatin1String("/search")))
             return {200,
                     QStringLiteral("<a href=\"https://un.fr/\">1</a>"
-                                   "<a href=\"https://deux.fr/\">2</a>")};
-        return {200, QString()};
+                                   "<a href=\"https://deux.fr/\">2</a>"),
+                    {},
+                    {}};
+        return {200, QString(), {}, {}};
     }
 
     QStringList urls;
