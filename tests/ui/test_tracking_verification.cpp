@@ -155,14 +155,14 @@ void TestTrackingVerification::outcomes_data()
         << 200 << page("Contact : Marie Durand") << false << false << "supprimée" << QString()
         << false << removed;
     QTest::newRow("429") << 429 << page("Too many") << false << true << "envoyée"
-                         << "présente" << false
+                         << "injoignable" << true
                          << impossible.arg(QStringLiteral("trop de requêtes (HTTP 429)"));
     QTest::newRow("CAPTCHA") << 200 << captcha << false << true << "envoyée"
-                             << "présente" << false
+                             << "injoignable" << true
                              << impossible.arg(QStringLiteral("vérification anti-robot (CAPTCHA)"));
     QTest::newRow("transport failure")
         << 200 << QByteArray() << true << true << "envoyée"
-        << "présente" << false << impossible.arg(describe(HttpFailure::ConnectionFailed));
+        << "injoignable" << true << impossible.arg(describe(HttpFailure::ConnectionFailed));
 }
 
 void TestTrackingVerification::outcomes()
@@ -203,8 +203,9 @@ void TestTrackingVerification::outcomes()
         QCOMPARE(evidence.at(0), evidence_status);
         QCOMPARE(evidence.at(1) != OLD_CHECK, checked);
     }
+    // A page that seems gone or removed is read a second time, as a browser would.
     if (server)
-        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->requests().size(), request_status == "supprimée" ? 2 : 1);
 }
 
 void TestTrackingVerification::nothing_to_look_for_sends_nothing()
@@ -275,8 +276,10 @@ void TestTrackingVerification::window_reads_through_its_client()
     const QString gone
         = "✅ Vérifié le " + french(QDate::currentDate()) + " : la page " + URL + " n'existe plus.";
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), gone, 10000);
-    QCOMPARE(server.requests().size(), 1);
+    // The program's read, then the browser-like one that confirms the page is gone.
+    QCOMPARE(server.requests().size(), 2);
     QVERIFY(server.requests().first().header("User-Agent").startsWith("Ombrelis-Pro/"));
+    QVERIFY(server.requests().last().header("User-Agent").startsWith("Mozilla/5.0"));
     QCOMPARE(tab->table()->item(0, TrackingTab::STATUS)->text(), QStringLiteral("supprimée"));
 }
 

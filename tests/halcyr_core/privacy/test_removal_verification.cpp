@@ -88,7 +88,7 @@ void TestRemovalVerification::response_data()
                          << impossible.arg("erreur HTTP 500");
     QTest::newRow("consent wall") << 200 << other << QByteArray()
                                   << "https://consent.annuaire.fr/?continue=x" << Kind::Unreadable
-                                  << impossible.arg("page de consentement");
+                                  << impossible.arg("mur de consentement");
     QTest::newRow("page without text")
         << 200 << "<html><body><script>load()</script>\n  </body></html>" << QByteArray()
         << QString() << Kind::Unreadable << impossible.arg("page sans texte lisible");
@@ -133,7 +133,7 @@ void TestRemovalVerification::what_each_outcome_changes_data()
     QTest::newRow("gone") << 404 << QString() << true << Update::MarkAbsent << "";
     QTest::newRow("still there") << 200 << page("<p>appelez le 0612345678</p>") << false
                                  << Update::TouchChecked << "0612345678";
-    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::None << "";
+    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::MarkUnreachable << "";
 }
 
 void TestRemovalVerification::what_each_outcome_changes()
