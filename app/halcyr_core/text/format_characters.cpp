@@ -2,8 +2,9 @@
 
 namespace {
 
-// Every format character is at U+00AD (the soft hyphen) or above.
-constexpr char16_t FIRST_FORMAT_CHARACTER = 0x00AD;
+// The soft hyphen is the only format character below U+0600.
+constexpr char16_t SOFT_HYPHEN = 0x00AD;
+constexpr char16_t FIRST_OTHER_FORMAT_CHARACTER = 0x0600;
 
 // The code point at `i` and the number of UTF-16 units it takes.
 char32_t code_point_at(const QString &text, qsizetype i, qsizetype &units)
@@ -20,8 +21,9 @@ char32_t code_point_at(const QString &text, qsizetype i, qsizetype &units)
 bool is_format_at(const QString &text, qsizetype i, qsizetype &units)
 {
     units = 1;
-    if (text[i].unicode() < FIRST_FORMAT_CHARACTER)
-        return false;
+    const char16_t unit = text[i].unicode();
+    if (unit < FIRST_OTHER_FORMAT_CHARACTER)
+        return unit == SOFT_HYPHEN;
     return QChar::category(code_point_at(text, i, units)) == QChar::Other_Format;
 }
 
