@@ -7,6 +7,7 @@
 #include <libxml/tree.h>
 
 #include <QByteArray>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -42,12 +43,25 @@ std::optional<QString> attribute(xmlNode *node, const char *name)
     return text;
 }
 
-QString node_text(xmlNode *node)
+// The text nodes under `root`, joined with one line feed, as the document's text is.
+QString node_text(xmlNode *root)
 {
-    xmlChar *text = xmlNodeGetContent(node);
-    QString content = utf8_text(text);
-    xmlFree(text);
-    return content;
+    QStringList pieces;
+    xmlNode *node = root->children;
+    while (node) {
+        if (node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE)
+            pieces.append(utf8_text(node->content));
+        const bool descend = node->type == XML_ELEMENT_NODE && !is_named(node, "script")
+            && !is_named(node, "style");
+        if (descend && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && node != root && !node->next)
+            node = node->parent;
+        node = node && node != root ? node->next : nullptr;
+    }
+    return pieces.join(QLatin1Char('\n'));
 }
 
 bool is_block(xmlNode *node)
