@@ -70,46 +70,83 @@ QList<Case> cases()
         return CannedResponse::html(body, status);
     };
     return {
-        {"address taken off the page", "/retiree",
-         html(article("Fiche retirée à la demande de la personne.")), {}, Outcome::Removed, {}},
-        {"page gone for the program and a browser", "/disparue", html("Not found", 404), {},
-         Outcome::Gone, {}},
-        {"302 to a login form on the same host", "/profil", CannedResponse::redirect("/connexion"),
-         {}, Outcome::Impossible, "page de connexion"},
-        {"cookie wall posting to /consent/accept", "/mur",
+        {"address taken off the page",
+         "/retiree",
+         html(article("Fiche retirée à la demande de la personne.")),
+         {},
+         Outcome::Removed,
+         {}},
+        {"page gone for the program and a browser",
+         "/disparue",
+         html("Not found", 404),
+         {},
+         Outcome::Gone,
+         {}},
+        {"302 to a login form on the same host",
+         "/profil",
+         CannedResponse::redirect("/connexion"),
+         {},
+         Outcome::Impossible,
+         "page de connexion"},
+        {"cookie wall posting to /consent/accept",
+         "/mur",
          html("<html><head><title>Annuaire</title></head><body>"
               "<form action=\"/consent/accept\" method=\"post\"><p>Ce site utilise des cookies "
               "pour mesurer son audience.</p><button>Accepter</button><button>Refuser</button>"
               "</form></body></html>"),
-         {}, Outcome::Impossible, "mur de consentement"},
-        {"noscript shell", "/appli",
+         {},
+         Outcome::Impossible,
+         "mur de consentement"},
+        {"noscript shell",
+         "/appli",
          html("<html><head><title>Annuaire</title><script src=\"/app.js\"></script></head>"
               "<body><div id=\"root\"></div><noscript>Activez JavaScript pour afficher cette "
               "page.</noscript></body></html>"),
-         {}, Outcome::Impossible, "page construite par JavaScript"},
-        {"200 page introuvable", "/introuvable",
+         {},
+         Outcome::Impossible,
+         "page construite par JavaScript"},
+        {"200 page introuvable",
+         "/introuvable",
          html("<html><head><title>Page introuvable</title></head><body><h1>Page introuvable</h1>"
               "<p>La page demandée a peut-être été déplacée. Retrouvez nos bénévoles depuis "
               "l'accueil, consultez les ateliers du samedi ou écrivez-nous depuis la page de "
               "contact.</p><a href=\"/\">Accueil</a><a href=\"/ateliers\">Ateliers</a>"
               "<a href=\"/contact\">Contact</a></body></html>"),
-         {}, Outcome::Impossible, "page d'erreur servie comme une page normale"},
-        {"page emptied of its content", "/videe",
+         {},
+         Outcome::Impossible,
+         "page d'erreur servie comme une page normale"},
+        {"page emptied of its content",
+         "/videe",
          html("<html><body><p>Contenu retiré.</p><a href=\"/\">Accueil</a><a href=\"/a\">A</a>"
               "<a href=\"/b\">B</a></body></html>"),
-         {}, Outcome::Impossible, "page vidée de son contenu"},
-        {"zero-width space inside the address", "/zws",
-         html(article("Contact : jean.dupont\xE2\x80\x8B@exemple.fr")), {}, Outcome::StillThere,
+         {},
+         Outcome::Impossible,
+         "page vidée de son contenu"},
+        {"zero-width space inside the address",
+         "/zws",
+         html(article("Contact : jean.dupont\xE2\x80\x8B@exemple.fr")),
+         {},
+         Outcome::StillThere,
          {}},
-        {"soft hyphen inside the address", "/shy",
-         html(article("Contact : jean.du&shy;pont@exem&shy;ple.fr")), {}, Outcome::StillThere, {}},
-        {"address only in a mailto: link", "/mailto",
+        {"soft hyphen inside the address",
+         "/shy",
+         html(article("Contact : jean.du&shy;pont@exem&shy;ple.fr")),
+         {},
+         Outcome::StillThere,
+         {}},
+        {"address only in a mailto: link",
+         "/mailto",
          html(article("<a href=\"mailto:jean.dupont%40exemple.fr?subject=Atelier\">Écrire à "
                       "Jean</a>")),
-         {}, Outcome::StillThere, {}},
-        {"address only in an input value", "/champ",
+         {},
+         Outcome::StillThere,
+         {}},
+        {"address only in an input value",
+         "/champ",
          html(article("<input type=\"email\" name=\"from\" value=\"jean.dupont@exemple.fr\">")),
-         {}, Outcome::StillThere, {}},
+         {},
+         Outcome::StillThere,
+         {}},
         {"404 to the program, the page to a browser", "/masquee", html("Not found", 404),
          html(FOUND), Outcome::Impossible,
          "la page répond différemment à ce programme et à un navigateur"},
@@ -207,7 +244,8 @@ void TestRereadPages::each_page_gives_its_outcome_from_both_tabs()
     auto *dashboard_line = widget<QLabel>(window, "dashboard_evidence");
     const auto evidence_state = [&](const Case &page) {
         const int row = row_of(evidence_table, 0, url_of(page));
-        return row < 0 ? QStringLiteral("<absente du tableau>") : evidence_table->item(row, 5)->text();
+        return row < 0 ? QStringLiteral("<absente du tableau>")
+                       : evidence_table->item(row, 5)->text();
     };
 
     // From the evidence tab.

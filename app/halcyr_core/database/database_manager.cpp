@@ -125,9 +125,10 @@ void DatabaseManager::init_db()
             open.exec(QString::fromUtf8(sql));
         for (const auto &added : ADDED_COLUMNS) {
             const bool present
-                = SqliteQuery(open,
-                              QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
-                              QString::fromUtf8(added.table), QString::fromUtf8(added.column))
+                = SqliteQuery(
+                      open,
+                      QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                      QString::fromUtf8(added.table), QString::fromUtf8(added.column))
                       .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
                       .value_or(false);
             if (!present)

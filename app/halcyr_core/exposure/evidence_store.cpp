@@ -79,10 +79,9 @@ void EvidenceStore::mark_absent(const QString &query, const QStringList &urls)
 
 void EvidenceStore::mark_unreachable(const QString &query, const QString &url)
 {
-    sqlite_operation::execute(m_db.connect(),
-                              SET_STATUS_OF_TERM_PAGE + QStringLiteral(" AND status IN (?1, ?5)"),
-                              EvidenceStatus::UNREACHABLE, current_timestamp(), query, url,
-                              EvidenceStatus::PRESENT);
+    sqlite_operation::execute(
+        m_db.connect(), SET_STATUS_OF_TERM_PAGE + QStringLiteral(" AND status IN (?1, ?5)"),
+        EvidenceStatus::UNREACHABLE, current_timestamp(), query, url, EvidenceStatus::PRESENT);
 }
 
 void EvidenceStore::mark_url_absent(const QString &url)

@@ -196,8 +196,7 @@ std::optional<TermMatch> TermForms::find_plain(const QString &text) const
             end += m_plain_words[w].size();
         }
         if (whole && !is_word_character(end))
-            return TermMatch {text.mid(start, end - start).simplified(), start, end - start,
-                              false};
+            return TermMatch {text.mid(start, end - start).simplified(), start, end - start, false};
     }
     return std::nullopt;
 }

@@ -35,8 +35,7 @@ QList<TermForms> RemovalVerification::forms_for(const QList<EvidenceRow> &eviden
 RemovalVerification RemovalVerification::of_response(const QString &url,
                                                      const HttpResponse &response,
                                                      const QList<TermForms> &forms,
-                                                     const QDate &today,
-                                                     qsizetype text_length_then)
+                                                     const QDate &today, qsizetype text_length_then)
 {
     if (response.status == 404 || response.status == 410)
         return {Kind::Gone, url, today, QString()};

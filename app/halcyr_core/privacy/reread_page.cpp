@@ -89,12 +89,13 @@ QString RereadPage::doubt(qsizetype text_length_then) const
 
 bool RereadPage::is_consent_wall() const
 {
-    static const QStringList words = {QStringLiteral("consent"), QStringLiteral("cookie"),
-                                      QStringLiteral("accepter")};
+    static const QStringList words
+        = {QStringLiteral("consent"), QStringLiteral("cookie"), QStringLiteral("accepter")};
     qsizetype inside = 0;
     bool found = false;
     for (const PageStructure::Block &block : m_document.structure().blocks) {
-        if (contains_any(block.marks.toLower(), words) || contains_any(block.text.toLower(), words)) {
+        if (contains_any(block.marks.toLower(), words)
+            || contains_any(block.text.toLower(), words)) {
             found = true;
             inside += word_count(block.text);
         }

@@ -183,8 +183,9 @@ void TestContactFinderEvidence::matches_the_whole_content_and_keeps_the_text_len
     const ContactScanResult result
         = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), m_never, session);
 
-    QCOMPARE(urls_of(result.evidence), (QStringList {QStringLiteral("https://lien-g.fr/fiche"),
-                                                     QStringLiteral("https://accueil-h.fr/")}));
+    QCOMPARE(urls_of(result.evidence),
+             (QStringList {QStringLiteral("https://lien-g.fr/fiche"),
+                           QStringLiteral("https://accueil-h.fr/")}));
     QCOMPARE(result.evidence[0].matched_text, QStringLiteral("+33612345678"));
     QCOMPARE(result.evidence[1].matched_text, QStringLiteral("06 12 34 56 78"));
     // "Plombier" and "Appeler"; "Tél.", the digits.

@@ -154,8 +154,8 @@ void TestHtmlDocument::structure_of_forms_dialogs_and_headings()
     QStringList blocks;
     for (const PageStructure::Block &block : structure.blocks)
         blocks << block.marks + QStringLiteral(" | ") + block.text.simplified();
-    QCOMPARE(blocks, (QStringList {"/login f | ", "cookie-box Cookies | Accepter ? imbriqué",
-                                   " | seul"}));
+    QCOMPARE(blocks,
+             (QStringList {"/login f | ", "cookie-box Cookies | Accepter ? imbriqué", " | seul"}));
     QVERIFY(HtmlDocument(QStringLiteral("<form></form>")).structure().blocks.isEmpty());
 }
 

@@ -96,15 +96,14 @@ void TestEvidenceStore::age(const QString &url, const QString &stamp) const
 
 void TestEvidenceStore::schema()
 {
-    QCOMPARE(
-        sq::table_columns(path(), "exposure_evidence"),
-        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
-                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
-                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
-                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
-                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
-                      "text_length | INTEGER | 1 | 0 | 0"}));
+    QCOMPARE(sq::table_columns(path(), "exposure_evidence"),
+             (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
+                           "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
+                           "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
+                           "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
+                           "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
+                           "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
+                           "text_length | INTEGER | 1 | 0 | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -324,8 +323,8 @@ void TestEvidenceStore::unreachable_only_after_present()
 void TestEvidenceStore::unreachable_pages_still_count_where_last_seen()
 {
     const QString term = QStringLiteral("06 12 34 56 78");
-    for (const char *url : {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1",
-                            "https://d.fr/1"})
+    for (const char *url :
+         {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1", "https://d.fr/1"})
         m_store->record_found(found(url, QUrl(url).host()));
     m_store->record_found(found("https://b.fr/1", "b.fr", "autre"));
     age("https://a.fr/2", QStringLiteral("2026-02-01T10:00:00"));
@@ -337,8 +336,9 @@ void TestEvidenceStore::unreachable_pages_still_count_where_last_seen()
     m_store->mark_absent(term, "https://d.fr/1");
 
     // a.fr/1 shown, a.fr/2 and b.fr/1 unverifiable, c.fr/1 and d.fr/1 absent.
-    const QString latest = sq::value(path(), "SELECT last_seen FROM exposure_evidence WHERE url = ?"
-                                             " AND query = ?",
+    const QString latest = sq::value(path(),
+                                     "SELECT last_seen FROM exposure_evidence WHERE url = ?"
+                                     " AND query = ?",
                                      {QStringLiteral("https://b.fr/1"), term});
     QCOMPARE(m_store->present_counts(term), (EvidenceCounts {3, 2, 2, latest}));
     QCOMPARE(m_store->present_urls({"https://a.fr/2", "https://c.fr/1", "https://a.fr/1"}),

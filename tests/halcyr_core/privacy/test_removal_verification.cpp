@@ -106,24 +106,23 @@ void TestRemovalVerification::response_data()
     QTest::newRow("name only in an image's alt")
         << 200 << page("<img src=\"p.jpg\" alt=\"Photo de Jean Dupont\">") << QByteArray()
         << QString() << Kind::StillThere << still;
-    QTest::newRow("phone with a word joiner") << 200 << page("<p>06 12 34\u206056 78</p>")
-                                              << QByteArray() << QString() << Kind::StillThere
-                                              << still;
-    QTest::newRow("password field") << 200 << page("<form><input type=\"password\"></form>")
-                                    << QByteArray() << QString() << Kind::Unreadable
-                                    << impossible.arg("page de connexion");
+    QTest::newRow("phone with a word joiner")
+        << 200 << page("<p>06 12 34\u206056 78</p>") << QByteArray() << QString()
+        << Kind::StillThere << still;
+    QTest::newRow("password field")
+        << 200 << page("<form><input type=\"password\"></form>") << QByteArray() << QString()
+        << Kind::Unreadable << impossible.arg("page de connexion");
     QTest::newRow("consent dialog and little else")
         << 200
         << page("<div role=\"dialog\"><p>Nous et nos partenaires utilisons des traceurs.</p>"
                 "<button>Tout accepter</button></div><p>Chargement…</p>")
         << QByteArray() << QString() << Kind::Unreadable << impossible.arg("mur de consentement");
-    QTest::newRow("cookie banner on an article") << 200
-                                                 << QString(article).replace(
-                                                        "</body>",
-                                                        "<form action=\"/cookies\"><button>OK"
-                                                        "</button></form></body>")
-                                                 << QByteArray() << QString() << Kind::Removed
-                                                 << removed;
+    QTest::newRow("cookie banner on an article")
+        << 200
+        << QString(article).replace("</body>",
+                                    "<form action=\"/cookies\"><button>OK"
+                                    "</button></form></body>")
+        << QByteArray() << QString() << Kind::Removed << removed;
     QTest::newRow("redirected on the same path")
         << 200 << article << QByteArray() << "https://www.annuaire.fr/fiche/42" << Kind::Removed
         << removed;
@@ -137,9 +136,9 @@ void TestRemovalVerification::response_data()
         << QByteArray() << QString() << Kind::Unreadable
         << impossible.arg("page construite par JavaScript");
     const QString error_page = impossible.arg("page d'erreur servie comme une page normale");
-    QTest::newRow("title says not found") << 200 << page("<p>Désolé.</p>", "Not Found")
-                                          << QByteArray() << QString() << Kind::Unreadable
-                                          << error_page;
+    QTest::newRow("title says not found")
+        << 200 << page("<p>Désolé.</p>", "Not Found") << QByteArray() << QString()
+        << Kind::Unreadable << error_page;
     QTest::newRow("heading says n’existe pas")
         << 200 << page("<h1>Cette fiche n’existe pas</h1><p>Retour à l'accueil.</p>")
         << QByteArray() << QString() << Kind::Unreadable << error_page;
@@ -192,7 +191,8 @@ void TestRemovalVerification::what_each_outcome_changes_data()
     QTest::newRow("gone") << 404 << QString() << true << Update::MarkAbsent << "";
     QTest::newRow("still there") << 200 << page("<p>appelez le 0612345678</p>") << false
                                  << Update::TouchChecked << "0612345678";
-    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::MarkUnreachable << "";
+    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::MarkUnreachable
+                                << "";
 }
 
 void TestRemovalVerification::what_each_outcome_changes()
