@@ -1,9 +1,10 @@
 // What looking for the search term on every page adds to the page analysis, single thread,
 // over the extraction benchmark's generated corpus: for each page, the real
 // ContactFinder::find (as bench_extract times it) against the evidence matching of a
-// phone, an e-mail and a name (the <title> read and decoded, then each term's forms looked
-// for in the page's text and title). The page's text itself is not counted: the crawl has
-// already decoded it for its postal addresses. MB means 2^20 bytes of the pages' UTF-8.
+// phone, an e-mail and a name (the page's content joined from its parsed pieces and its format
+// characters removed, the <title> read and decoded, then each term's forms looked for in the
+// content and title). The parse itself is not counted: the crawl has already parsed the page
+// for its postal addresses. MB means 2^20 bytes of the pages' UTF-8.
 #include "extract_corpus.h"
 
 #include "contacts/contact_finder.h"
@@ -50,10 +51,10 @@ int main(int argc, char *argv[])
     HtmlDocument::init_parser();
 
     const QList<CorpusPage> pages = generate_corpus();
-    QStringList texts;
+    QList<HtmlDocument> documents;
     qsizetype corpus_bytes = 0;
     for (const CorpusPage &page : pages) {
-        texts << HtmlDocument(page.html).text();
+        documents.append(HtmlDocument(page.html));
         corpus_bytes += page.bytes;
     }
     const QList<TermForms> terms = {TermForms(QStringLiteral("06 12 34 56 78")),
@@ -81,11 +82,12 @@ int main(int argc, char *argv[])
             Q_UNUSED(result);
 
             clock.restart();
-            const QString title = HtmlDocument(title_markup(pages[i].html)).text();
+            const QString content = documents[i].content();
+            const QString title = HtmlDocument(title_markup(pages[i].html)).content();
             int matches = 0;
             for (const TermForms &term : terms) {
-                if (const auto match = term.find_on_page(texts[i], title)) {
-                    EvidenceSnippet::around(match->in_title ? title : texts[i], *match);
+                if (const auto match = term.find_on_page(content, title)) {
+                    EvidenceSnippet::around(match->in_title ? title : content, *match);
                     ++matches;
                 }
             }

@@ -1,5 +1,6 @@
-// The anchor walk, the text extraction and the page structure of libxml2's lenient HTML
-// parser, on any page; the same walk without structure gives the same anchors and text.
+// The anchor walk, the text extraction, the content and the page structure of libxml2's
+// lenient HTML parser, on any page; the same walk without structure gives the same anchors
+// and text.
 #include "contacts/html_document.h"
 #include "fuzz_support.h"
 
@@ -24,5 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Nothing the parser gives back outgrows the page by more than its entity expansion.
     FUZZ_CHECK(href_chars + text.size() <= 64 * (html.size() + 1),
                QString::number(href_chars + text.size()));
+    // The content holds the text and some attribute values, each once, less the format
+    // characters; the shown length counts characters of the text.
+    const QString content = document.content();
+    FUZZ_CHECK(content.size() <= 64 * (html.size() + 1), QString::number(content.size()));
+    FUZZ_CHECK(document.text_length() <= text.size(), QString::number(document.text_length()));
     return 0;
 }

@@ -21,12 +21,13 @@ public:
     explicit DashboardTab(WindowContext &context, QWidget *parent = nullptr);
 
     void refresh();
+    // The line on the stored pages that show the current term, read again (after a
+    // verification changed them), without the rest of the refresh.
+    void show_evidence();
 
 private:
     // The line on what the last scan could read.
     void show_scan_reading();
-    // The line on the stored pages that show the current term.
-    void show_evidence();
 
     WindowContext &m_context;
     ScoringEngine m_scoring;

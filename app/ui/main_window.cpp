@@ -293,9 +293,8 @@ void MainWindow::connect_evidence_recheck()
             QList<PageRecheck::Page> pages;
             for (const QString &url : urls) {
                 if (!recheck->is_checking(url))
-                    pages.append({url,
-                                  RemovalVerification::forms_for(store.of_url(url),
-                                                                 m_context.identity().identity())});
+                    pages.append(PageRecheck::Page::of(url, store.of_url(url),
+                                                       m_context.identity().identity()));
             }
             recheck->check(pages, m_context.today());
         });
@@ -303,22 +302,19 @@ void MainWindow::connect_evidence_recheck()
     connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
         m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
             EvidenceStore store(m_context.db());
-            const QString &url = verification.url();
-            switch (verification.evidence_update()) {
-            case RemovalVerification::EvidenceUpdate::MarkAbsent:
-                store.mark_url_absent(url);
-                break;
-            case RemovalVerification::EvidenceUpdate::TouchChecked:
-                store.touch_url_checked(url);
-                break;
-            case RemovalVerification::EvidenceUpdate::None:
-                for (const EvidenceRow &row : store.of_url(url))
-                    store.mark_unreachable(row.query, url);
-                break;
-            }
+            verification.apply_to(store);
             m_context.show_status(verification.status_text());
-            m_evidence_tab->refresh();
         });
+        refresh_evidence_views();
+    });
+    connect(m_tracking, &TrackingTab::evidence_changed, this, &MainWindow::refresh_evidence_views);
+}
+
+void MainWindow::refresh_evidence_views()
+{
+    m_context.guarded(QStringLiteral("Preuves non affichées"), [this] {
+        m_evidence_tab->refresh();
+        m_dashboard_tab->show_evidence();
     });
 }
 
@@ -329,7 +325,9 @@ void MainWindow::remind_late_requests()
     if (late == 0)
         return;
     m_context.guarded(QStringLiteral("Rappel des demandes en retard"), [this, late] {
-        const int still_shown = m_context.tracker().late_still_shown(m_context.today());
-        m_context.show_status(TrackingSummary::late_reminder(late, still_shown));
+        const RemovalTracker &tracker = m_context.tracker();
+        const int still_shown = tracker.late_still_shown(m_context.today());
+        m_context.show_status(TrackingSummary::late_reminder(
+            late, still_shown, tracker.late_unverifiable(m_context.today())));
     });
 }

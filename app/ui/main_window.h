@@ -124,6 +124,9 @@ private:
     // "🔁 Vérifier maintenant" of the evidence tab: the chosen pages read again off the GUI
     // thread, each row then updated (absent, checked or unreachable) and the outcome shown.
     void connect_evidence_recheck();
+    // The evidence tab and the dashboard's exposure line, after a verification wrote on the
+    // evidence (from either tab).
+    void refresh_evidence_views();
     // Reads the requests again and, when some are late, says so on the status bar, with how
     // many of their pages still showed the identifier at the last check.
     void remind_late_requests();

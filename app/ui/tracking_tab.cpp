@@ -303,24 +303,24 @@ void TrackingTab::verify_removal()
     if (!request || request->url.trimmed().isEmpty())
         return;
     const QString url = request->url.trimmed();
-    QList<TermForms> forms;
+    PageRecheck::Page page;
     try {
         // The stand-ins shown until an identity is saved are nobody's data to look for.
         const UserIdentity identity
             = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
-        forms = RemovalVerification::forms_for(EvidenceStore(m_db).of_url(url), identity);
+        page = PageRecheck::Page::of(url, EvidenceStore(m_db).of_url(url), identity);
     } catch (const std::exception &error) {
         m_status(TrackingMessages::failure(error));
         return;
     }
-    if (forms.isEmpty()) {
+    if (page.forms.isEmpty()) {
         m_status(QStringLiteral("⚠ Vérification impossible pour %1 : aucun identifiant à "
                                 "rechercher (renseignez « 👤 Mon identité »).")
                      .arg(url));
         return;
     }
     m_verifying.append({request->id, url});
-    m_recheck->check({{url, forms}}, m_today());
+    m_recheck->check({page}, m_today());
     update_verify_button();
 }
 
@@ -341,6 +341,7 @@ void TrackingTab::record_verification(const RemovalVerification &verification)
         m_status(TrackingMessages::failure(error));
     }
     refresh();
+    Q_EMIT evidence_changed();
 }
 
 void TrackingTab::update_verify_button()

@@ -50,6 +50,11 @@ public:
 
     QTableWidget *table() const { return m_table; }
 
+Q_SIGNALS:
+    // A verification's outcome was written on the evidence of its page (or its writing
+    // failed, and was said).
+    void evidence_changed();
+
 private:
     QPushButton *button(const QString &text, const QString &object_name, const QString &tooltip,
                         void (TrackingTab::*action)());

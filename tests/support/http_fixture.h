@@ -156,6 +156,16 @@ public:
         m_routes.insert({host.toLower(), path}, response);
     }
 
+    // Answers the requests for `path` on `host` whose User-Agent starts with "Mozilla/" (a
+    // browser's, or a program that passes for one) with `response`, before any route of
+    // that host and path: a site that shows a browser another page than a program.
+    void route_for_browsers(const QString &host, const QString &path,
+                            const CannedResponse &response)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_browser_routes.insert({host.toLower(), path}, response);
+    }
+
     // Every request received so far, in arrival order.
     QList<RecordedRequest> requests() const
     {
@@ -195,8 +205,12 @@ private:
         {
             const std::lock_guard lock(m_mutex);
             m_requests.append(recorded);
-            canned = m_routes.value({recorded.host, recorded.path},
-                                    CannedResponse::html("Not found", 404));
+            const QPair<QString, QString> key {recorded.host, recorded.path};
+            if (recorded.header("User-Agent").startsWith("Mozilla/")
+                && m_browser_routes.contains(key))
+                canned = m_browser_routes.value(key);
+            else
+                canned = m_routes.value(key, CannedResponse::html("Not found", 404));
         }
         // cpp-httplib compresses every text response the client accepts compressed, which
         // would hide the size of the bodies tests send (and brotli is slow on large ones).
@@ -264,5 +278,6 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false;
     QMap<QPair<QString, QString>, CannedResponse> m_routes;
+    QMap<QPair<QString, QString>, CannedResponse> m_browser_routes;
     QList<RecordedRequest> m_requests;
 };

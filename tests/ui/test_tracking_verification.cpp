@@ -116,6 +116,7 @@ private Q_SLOTS:
     void button_follows_the_selection_and_the_read();
     void window_reads_through_its_client();
     void late_reminder_counts_the_pages_still_showing_it();
+    void late_reminder_counts_a_page_unverifiable_since_seen();
 };
 
 void TestTrackingVerification::outcomes_data()
@@ -155,14 +156,14 @@ void TestTrackingVerification::outcomes_data()
         << 200 << page("Contact : Marie Durand") << false << false << "supprimée" << QString()
         << false << removed;
     QTest::newRow("429") << 429 << page("Too many") << false << true << "envoyée"
-                         << "présente" << false
+                         << "injoignable" << true
                          << impossible.arg(QStringLiteral("trop de requêtes (HTTP 429)"));
     QTest::newRow("CAPTCHA") << 200 << captcha << false << true << "envoyée"
-                             << "présente" << false
+                             << "injoignable" << true
                              << impossible.arg(QStringLiteral("vérification anti-robot (CAPTCHA)"));
     QTest::newRow("transport failure")
         << 200 << QByteArray() << true << true << "envoyée"
-        << "présente" << false << impossible.arg(describe(HttpFailure::ConnectionFailed));
+        << "injoignable" << true << impossible.arg(describe(HttpFailure::ConnectionFailed));
 }
 
 void TestTrackingVerification::outcomes()
@@ -203,8 +204,9 @@ void TestTrackingVerification::outcomes()
         QCOMPARE(evidence.at(0), evidence_status);
         QCOMPARE(evidence.at(1) != OLD_CHECK, checked);
     }
+    // A page that seems gone or removed is read a second time, as a browser would.
     if (server)
-        QCOMPARE(server->requests().size(), 1);
+        QCOMPARE(server->requests().size(), request_status == "supprimée" ? 2 : 1);
 }
 
 void TestTrackingVerification::nothing_to_look_for_sends_nothing()
@@ -275,8 +277,10 @@ void TestTrackingVerification::window_reads_through_its_client()
     const QString gone
         = "✅ Vérifié le " + french(QDate::currentDate()) + " : la page " + URL + " n'existe plus.";
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), gone, 10000);
-    QCOMPARE(server.requests().size(), 1);
+    // The program's read, then the browser-like one that confirms the page is gone.
+    QCOMPARE(server.requests().size(), 2);
     QVERIFY(server.requests().first().header("User-Agent").startsWith("Ombrelis-Pro/"));
+    QVERIFY(server.requests().last().header("User-Agent").startsWith("Mozilla/5.0"));
     QCOMPARE(tab->table()->item(0, TrackingTab::STATUS)->text(), QStringLiteral("supprimée"));
 }
 
@@ -306,6 +310,36 @@ void TestTrackingVerification::late_reminder_counts_the_pages_still_showing_it()
     QCOMPARE(second.statusBar()->currentMessage(), TrackingSummary::late_reminder(3, 1));
     QVERIFY(second.statusBar()->currentMessage().contains(
         QStringLiteral("(votre identifiant apparaît toujours sur 1 de leurs pages)")));
+}
+
+void TestTrackingVerification::late_reminder_counts_a_page_unverifiable_since_seen()
+{
+    WindowFixture fixture;
+    {
+        DatabaseManager db(DB_PATH);
+        EvidenceStore evidence(db);
+        for (const QString &url :
+             {QStringLiteral("https://a.fr/1"), QStringLiteral("https://b.fr/2")}) {
+            db.save_removal_request(url, QStringLiteral("dpo@exemple.fr"), QString(), QString(),
+                                    QString(), QStringLiteral("lettre"));
+            evidence.record_found({PHONE, url, QStringLiteral("a.fr"), QStringLiteral("phone"),
+                                   PHONE, PHONE, QString()});
+        }
+        raw_sqlite::execute(DB_PATH,
+                            QStringLiteral("UPDATE removal_requests SET status = "
+                                           "'envoyée', sent_at = '2020-01-31T08:00:00'"));
+        raw_sqlite::execute(DB_PATH,
+                            QStringLiteral("UPDATE exposure_evidence SET last_seen = "
+                                           "'2026-03-05T10:00:00' WHERE url = 'https://b.fr/2'"));
+        evidence.mark_unreachable(PHONE, QStringLiteral("https://b.fr/2"));
+    }
+
+    MainWindow second(&fixture.audio, OfflineHttpClient::make());
+
+    QCOMPARE(second.statusBar()->currentMessage(),
+             QStringLiteral("⏰ 2 demande(s) RGPD sans réponse après le délai d'un mois (votre "
+                            "identifiant apparaît toujours sur 2 de leurs pages, dont 1 vue le "
+                            "05/03/2026, non vérifiable depuis) : voir l'onglet Suivi."));
 }
 
 QTEST_MAIN(TestTrackingVerification)

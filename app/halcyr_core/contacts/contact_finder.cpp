@@ -131,17 +131,22 @@ const QString IGNORED_VALUES_LINE
 const QString SLOW_SITE_LINE = QStringLiteral("   ⚠ Site trop lent : %1 abandonné après %2 s.");
 const QString SLOW_SITE_SKIP = QStringLiteral(" -> site trop lent, page non demandée");
 
-// A page read, matched against the session's term when it has one.
+// A page read, matched against the session's term when it has one: the whole of its
+// content, and its title.
 void match_term(const CrawlSession &session, const QString &page, const QString &domain,
-                const QString &body, const QString &text, ContactScanResult &result)
+                const QString &body, const HtmlDocument &document, ContactScanResult &result)
 {
     const TermForms *term = session.term();
     if (!term)
         return;
     result.pages_read.append(page);
-    const QString title = HtmlDocument(title_markup(body)).text();
-    if (std::optional<FoundEvidence> evidence = page_evidence(*term, page, domain, text, title))
-        result.evidence.append(std::move(*evidence));
+    const QString title = HtmlDocument(title_markup(body)).content();
+    std::optional<FoundEvidence> evidence
+        = page_evidence(*term, page, domain, document.content(), title);
+    if (!evidence)
+        return;
+    evidence->text_length = document.text_length();
+    result.evidence.append(std::move(*evidence));
 }
 
 // Whether `url` is one of its site's candidate pages (a bare "https://a.example" being its
@@ -561,7 +566,7 @@ ContactScanResult ContactFinder::crawl_linked_page(const QString &url, const QSt
         return result;
     read_page(url, domain, cancelled, session, state, result, [&](const QString &body) {
         if (session.term())
-            match_term(session, url, domain, body, HtmlDocument(body).text(), result);
+            match_term(session, url, domain, body, HtmlDocument(body), result);
     });
     return result;
 }
@@ -606,7 +611,7 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                 }
             }
             contacts.add_page(found);
-            match_term(session, page, domain, body, text, result);
+            match_term(session, page, domain, body, document, result);
         });
     }
     if (const qsizetype ignored = contacts.ignored())

@@ -14,10 +14,22 @@ struct PageStructure
     QStringList scripts; // for every <script>: its src attribute, or else its text
     int anchors = 0; // <a> elements, with or without href
     int noscripts = 0; // <noscript> elements
+    int password_fields = 0; // <input type="password"> elements
+    QString main_heading; // the text of the first <h1>, empty when there is none
+
+    // A <form>, a <dialog> or an element whose role is "dialog" or "alertdialog", not inside
+    // another one.
+    struct Block
+    {
+        QString marks; // its action, id, class and aria-label, joined by spaces
+        QString text; // its text
+    };
+    QList<Block> blocks;
 };
 
 // What the contact crawl reads from a page, parsed once with libxml2's lenient HTML parser:
-// the href of every anchor and the text pieces, both in document order, and on request the
+// the href of every anchor and the text pieces, both in document order, what the page shows
+// or carries as data (its content, matched against a search term), and on request the
 // page's structure. Any input gives a document (an empty one at worst).
 class HtmlDocument
 {
@@ -36,6 +48,15 @@ public:
     // feed between consecutive pieces. White-space-only pieces count; the contents of
     // <script> and <style> and comments do not.
     QString text() const { return m_text_pieces.join(QLatin1Char('\n')); }
+    // The text pieces and, before the pieces of their element, the attribute values that
+    // show or carry data: the href of mailto: and tel: links (percent-encoding decoded),
+    // every value, title and alt, the content of <meta>; joined with one line feed, format
+    // characters (soft hyphens, zero-width spaces...) removed. A writing invisible to the
+    // reader is the same writing here.
+    QString content() const;
+    // The characters of the text that are neither white space nor format characters: how
+    // much the page says, compared between two reads of it.
+    qsizetype text_length() const;
 
     // Empty unless the document was built `with_structure`.
     const PageStructure &structure() const { return m_structure; }
@@ -43,5 +64,6 @@ public:
 private:
     QStringList m_hrefs;
     QStringList m_text_pieces;
+    QStringList m_content_pieces;
     PageStructure m_structure;
 };

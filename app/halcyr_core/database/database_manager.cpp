@@ -75,7 +75,18 @@ const char *const CREATE_TABLES[] = {
     " last_seen TEXT NOT NULL,"
     " last_checked TEXT NOT NULL,"
     " status TEXT NOT NULL DEFAULT 'présente',"
+    " text_length INTEGER NOT NULL DEFAULT 0,"
     " UNIQUE (query, url))",
+};
+
+// Columns added since their table was first made: an older file gains them on open.
+const struct
+{
+    const char *table;
+    const char *column;
+    const char *definition;
+} ADDED_COLUMNS[] = {
+    {"exposure_evidence", "text_length", "INTEGER NOT NULL DEFAULT 0"},
 };
 
 const QString SELECT_EMAILS
@@ -121,6 +132,19 @@ void DatabaseManager::init_db()
     sqlite_operation::run(connection, [](SqliteConnection &open) {
         for (const char *sql : CREATE_TABLES)
             open.exec(QString::fromUtf8(sql));
+        for (const auto &added : ADDED_COLUMNS) {
+            const bool present
+                = SqliteQuery(
+                      open,
+                      QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                      QString::fromUtf8(added.table), QString::fromUtf8(added.column))
+                      .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
+                      .value_or(false);
+            if (!present)
+                open.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                              .arg(QString::fromUtf8(added.table), QString::fromUtf8(added.column),
+                                   QString::fromUtf8(added.definition)));
+        }
     });
 }
 

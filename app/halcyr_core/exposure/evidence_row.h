@@ -17,4 +17,5 @@ struct EvidenceRow
     QString last_seen;
     QString last_checked;
     QString status;
+    qsizetype text_length = 0; // FoundEvidence::text_length of the last read that found it
 };

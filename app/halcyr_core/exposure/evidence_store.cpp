@@ -5,11 +5,13 @@
 #include "database/timestamp.h"
 #include "exposure/evidence_status.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString COLUMNS
     = QStringLiteral("id, query, url, domain, kind, matched_text, snippet, page_title,"
-                     " first_seen, last_seen, last_checked, status");
+                     " first_seen, last_seen, last_checked, status, text_length");
 
 EvidenceRow read_row(const SqliteStatement &row)
 {
@@ -26,6 +28,7 @@ EvidenceRow read_row(const SqliteStatement &row)
     evidence.last_seen = row.column_text(9);
     evidence.last_checked = row.column_text(10);
     evidence.status = row.column_text(11);
+    evidence.text_length = row.column_int(12);
     return evidence;
 }
 
@@ -41,14 +44,16 @@ void EvidenceStore::record_found(const FoundEvidence &evidence)
     sqlite_operation::execute(
         m_db.connect(),
         QStringLiteral("INSERT INTO exposure_evidence (query, url, domain, kind, matched_text,"
-                       " snippet, page_title, first_seen, last_seen, last_checked, status)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?8, ?9)"
+                       " snippet, page_title, first_seen, last_seen, last_checked, status,"
+                       " text_length)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?8, ?9, ?10)"
                        " ON CONFLICT (query, url) DO UPDATE SET"
                        " matched_text = excluded.matched_text, snippet = excluded.snippet,"
                        " page_title = excluded.page_title, last_seen = excluded.last_seen,"
-                       " last_checked = excluded.last_checked, status = excluded.status"),
+                       " last_checked = excluded.last_checked, status = excluded.status,"
+                       " text_length = excluded.text_length"),
         evidence.query, evidence.url, evidence.domain, evidence.kind, evidence.matched_text,
-        evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT);
+        evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT, evidence.text_length);
 }
 
 void EvidenceStore::set_status(const QString &sql, const QString &status, const QString &key,
@@ -74,7 +79,9 @@ void EvidenceStore::mark_absent(const QString &query, const QStringList &urls)
 
 void EvidenceStore::mark_unreachable(const QString &query, const QString &url)
 {
-    set_status(SET_STATUS_OF_TERM_PAGE, EvidenceStatus::UNREACHABLE, query, url);
+    sqlite_operation::execute(
+        m_db.connect(), SET_STATUS_OF_TERM_PAGE + QStringLiteral(" AND status IN (?1, ?5)"),
+        EvidenceStatus::UNREACHABLE, current_timestamp(), query, url, EvidenceStatus::PRESENT);
 }
 
 void EvidenceStore::mark_url_absent(const QString &url)
@@ -116,12 +123,14 @@ EvidenceCounts EvidenceStore::present_counts(const QString &query) const
 {
     const QList<EvidenceCounts> counts = sqlite_operation::rows(
         m_db.connect(),
-        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT domain) FROM exposure_evidence"
-                       " WHERE query = ? AND status = ?"),
+        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT domain), COALESCE(SUM(status = ?3), 0),"
+                       " MAX(CASE WHEN status = ?3 THEN last_seen END) FROM exposure_evidence"
+                       " WHERE query = ?1 AND status IN (?2, ?3)"),
         [](const SqliteStatement &row) {
-            return EvidenceCounts {int(row.column_int(0)), int(row.column_int(1))};
+            return EvidenceCounts {int(row.column_int(0)), int(row.column_int(1)),
+                                   int(row.column_int(2)), row.column_text(3)};
         },
-        query, EvidenceStatus::PRESENT);
+        query, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE);
     return counts.value(0);
 }
 
@@ -130,15 +139,39 @@ QStringList EvidenceStore::present_urls(const QStringList &urls) const
     return sqlite_operation::run(m_db.connect(), [&urls](SqliteConnection &connection) {
         SqliteQuery query(connection,
                           QStringLiteral("SELECT EXISTS (SELECT 1 FROM exposure_evidence"
-                                         " WHERE url = ? AND status = ?)"));
+                                         " WHERE url = ? AND status IN (?, ?))"));
         QStringList present;
         for (const QString &url : urls) {
             const auto shown
-                = query.bind(url, EvidenceStatus::PRESENT)
+                = query.bind(url, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE)
                       .first_row([](const SqliteStatement &row) { return row.column_int(0) != 0; });
             if (shown.value_or(false))
                 present.append(url);
         }
         return present;
+    });
+}
+
+EvidenceCounts EvidenceStore::unverifiable_counts(const QStringList &urls) const
+{
+    return sqlite_operation::run(m_db.connect(), [&urls](SqliteConnection &connection) {
+        SqliteQuery query(connection,
+                          QStringLiteral("SELECT MAX(last_seen) FROM exposure_evidence"
+                                         " WHERE url = ?1 AND status = ?2 AND NOT EXISTS"
+                                         " (SELECT 1 FROM exposure_evidence"
+                                         " WHERE url = ?1 AND status = ?3)"));
+        EvidenceCounts counts;
+        for (const QString &url : urls) {
+            const QString seen
+                = query.bind(url, EvidenceStatus::UNREACHABLE, EvidenceStatus::PRESENT)
+                      .first_row([](const SqliteStatement &row) { return row.column_text(0); })
+                      .value_or(QString());
+            if (seen.isEmpty())
+                continue;
+            ++counts.pages;
+            ++counts.unverifiable;
+            counts.unverifiable_seen = std::max(counts.unverifiable_seen, seen);
+        }
+        return counts;
     });
 }

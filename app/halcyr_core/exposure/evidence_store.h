@@ -27,7 +27,8 @@ public:
     // The same for each of the URLs (those without a row of the term are skipped), in one
     // operation: the pages a scan read without finding the term.
     void mark_absent(const QString &query, const QStringList &urls);
-    // The page of the term could not be read again: "injoignable", last_checked now.
+    // The page of the term could not be read again: "injoignable", last_checked now, when it
+    // was "présente" (or already "injoignable"); an "absente" page stays so.
     void mark_unreachable(const QString &query, const QString &url);
     // Every term's row of the URL: "absente", last_checked now (a verified removal).
     void mark_url_absent(const QString &url);
@@ -38,10 +39,16 @@ public:
     QList<EvidenceRow> list(const QString &query) const;
     // Every term's row of the URL, oldest first.
     QList<EvidenceRow> of_url(const QString &url) const;
-    // The term's pages whose status is "présente", and their distinct domains.
+    // The term's pages whose status is "présente" or "injoignable" (last seen showing it),
+    // their distinct domains, and how many of them are "injoignable" with the latest
+    // last_seen among those.
     EvidenceCounts present_counts(const QString &query) const;
-    // The URLs among `urls` that have at least one row "présente", in the order given.
+    // The URLs among `urls` that have at least one row "présente" or "injoignable", in the
+    // order given.
     QStringList present_urls(const QStringList &urls) const;
+    // The URLs among `urls` shown only by "injoignable" rows: their number (`pages` and
+    // `unverifiable`) and the latest last_seen among them; `sites` is not counted.
+    EvidenceCounts unverifiable_counts(const QStringList &urls) const;
 
 private:
     void set_status(const QString &sql, const QString &status, const QString &key,

@@ -30,9 +30,22 @@ QString EvidenceTexts::dashboard_line(const EvidenceCounts &present)
         return QStringLiteral(
             "Exposition constatée : votre identifiant n'a été trouvé sur aucune page lue.");
     return QStringLiteral(
-               "Exposition constatée : %1 page(s) sur %2 site(s) montrent votre identifiant.")
+               "Exposition constatée : %1 page(s) sur %2 site(s) montrent votre identifiant%3.")
         .arg(present.pages)
-        .arg(present.sites);
+        .arg(present.sites)
+        .arg(unverifiable_clause(present));
+}
+
+QString EvidenceTexts::unverifiable_clause(const EvidenceCounts &counts)
+{
+    if (counts.unverifiable <= 0)
+        return QString();
+    if (counts.unverifiable == 1)
+        return QStringLiteral(", dont 1 vue le %1, non vérifiable depuis")
+            .arg(day(counts.unverifiable_seen));
+    return QStringLiteral(", dont %1 vue(s) le %2, non vérifiable(s) depuis")
+        .arg(counts.unverifiable)
+        .arg(day(counts.unverifiable_seen));
 }
 
 QString EvidenceTexts::quoted_snippet(const QString &snippet)

@@ -12,4 +12,6 @@ struct FoundEvidence
     QString matched_text;
     QString snippet;
     QString page_title;
+    // The page's HtmlDocument::text_length() when it was read; 0 when unknown.
+    qsizetype text_length = 0;
 };

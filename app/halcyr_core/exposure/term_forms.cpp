@@ -11,6 +11,7 @@ namespace {
 // What may stand between two digits of a phone number, or between the words of a name.
 const QString DIGIT_GAP = QStringLiteral("[\\s\\x{A0}\\x{202F}.\\-]{0,3}");
 const QString WORD_GAP = QStringLiteral("[\\s\\x{A0}\\x{202F}\\-\\x{2010}\\x{2011}]+");
+const QRegularExpression PLAIN_SEPARATORS(QStringLiteral("[\\s\\-\\x{2010}\\x{2011}]+"));
 
 // The ten national digits of the number the term holds ("0612345678"), from its
 // international form when it is written so.
@@ -147,6 +148,13 @@ TermForms::TermForms(const QString &term) : m_term(term.trimmed())
         pattern = words.size() >= 2 ? name_pattern(words) : word_pattern(m_term);
     }
     m_pattern = QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
+    // A pattern too large for the engine is never matched (Qt would print it, and with it
+    // the person's data): the plain words stand in.
+    if (!m_pattern.isValid()) {
+        m_pattern = QRegularExpression();
+        m_plain_words = m_term.split(PLAIN_SEPARATORS, Qt::SkipEmptyParts);
+        return;
+    }
     // Compiles (and JIT-compiles) now, so that matching threads share a finished pattern.
     m_pattern.optimize();
 }
@@ -155,11 +163,42 @@ std::optional<TermMatch> TermForms::find(const QString &text) const
 {
     if (m_empty)
         return std::nullopt;
+    if (!m_plain_words.isEmpty())
+        return find_plain(text);
     const QRegularExpressionMatch match = m_pattern.match(text);
     if (!match.hasMatch())
         return std::nullopt;
     return TermMatch {match.captured(0).simplified(), match.capturedStart(0),
                       match.capturedLength(0), false};
+}
+
+std::optional<TermMatch> TermForms::find_plain(const QString &text) const
+{
+    const auto is_word_character = [&text](qsizetype i) {
+        return i >= 0 && i < text.size() && (text[i].isLetterOrNumber() || text[i].isMark());
+    };
+    const auto is_gap = [](QChar c) {
+        return c.isSpace() || c == QLatin1Char('-') || c == QChar(0x2010) || c == QChar(0x2011);
+    };
+    const QString &first = m_plain_words.first();
+    for (qsizetype start = text.indexOf(first, 0, Qt::CaseInsensitive); start >= 0;
+         start = text.indexOf(first, start + 1, Qt::CaseInsensitive)) {
+        if (is_word_character(start - 1))
+            continue;
+        qsizetype end = start + first.size();
+        bool whole = true;
+        for (qsizetype w = 1; whole && w < m_plain_words.size(); ++w) {
+            const qsizetype gap = end;
+            while (end < text.size() && is_gap(text[end]))
+                ++end;
+            whole = end > gap
+                && QStringView(text).mid(end).startsWith(m_plain_words[w], Qt::CaseInsensitive);
+            end += m_plain_words[w].size();
+        }
+        if (whole && !is_word_character(end))
+            return TermMatch {text.mid(start, end - start).simplified(), start, end - start, false};
+    }
+    return std::nullopt;
 }
 
 std::optional<TermMatch> TermForms::find_on_page(const QString &text, const QString &title) const

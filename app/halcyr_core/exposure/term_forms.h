@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,7 +17,10 @@
 // - "name" (two words or more): the words as typed or with the last one first, case and
 //   accents folded, any white space or hyphens between them, whole words only;
 // - "pseudo" (anything else): the term as one whole word, case-insensitive.
-// An instance is immutable once built; find() may run on several threads at once.
+// A term whose pattern cannot be compiled (a very long name, say) is matched by its plain
+// words instead: case-folded, in order, white space or hyphens between them, whole words;
+// its pattern() is then empty. An instance is immutable once built; find() may run on
+// several threads at once.
 class TermForms
 {
 public:
@@ -35,8 +39,12 @@ public:
     std::optional<TermMatch> find_on_page(const QString &text, const QString &title) const;
 
 private:
+    std::optional<TermMatch> find_plain(const QString &text) const;
+
     QString m_term;
     QString m_kind;
     QRegularExpression m_pattern;
     bool m_empty = false;
+    // The term's words, when its pattern could not be compiled.
+    QStringList m_plain_words;
 };

@@ -65,6 +65,24 @@ struct HostVerdict
 
 } // namespace
 
+const HttpHeaders PageRecheck::BROWSER_HEADERS = {
+    {"User-Agent",
+     "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+     "Chrome/124.0.0.0 Safari/537.36"},
+    {"Accept",
+     "text/html,application/xhtml+xml,application/xml;q=0.9,image/avif,image/webp,*/*;q=0.8"},
+    {"Accept-Language", "fr-FR,fr;q=0.9,en-US;q=0.8,en;q=0.7"},
+};
+
+PageRecheck::Page PageRecheck::Page::of(const QString &url, const QList<EvidenceRow> &evidence,
+                                        const UserIdentity &identity)
+{
+    qsizetype longest = 0;
+    for (const EvidenceRow &row : evidence)
+        longest = std::max(longest, row.text_length);
+    return {url, RemovalVerification::forms_for(evidence, identity), longest};
+}
+
 // One run on a pool thread; what it carries is handed to that thread once built.
 class PageRecheck::RunTask : public QRunnable
 {
@@ -151,8 +169,14 @@ void PageRecheck::read_run(const Run &run)
                     page.url, m_transport.headers, m_transport.timeout_seconds, m_cancel);
                 if (response.status == 429)
                     verdict.rate_limit = response;
-                verification
-                    = RemovalVerification::of_response(page.url, response, page.forms, run.today);
+                verification = RemovalVerification::of_response(page.url, response, page.forms,
+                                                                run.today, page.text_length);
+                if (verification->resolves_request()) {
+                    const HttpResponse browser = m_transport.http->get(
+                        page.url, BROWSER_HEADERS, m_transport.timeout_seconds, m_cancel);
+                    verification = verification->confirmed_by(RemovalVerification::of_response(
+                        page.url, browser, page.forms, run.today, page.text_length));
+                }
             } catch (const HttpError &error) {
                 if (is_transport_failure(error.kind()))
                     verdict.failure = error.kind();

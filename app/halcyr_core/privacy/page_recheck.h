@@ -23,6 +23,8 @@
 //   of one host are read in the order they were queued, and so reported in that order.
 //   Pages of different hosts are read in parallel, up to SCAN_POOL_THREADS hosts at once,
 //   and reported as they are read.
+// - A page that seems gone or removed is read a second time, at once, with BROWSER_HEADERS,
+//   and counts so only when that read says the same (RemovalVerification::confirmed_by).
 // - A host that fails at the transport level (name not resolved, connection refused or
 //   reset, TLS failure, time-out) or answers 429 is not asked for its other pages queued
 //   with it: each of them gets the same outcome.
@@ -42,14 +44,24 @@ public:
         int timeout_seconds = 5;
     };
 
-    // A page to read and the forms to look for on it (RemovalVerification::forms_for); a
-    // readable page counts as removed when none of them is on it, so none at all proves
-    // nothing.
+    // A page to read, the forms to look for on it (RemovalVerification::forms_for) and its
+    // text length when its evidence was found (0 when unknown); a readable page counts as
+    // removed when none of them is on it, so none at all proves nothing.
     struct Page
     {
         QString url;
         QList<TermForms> forms;
+        qsizetype text_length = 0;
+
+        // The page of `url` with the forms and the longest text length of its evidence, or
+        // the identity's forms when it has none.
+        static Page of(const QString &url, const QList<EvidenceRow> &evidence,
+                       const UserIdentity &identity);
     };
+
+    // The headers of the second read of a page that seems gone or removed: those of a
+    // common desktop browser.
+    static const HttpHeaders BROWSER_HEADERS;
 
     explicit PageRecheck(Transport transport, QObject *parent = nullptr);
     ~PageRecheck() override;

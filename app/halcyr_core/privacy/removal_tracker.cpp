@@ -30,29 +30,31 @@ SavedRequest RemovalTracker::save(const RemovalRequestDraft &draft)
 void RemovalTracker::record_verification(qint64 request_id, const RemovalVerification &verification)
 {
     EvidenceStore evidence(m_db);
-    switch (verification.evidence_update()) {
-    case RemovalVerification::EvidenceUpdate::MarkAbsent:
-        evidence.mark_url_absent(verification.url());
-        break;
-    case RemovalVerification::EvidenceUpdate::TouchChecked:
-        evidence.touch_url_checked(verification.url());
-        break;
-    case RemovalVerification::EvidenceUpdate::None:
-        break;
-    }
+    verification.apply_to(evidence);
     if (verification.resolves_request())
         m_db.update_removal_status(request_id, RemovalStatus::REMOVED);
     m_db.append_removal_note(request_id, verification.note());
 }
 
-int RemovalTracker::late_still_shown(const QDate &today) const
+QStringList RemovalTracker::late_urls(const QDate &today) const
 {
-    QStringList late_urls;
+    QStringList urls;
     for (const RemovalRequestRow &row : all_requests()) {
         if (RemovalDeadline::is_late(row, today))
-            late_urls.append(row.url);
+            urls.append(row.url);
     }
-    const QStringList shown = EvidenceStore(m_db).present_urls(late_urls);
-    return int(std::count_if(late_urls.cbegin(), late_urls.cend(),
+    return urls;
+}
+
+int RemovalTracker::late_still_shown(const QDate &today) const
+{
+    const QStringList late = late_urls(today);
+    const QStringList shown = EvidenceStore(m_db).present_urls(late);
+    return int(std::count_if(late.cbegin(), late.cend(),
                              [&shown](const QString &url) { return shown.contains(url); }));
+}
+
+EvidenceCounts RemovalTracker::late_unverifiable(const QDate &today) const
+{
+    return EvidenceStore(m_db).unverifiable_counts(late_urls(today));
 }

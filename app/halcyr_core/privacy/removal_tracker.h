@@ -2,12 +2,14 @@
 
 #include "database/database_manager.h"
 #include "database/removal_request_row.h"
+#include "exposure/evidence_counts.h"
 #include "privacy/removal_verification.h"
 
 #include <QDate>
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A removal request about to be saved.
 struct RemovalRequestDraft
@@ -43,9 +45,14 @@ public:
     // resolves it, the evidence of the page as the verification says, and its note added to
     // the request's notes.
     void record_verification(qint64 request_id, const RemovalVerification &verification);
-    // Late requests (RemovalDeadline::is_late) whose page showed the term at its last check.
+    // Late requests (RemovalDeadline::is_late) whose page showed the term at its last check
+    // (or when last seen, for a page no verification could read since).
     int late_still_shown(const QDate &today) const;
+    // Of those, the pages no verification could read since they were seen.
+    EvidenceCounts late_unverifiable(const QDate &today) const;
 
 private:
+    QStringList late_urls(const QDate &today) const;
+
     DatabaseManager &m_db;
 };

@@ -1,8 +1,6 @@
 #include "privacy/removal_verification.h"
 
-#include "contacts/html_document.h"
-#include "contacts/result_page_outcome.h"
-#include "exposure/page_title.h"
+#include "privacy/reread_page.h"
 
 #include <QSet>
 
@@ -11,31 +9,6 @@ namespace {
 QString day_text(const QDate &day)
 {
     return day.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-// Why a page that answered cannot be trusted to show what the site publishes; empty when
-// it can.
-QString unread_reason(const ResultPageOutcome &outcome)
-{
-    using Kind = ResultPageOutcome::Kind;
-    switch (outcome.kind()) {
-    case Kind::Captcha:
-        return QStringLiteral("vérification anti-robot (CAPTCHA)");
-    case Kind::RateLimited:
-        return QStringLiteral("trop de requêtes (HTTP %1)").arg(outcome.status());
-    case Kind::Refused:
-        return QStringLiteral("accès refusé (HTTP %1)").arg(outcome.status());
-    case Kind::Error:
-        return QStringLiteral("erreur HTTP %1").arg(outcome.status());
-    case Kind::Consent:
-        return QStringLiteral("page de consentement");
-    case Kind::Unreachable:
-    case Kind::Results:
-    case Kind::JavaScript:
-    case Kind::Empty:
-        break;
-    }
-    return QString();
 }
 
 } // namespace
@@ -62,28 +35,29 @@ QList<TermForms> RemovalVerification::forms_for(const QList<EvidenceRow> &eviden
 RemovalVerification RemovalVerification::of_response(const QString &url,
                                                      const HttpResponse &response,
                                                      const QList<TermForms> &forms,
-                                                     const QDate &today)
+                                                     const QDate &today, qsizetype text_length_then)
 {
     if (response.status == 404 || response.status == 410)
         return {Kind::Gone, url, today, QString()};
 
-    const HtmlDocument document(response.body, true);
-    const QString text = document.text();
+    const RereadPage page(url, response);
     if (response.status < 400) {
-        const QString title = HtmlDocument(title_markup(response.body)).text();
         for (const TermForms &term : forms) {
-            if (const auto match = term.find_on_page(text, title))
+            if (const auto match = term.find_on_page(page.content(), page.title()))
                 return {Kind::StillThere, url, today, match->matched_text};
         }
     }
-    const ResultPageOutcome outcome
-        = ResultPageOutcome::of({response.final_url.isEmpty() ? url : response.final_url,
-                                 response.status, response.retry_after, document.structure(), 0});
-    if (const QString reason = unread_reason(outcome); !reason.isEmpty())
+    if (const QString reason = page.doubt(text_length_then); !reason.isEmpty())
         return {Kind::Unreadable, url, today, reason};
-    if (text.trimmed().isEmpty())
-        return {Kind::Unreadable, url, today, QStringLiteral("page sans texte lisible")};
     return {Kind::Removed, url, today, QString()};
+}
+
+RemovalVerification RemovalVerification::confirmed_by(const RemovalVerification &browser) const
+{
+    if (browser.kind() == m_kind)
+        return *this;
+    return {Kind::Unreadable, m_url, m_day,
+            QStringLiteral("la page répond différemment à ce programme et à un navigateur")};
 }
 
 RemovalVerification RemovalVerification::of_failure(const QString &url, const HttpError &error,
@@ -129,5 +103,22 @@ RemovalVerification::EvidenceUpdate RemovalVerification::evidence_update() const
 {
     if (resolves_request())
         return EvidenceUpdate::MarkAbsent;
-    return m_kind == Kind::StillThere ? EvidenceUpdate::TouchChecked : EvidenceUpdate::None;
+    return m_kind == Kind::StillThere ? EvidenceUpdate::TouchChecked
+                                      : EvidenceUpdate::MarkUnreachable;
+}
+
+void RemovalVerification::apply_to(EvidenceStore &evidence) const
+{
+    switch (evidence_update()) {
+    case EvidenceUpdate::MarkAbsent:
+        evidence.mark_url_absent(m_url);
+        break;
+    case EvidenceUpdate::TouchChecked:
+        evidence.touch_url_checked(m_url);
+        break;
+    case EvidenceUpdate::MarkUnreachable:
+        for (const EvidenceRow &row : evidence.of_url(m_url))
+            evidence.mark_unreachable(row.query, m_url);
+        break;
+    }
 }

@@ -1,5 +1,6 @@
 #include "privacy/tracking_summary.h"
 
+#include "exposure/evidence_texts.h"
 #include "privacy/removal_deadline.h"
 #include "privacy/removal_status.h"
 
@@ -43,13 +44,15 @@ QString TrackingSummary::late_reminder(int late_count)
         .arg(late_count);
 }
 
-QString TrackingSummary::late_reminder(int late_count, int still_shown)
+QString TrackingSummary::late_reminder(int late_count, int still_shown,
+                                       const EvidenceCounts &unverifiable)
 {
     if (late_count <= 0 || still_shown <= 0)
         return late_reminder(late_count);
     return QStringLiteral("⏰ %1 demande(s) RGPD sans réponse après le délai d'un mois (votre "
-                          "identifiant apparaît toujours sur %2 de leurs pages) : voir l'onglet "
-                          "Suivi.")
+                          "identifiant apparaît toujours sur %2 de leurs pages%3) : voir "
+                          "l'onglet Suivi.")
         .arg(late_count)
-        .arg(still_shown);
+        .arg(still_shown)
+        .arg(EvidenceTexts::unverifiable_clause(unverifiable));
 }

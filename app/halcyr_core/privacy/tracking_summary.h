@@ -1,6 +1,7 @@
 #pragma once
 
 #include "database/removal_request_row.h"
+#include "exposure/evidence_counts.h"
 
 #include <QDate>
 #include <QList>
@@ -23,6 +24,9 @@ struct TrackingSummary
     QString text() const;
     // The status-bar reminder of late requests; empty when none is late.
     static QString late_reminder(int late_count);
-    // The same, telling how many of them still showed the term at the last check.
-    static QString late_reminder(int late_count, int still_shown);
+    // The same, telling how many of them still showed the term at the last check, and of
+    // those the pages no verification could read since they were seen
+    // (EvidenceTexts::unverifiable_clause).
+    static QString late_reminder(int late_count, int still_shown,
+                                 const EvidenceCounts &unverifiable = {});
 };

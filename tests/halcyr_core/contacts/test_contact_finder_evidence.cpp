@@ -40,6 +40,7 @@ private Q_SLOTS:
     void matches_a_site_of_the_scan_list_on_its_candidate_pages_only();
     void skips_a_dead_site_after_its_linked_page();
     void reads_the_linked_page_without_a_term_but_matches_nothing();
+    void matches_the_whole_content_and_keeps_the_text_length();
 
 private:
     CrawlSession session_with_term() const
@@ -165,6 +166,31 @@ void TestContactFinderEvidence::reads_the_linked_page_without_a_term_but_matches
     QVERIFY(result.evidence.isEmpty());
     QVERIFY(result.pages_read.isEmpty());
     QVERIFY(result.pages_gone.isEmpty());
+}
+
+void TestContactFinderEvidence::matches_the_whole_content_and_keeps_the_text_length()
+{
+    // A linked page with the number in a tel: link only, a site's home page with it split by
+    // a zero-width space and a soft hyphen.
+    m_server.route(QStringLiteral("www.bing.com"), QStringLiteral("/search"),
+                   CannedResponse::html("<a href=\"https://lien-g.fr/fiche\">r</a>"
+                                        "<a href=\"https://accueil-h.fr/\">r</a>"));
+    m_server.route(QStringLiteral("lien-g.fr"), QStringLiteral("/fiche"),
+                   CannedResponse::html("<p>Plombier</p><a href=\"tel:+33612345678\">Appeler</a>"));
+    m_server.route(QStringLiteral("accueil-h.fr"), QStringLiteral("/"),
+                   CannedResponse::html("<p>Tél. 06 12\xE2\x80\x8B 34 5&shy;6 78</p>"));
+    CrawlSession session = session_with_term();
+    const ContactScanResult result
+        = m_finder.find(QStringLiteral("https://www.bing.com/search?q=x"), m_never, session);
+
+    QCOMPARE(urls_of(result.evidence),
+             (QStringList {QStringLiteral("https://lien-g.fr/fiche"),
+                           QStringLiteral("https://accueil-h.fr/")}));
+    QCOMPARE(result.evidence[0].matched_text, QStringLiteral("+33612345678"));
+    QCOMPARE(result.evidence[1].matched_text, QStringLiteral("06 12 34 56 78"));
+    // "Plombier" and "Appeler"; "Tél.", the digits.
+    QCOMPARE(result.evidence[0].text_length, qsizetype(15));
+    QCOMPARE(result.evidence[1].text_length, qsizetype(14));
 }
 
 QTEST_GUILESS_MAIN(TestContactFinderEvidence)

@@ -12,6 +12,10 @@ private Q_SLOTS:
     void survives_deep_nesting();
     void reads_a_huge_attribute();
     void reads_a_hundred_thousand_anchors();
+    void content_holds_the_data_attributes_data();
+    void content_holds_the_data_attributes();
+    void text_length_counts_what_is_shown();
+    void structure_of_forms_dialogs_and_headings();
 };
 
 void TestHtmlDocument::reads_anchors_and_text_data()
@@ -89,6 +93,70 @@ void TestHtmlDocument::reads_a_hundred_thousand_anchors()
     QCOMPARE(document.hrefs().size(), 100000);
     QCOMPARE(document.hrefs().first(), QStringLiteral("/p0"));
     QCOMPARE(document.hrefs().last(), QStringLiteral("/p99999"));
+}
+
+void TestHtmlDocument::content_holds_the_data_attributes_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("content");
+
+    QTest::newRow("mailto: and tel: links, decoded, before their text")
+        << QStringLiteral("<a href=\"mailto:jean%40ex.fr?subject=Bonjour\">Écrire</a>"
+                          "<a href=\"TEL:+33612345678\">Appeler</a>")
+        << QStringLiteral("mailto:jean@ex.fr?subject=Bonjour\nÉcrire\nTEL:+33612345678\nAppeler");
+    QTest::newRow("other links and attributes are no data")
+        << QStringLiteral("<a href=\"https://ex.fr/jean\" class=\"c\" id=\"i\">lien</a>"
+                          "<link href=\"mailto:x@ex.fr\"><div data-x=\"y\">d</div>")
+        << QStringLiteral("lien\nd");
+    QTest::newRow("value, title, alt on any element; content of meta only")
+        << QStringLiteral("<meta name=\"author\" content=\"Jean Dupont\"><div content=\"non\">"
+                          "<input value=\"jean@ex.fr\"><img alt=\"Photo de Jean\" "
+                          "title=\"Jean\"></div><option value=\"\">vide</option>")
+        << QStringLiteral("Jean Dupont\njean@ex.fr\nPhoto de Jean\nJean\nvide");
+    QTest::newRow("format characters removed from text and attributes")
+        << QStringLiteral("<p>jean.dupont\u200B@ex.fr</p><p>du&shy;pont</p>"
+                          "<input value=\"a\u2060b\">")
+        << QStringLiteral("jean.dupont@ex.fr\ndupont\nab");
+    QTest::newRow("character references decoded in attributes")
+        << QStringLiteral("<input value=\"jean&#64;ex&#46;fr\">") << QStringLiteral("jean@ex.fr");
+}
+
+void TestHtmlDocument::content_holds_the_data_attributes()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, content);
+    QCOMPARE(HtmlDocument(html).content(), content);
+}
+
+void TestHtmlDocument::text_length_counts_what_is_shown()
+{
+    // White space, format characters, attributes, scripts and comments do not count.
+    const HtmlDocument document(
+        QStringLiteral("<title>Ab</title><p> c\u00A0d\u200B </p><!-- x --><script>var y;</script>"
+                       "<input value=\"long long long\"><p>é&shy;f</p>"));
+    QCOMPARE(document.text_length(), qsizetype(6));
+    QCOMPARE(HtmlDocument(QString()).text_length(), qsizetype(0));
+}
+
+void TestHtmlDocument::structure_of_forms_dialogs_and_headings()
+{
+    const HtmlDocument document(
+        QStringLiteral("<h2>Avant</h2><h1> Page <b>introuvable</b> </h1><h1>Second</h1>"
+                       "<form action=\"/login\" id=\"f\"><input type=\" PASSWORD \">"
+                       "<input type=\"text\"></form>"
+                       "<div role=\"AlertDialog\" class=\"cookie-box\" aria-label=\"Cookies\">"
+                       "<p>Accepter ?</p><dialog>imbriqué</dialog></div>"
+                       "<dialog><p>seul</p></dialog>"),
+        true);
+    const PageStructure &structure = document.structure();
+    QCOMPARE(structure.main_heading, QStringLiteral("Page introuvable"));
+    QCOMPARE(structure.password_fields, 1);
+    QStringList blocks;
+    for (const PageStructure::Block &block : structure.blocks)
+        blocks << block.marks + QStringLiteral(" | ") + block.text.simplified();
+    QCOMPARE(blocks,
+             (QStringList {"/login f | ", "cookie-box Cookies | Accepter ? imbriqué", " | seul"}));
+    QVERIFY(HtmlDocument(QStringLiteral("<form></form>")).structure().blocks.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestHtmlDocument)

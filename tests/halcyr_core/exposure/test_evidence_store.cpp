@@ -5,6 +5,7 @@
 #include "support/temp_workdir.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 #include <QtTest>
 
 #include <memory>
@@ -30,6 +31,9 @@ private Q_SLOTS:
     void present_counts_count_distinct_sites();
     void present_urls_in_the_order_given();
     void values_are_bound_as_given();
+    void unreachable_only_after_present();
+    void unreachable_pages_still_count_where_last_seen();
+    void text_length_kept_and_added_to_an_older_table();
 
 private:
     FoundEvidence found(const QString &url, const QString &domain,
@@ -92,14 +96,14 @@ void TestEvidenceStore::age(const QString &url, const QString &stamp) const
 
 void TestEvidenceStore::schema()
 {
-    QCOMPARE(
-        sq::table_columns(path(), "exposure_evidence"),
-        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
-                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
-                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
-                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
-                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0"}));
+    QCOMPARE(sq::table_columns(path(), "exposure_evidence"),
+             (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
+                           "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
+                           "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
+                           "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
+                           "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
+                           "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
+                           "text_length | INTEGER | 1 | 0 | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -301,6 +305,82 @@ void TestEvidenceStore::values_are_bound_as_given()
     QCOMPARE(rows[0].url, hostile);
     QCOMPARE(rows[0].snippet, hostile);
     QCOMPARE(m_store->of_url(hostile).size(), 1);
+}
+
+void TestEvidenceStore::unreachable_only_after_present()
+{
+    m_store->record_found(found("https://a.fr/1", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    m_store->mark_absent("06 12 34 56 78", "https://b.fr/1");
+    for (int i = 0; i < 2; ++i) {
+        m_store->mark_unreachable("06 12 34 56 78", "https://a.fr/1");
+        m_store->mark_unreachable("06 12 34 56 78", "https://b.fr/1");
+    }
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"injoignable", "absente"}));
+}
+
+void TestEvidenceStore::unreachable_pages_still_count_where_last_seen()
+{
+    const QString term = QStringLiteral("06 12 34 56 78");
+    for (const char *url :
+         {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1", "https://d.fr/1"})
+        m_store->record_found(found(url, QUrl(url).host()));
+    m_store->record_found(found("https://b.fr/1", "b.fr", "autre"));
+    age("https://a.fr/2", QStringLiteral("2026-02-01T10:00:00"));
+    age("https://b.fr/1", QStringLiteral("2026-03-05T10:00:00"));
+    m_store->mark_unreachable(term, "https://a.fr/2");
+    m_store->mark_unreachable(term, "https://b.fr/1");
+    m_store->mark_unreachable(term, "https://c.fr/1");
+    m_store->mark_absent(term, "https://c.fr/1");
+    m_store->mark_absent(term, "https://d.fr/1");
+
+    // a.fr/1 shown, a.fr/2 and b.fr/1 unverifiable, c.fr/1 and d.fr/1 absent.
+    const QString latest = sq::value(path(),
+                                     "SELECT last_seen FROM exposure_evidence WHERE url = ?"
+                                     " AND query = ?",
+                                     {QStringLiteral("https://b.fr/1"), term});
+    QCOMPARE(m_store->present_counts(term), (EvidenceCounts {3, 2, 2, latest}));
+    QCOMPARE(m_store->present_urls({"https://a.fr/2", "https://c.fr/1", "https://a.fr/1"}),
+             (QStringList {"https://a.fr/2", "https://a.fr/1"}));
+    // b.fr/1 is still "présente" for the other term: shown, not unverifiable.
+    QCOMPARE(m_store->unverifiable_counts(
+                 {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1"}),
+             (EvidenceCounts {1, 0, 1, QStringLiteral("2026-02-01T10:00:00")}));
+    QCOMPARE(m_store->unverifiable_counts({}), EvidenceCounts {});
+}
+
+void TestEvidenceStore::text_length_kept_and_added_to_an_older_table()
+{
+    FoundEvidence evidence = found("https://a.fr/1", "a.fr");
+    evidence.text_length = 1234;
+    m_store->record_found(evidence);
+    QCOMPARE(m_store->of_url("https://a.fr/1").value(0).text_length, qsizetype(1234));
+    evidence.text_length = 56;
+    m_store->record_found(evidence);
+    QCOMPARE(m_store->of_url("https://a.fr/1").value(0).text_length, qsizetype(56));
+
+    const QString old_path = QStringLiteral("old.sqlite3");
+    sq::execute(old_path,
+                "CREATE TABLE exposure_evidence (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " query TEXT NOT NULL, url TEXT NOT NULL, domain TEXT, kind TEXT,"
+                " matched_text TEXT, snippet TEXT, page_title TEXT, first_seen TEXT NOT NULL,"
+                " last_seen TEXT NOT NULL, last_checked TEXT NOT NULL,"
+                " status TEXT NOT NULL DEFAULT 'présente', UNIQUE (query, url))");
+    sq::execute(old_path,
+                "INSERT INTO exposure_evidence (query, url, first_seen, last_seen, last_checked)"
+                " VALUES ('06 12 34 56 78', 'https://old.fr/', ?1, ?1, ?1)",
+                {OLD});
+    DatabaseManager manager(old_path);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").last(),
+             QStringLiteral("text_length | INTEGER | 1 | 0 | 0"));
+    EvidenceStore store(manager);
+    QCOMPARE(store.of_url("https://old.fr/").value(0).text_length, qsizetype(0));
+    store.record_found(evidence);
+    QCOMPARE(store.of_url("https://a.fr/1").value(0).text_length, qsizetype(56));
+    // Opened again, it stays as it is.
+    DatabaseManager again(old_path);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 13);
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceStore)

@@ -12,6 +12,7 @@ private Q_SLOTS:
     void scan_balance();
     void dashboard_line_data();
     void dashboard_line();
+    void unverifiable_pages_in_the_dashboard_line();
     void request_data();
     void request_data_of_a_stored_page();
     void day_data();
@@ -60,6 +61,18 @@ void TestEvidenceTexts::dashboard_line_data()
         << 4 << 3 << "Exposition constatée : 4 page(s) sur 3 site(s) montrent votre identifiant.";
     QTest::newRow("none")
         << 0 << 0 << "Exposition constatée : votre identifiant n'a été trouvé sur aucune page lue.";
+}
+
+void TestEvidenceTexts::unverifiable_pages_in_the_dashboard_line()
+{
+    QCOMPARE(EvidenceTexts::dashboard_line({3, 2, 1, QStringLiteral("2026-03-05T10:00:00")}),
+             QStringLiteral("Exposition constatée : 3 page(s) sur 2 site(s) montrent votre "
+                            "identifiant, dont 1 vue le 05/03/2026, non vérifiable depuis."));
+    QCOMPARE(EvidenceTexts::dashboard_line({3, 2, 2, QStringLiteral("2026-03-05T10:00:00")}),
+             QStringLiteral("Exposition constatée : 3 page(s) sur 2 site(s) montrent votre "
+                            "identifiant, dont 2 vue(s) le 05/03/2026, non vérifiable(s) "
+                            "depuis."));
+    QCOMPARE(EvidenceTexts::unverifiable_clause({3, 2, 0, QString()}), QString());
 }
 
 void TestEvidenceTexts::dashboard_line()

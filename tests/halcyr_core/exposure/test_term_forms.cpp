@@ -15,7 +15,29 @@ private Q_SLOTS:
     void title_is_searched_after_the_text();
     void blank_term_matches_nothing();
     void shared_between_threads();
+    void name_too_long_for_a_pattern_falls_back_to_its_words_data();
+    void name_too_long_for_a_pattern_falls_back_to_its_words();
 };
+
+namespace {
+
+// A name of the longest a search allows whose pattern is too large to compile.
+QString longest_name()
+{
+    QString name = QStringLiteral("Jean-Éloïse");
+    while (name.size() < 9980)
+        name += QStringLiteral(" Dupont-Éloïse");
+    return name + QStringLiteral(" Fin");
+}
+
+QStringList messages;
+
+void record_message(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    messages.append(message);
+}
+
+} // namespace
 
 void TestTermForms::kind_data()
 {
@@ -194,6 +216,45 @@ void TestTermForms::shared_between_threads()
         delete thread;
     }
     QCOMPARE(found.loadRelaxed(), 800);
+}
+
+void TestTermForms::name_too_long_for_a_pattern_falls_back_to_its_words_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+
+    const QString name = longest_name();
+    QString hyphens_and_case = name.toUpper();
+    hyphens_and_case.replace(QLatin1Char('-'), QLatin1Char(' '));
+    hyphens_and_case.replace(QStringLiteral(" FIN"), QStringLiteral(" \u00A0\n-FIN"));
+    QTest::newRow("as typed") << "Par " + name + "." << true;
+    QTest::newRow("other case, other gaps") << hyphens_and_case << true;
+    QTest::newRow("a word missing") << QString(name).remove(QStringLiteral(" Fin")) << false;
+    QTest::newRow("inside a longer word") << "x" + name << false;
+    QTest::newRow("followed by letters") << name + "s" << false;
+}
+
+void TestTermForms::name_too_long_for_a_pattern_falls_back_to_its_words()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(record_message);
+    const TermForms forms(longest_name());
+    const std::optional<TermMatch> match = forms.find(text);
+    qInstallMessageHandler(previous);
+
+    QCOMPARE(forms.kind(), QStringLiteral("name"));
+    QVERIFY(forms.pattern().pattern().isEmpty());
+    // Nothing said anywhere, so nothing of the name.
+    QCOMPARE(messages, QStringList());
+    QCOMPARE(match.has_value(), found);
+    if (found) {
+        QCOMPARE(text.mid(match->position, match->length).simplified().size(),
+                 match->matched_text.size());
+        QVERIFY(match->matched_text.startsWith(QStringLiteral("JEAN"), Qt::CaseInsensitive));
+        QVERIFY(match->matched_text.endsWith(QStringLiteral("FIN"), Qt::CaseInsensitive));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTermForms)

@@ -125,15 +125,33 @@ void TestPageRecheck::each_page_gets_its_outcome_in_host_order()
     QCOMPARE(kind_of(urls[3]), Kind::Gone);
     QCOMPARE(reports.texts.at(reports.urls.indexOf(urls[3])),
              "✅ Vérifié le 07/03/2026 : la page " + urls[3] + " n'existe plus.");
-    for (const RecordedRequest &request : server.requests())
-        QCOMPARE(request.header("User-Agent"), QByteArray("Ombrelis-Test/1"));
+    // Each page read with the transport's headers; a page that seems removed or gone read
+    // again at once, as a browser would.
+    const auto reads = [&server](const QString &host) {
+        QStringList paths;
+        for (const RecordedRequest &request : requests_to(server, host)) {
+            const QByteArray agent = request.header("User-Agent");
+            if (agent == PageRecheck::BROWSER_HEADERS.first().second)
+                paths.append(request.path + QStringLiteral(" (navigateur)"));
+            else if (agent == "Ombrelis-Test/1")
+                paths.append(request.path);
+            else
+                paths.append(QStringLiteral("?"));
+        }
+        return paths;
+    };
+    QCOMPARE(reads(QStringLiteral("annuaire.fr")),
+             (QStringList {"/present", "/retiree", "/retiree (navigateur)", "/disparue",
+                           "/disparue (navigateur)"}));
+    QCOMPARE(reads(QStringLiteral("forum.fr")), (QStringList {"/fil", "/fil (navigateur)"}));
 }
 
 void TestPageRecheck::one_request_in_flight_per_host_and_hosts_in_parallel()
 {
     HttpFixture server;
     constexpr auto DELAY = 300ms;
-    CannedResponse slow = CannedResponse::html(page("Fiche retirée."));
+    // Pages that still show the number, read once each.
+    CannedResponse slow = CannedResponse::html(page("Tél. 0612345678"));
     slow.delay = DELAY;
     for (const char *path : {"/1", "/2", "/3"})
         server.route("annuaire.fr", path, slow);

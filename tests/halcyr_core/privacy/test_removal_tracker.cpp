@@ -146,7 +146,7 @@ void TestRemovalTracker::verification_data()
                                  << "présente" << true;
     QTest::newRow("unreadable") << 403 << "<p>refusé</p>"
                                 << "envoyée"
-                                << "présente" << false;
+                                << "injoignable" << true;
 }
 
 // The request, the evidence of its URL under two terms, and an evidence row of another URL,

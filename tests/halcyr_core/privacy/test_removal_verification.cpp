@@ -18,6 +18,10 @@ private Q_SLOTS:
     void what_each_outcome_changes_data();
     void what_each_outcome_changes();
     void forms_of_the_evidence_or_of_the_identity();
+    void page_much_shorter_than_when_found_data();
+    void page_much_shorter_than_when_found();
+    void browser_read_confirms_or_not_data();
+    void browser_read_confirms_or_not();
 };
 
 namespace {
@@ -88,7 +92,61 @@ void TestRemovalVerification::response_data()
                          << impossible.arg("erreur HTTP 500");
     QTest::newRow("consent wall") << 200 << other << QByteArray()
                                   << "https://consent.annuaire.fr/?continue=x" << Kind::Unreadable
-                                  << impossible.arg("page de consentement");
+                                  << impossible.arg("mur de consentement");
+    const QString article = page(
+        QStringLiteral("<p>Les bénévoles de l'association animent les ateliers du samedi, la "
+                       "bibliothèque partagée et les sorties du mois ; écrivez-leur depuis la "
+                       "page de contact pour toute question sur le programme. Les inscriptions "
+                       "aux sorties ouvrent le premier lundi du mois, dans la limite des places "
+                       "disponibles.</p>"
+                       "<a href=\"/\">Accueil</a><a href=\"/a\">A</a><a href=\"/b\">B</a>"));
+    QTest::newRow("phone only in a tel: link")
+        << 200 << page("<a href=\"tel:+33612345678\">Appeler</a>") << QByteArray() << QString()
+        << Kind::StillThere << still;
+    QTest::newRow("name only in an image's alt")
+        << 200 << page("<img src=\"p.jpg\" alt=\"Photo de Jean Dupont\">") << QByteArray()
+        << QString() << Kind::StillThere << still;
+    QTest::newRow("phone with a word joiner")
+        << 200 << page("<p>06 12 34\u206056 78</p>") << QByteArray() << QString()
+        << Kind::StillThere << still;
+    QTest::newRow("password field")
+        << 200 << page("<form><input type=\"password\"></form>") << QByteArray() << QString()
+        << Kind::Unreadable << impossible.arg("page de connexion");
+    QTest::newRow("consent dialog and little else")
+        << 200
+        << page("<div role=\"dialog\"><p>Nous et nos partenaires utilisons des traceurs.</p>"
+                "<button>Tout accepter</button></div><p>Chargement…</p>")
+        << QByteArray() << QString() << Kind::Unreadable << impossible.arg("mur de consentement");
+    QTest::newRow("cookie banner on an article")
+        << 200
+        << QString(article).replace("</body>",
+                                    "<form action=\"/cookies\"><button>OK"
+                                    "</button></form></body>")
+        << QByteArray() << QString() << Kind::Removed << removed;
+    QTest::newRow("redirected on the same path")
+        << 200 << article << QByteArray() << "https://www.annuaire.fr/fiche/42" << Kind::Removed
+        << removed;
+    QTest::newRow("redirected to another path")
+        << 200 << article << QByteArray() << "https://annuaire.fr/" << Kind::Unreadable
+        << impossible.arg("la page redirige vers https://annuaire.fr/");
+    QTest::newRow("status 203") << 203 << article << QByteArray() << QString() << Kind::Unreadable
+                                << impossible.arg("réponse HTTP 203");
+    QTest::newRow("few anchors and a script")
+        << 200 << page("<p>Chargement de la fiche…</p><script src=\"/app.js\"></script>")
+        << QByteArray() << QString() << Kind::Unreadable
+        << impossible.arg("page construite par JavaScript");
+    const QString error_page = impossible.arg("page d'erreur servie comme une page normale");
+    QTest::newRow("title says not found")
+        << 200 << page("<p>Désolé.</p>", "Not Found") << QByteArray() << QString()
+        << Kind::Unreadable << error_page;
+    QTest::newRow("heading says n’existe pas")
+        << 200 << page("<h1>Cette fiche n’existe pas</h1><p>Retour à l'accueil.</p>")
+        << QByteArray() << QString() << Kind::Unreadable << error_page;
+    QTest::newRow("heading says 404") << 200 << page("<h1>Erreur 404</h1>") << QByteArray()
+                                      << QString() << Kind::Unreadable << error_page;
+    QTest::newRow("a longer number is no 404")
+        << 200 << page("<h1>Fiche 14049</h1><p>Annonce retirée.</p>") << QByteArray() << QString()
+        << Kind::Removed << removed;
     QTest::newRow("page without text")
         << 200 << "<html><body><script>load()</script>\n  </body></html>" << QByteArray()
         << QString() << Kind::Unreadable << impossible.arg("page sans texte lisible");
@@ -133,7 +191,8 @@ void TestRemovalVerification::what_each_outcome_changes_data()
     QTest::newRow("gone") << 404 << QString() << true << Update::MarkAbsent << "";
     QTest::newRow("still there") << 200 << page("<p>appelez le 0612345678</p>") << false
                                  << Update::TouchChecked << "0612345678";
-    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::None << "";
+    QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::MarkUnreachable
+                                << "";
 }
 
 void TestRemovalVerification::what_each_outcome_changes()
@@ -169,6 +228,66 @@ void TestRemovalVerification::forms_of_the_evidence_or_of_the_identity()
     QCOMPARE(terms(RemovalVerification::forms_for({}, identity)),
              (QStringList {"email:jean@example.fr", "name:Jean Dupont"}));
     QCOMPARE(terms(RemovalVerification::forms_for({}, UserIdentity {})), QStringList {});
+}
+
+void TestRemovalVerification::page_much_shorter_than_when_found_data()
+{
+    QTest::addColumn<qsizetype>("then");
+    QTest::addColumn<Kind>("kind");
+
+    // "Fiche" and "Fiche supprimée." : 20 characters shown.
+    QTest::newRow("length unknown") << qsizetype(0) << Kind::Removed;
+    QTest::newRow("a fifth exactly") << qsizetype(100) << Kind::Removed;
+    QTest::newRow("under a fifth") << qsizetype(101) << Kind::Unreadable;
+}
+
+void TestRemovalVerification::page_much_shorter_than_when_found()
+{
+    QFETCH(qsizetype, then);
+    QFETCH(Kind, kind);
+    const RemovalVerification verification = RemovalVerification::of_response(
+        URL, {200, page("<p>Fiche supprimée.</p>"), {}, {}}, phone_and_name(), DAY, then);
+    QCOMPARE(verification.kind(), kind);
+    if (kind == Kind::Unreadable)
+        QCOMPARE(verification.reason(), QStringLiteral("page vidée de son contenu"));
+}
+
+void TestRemovalVerification::browser_read_confirms_or_not_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("browser_status");
+    QTest::addColumn<QString>("browser_body");
+    QTest::addColumn<Kind>("kind");
+
+    const QString other = page(QStringLiteral("<p>Fiche supprimée à la demande.</p>"));
+    QTest::newRow("gone for both") << 404 << 410 << QString() << Kind::Gone;
+    QTest::newRow("gone for the program only") << 404 << 200 << other << Kind::Unreadable;
+    QTest::newRow("removed for both") << 200 << 200 << other << Kind::Removed;
+    QTest::newRow("removed for the program, there for a browser")
+        << 200 << 200 << page("<p>06 12 34 56 78</p>") << Kind::Unreadable;
+    QTest::newRow("removed for the program, refused to a browser")
+        << 200 << 403 << other << Kind::Unreadable;
+}
+
+void TestRemovalVerification::browser_read_confirms_or_not()
+{
+    QFETCH(int, status);
+    QFETCH(int, browser_status);
+    QFETCH(QString, browser_body);
+    QFETCH(Kind, kind);
+    const QString other = page(QStringLiteral("<p>Fiche supprimée à la demande.</p>"));
+    const RemovalVerification first
+        = RemovalVerification::of_response(URL, {status, other, {}, {}}, phone_and_name(), DAY);
+    QVERIFY(first.resolves_request());
+    const RemovalVerification verification = first.confirmed_by(RemovalVerification::of_response(
+        URL, {browser_status, browser_body, {}, {}}, phone_and_name(), DAY));
+    QCOMPARE(verification.kind(), kind);
+    if (kind == Kind::Unreadable)
+        QCOMPARE(verification.status_text(),
+                 "⚠ Vérification impossible pour " + URL
+                     + " : la page répond différemment à ce programme et à un navigateur.");
+    else
+        QCOMPARE(verification.status_text(), first.status_text());
 }
 
 QTEST_GUILESS_MAIN(TestRemovalVerification)

@@ -67,6 +67,10 @@ void TestTrackingSummary::late_reminder()
              QStringLiteral("⏰ 3 demande(s) RGPD sans réponse après le délai d'un mois (votre "
                             "identifiant apparaît toujours sur 2 de leurs pages) : voir "
                             "l'onglet Suivi."));
+    QCOMPARE(TrackingSummary::late_reminder(3, 2, {1, 0, 1, QStringLiteral("2026-03-05T10:00:00")}),
+             QStringLiteral("⏰ 3 demande(s) RGPD sans réponse après le délai d'un mois (votre "
+                            "identifiant apparaît toujours sur 2 de leurs pages, dont 1 vue le "
+                            "05/03/2026, non vérifiable depuis) : voir l'onglet Suivi."));
 }
 
 QTEST_APPLESS_MAIN(TestTrackingSummary)
