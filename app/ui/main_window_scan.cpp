@@ -390,6 +390,7 @@ bool MainWindow::writes_stored_for_close()
     // The disk does not answer: what has not started is lost, the write in progress ends
     // (or not) as SQLite's journal allows, and the file stays whole either way.
     const quint64 dropped = writer.discard();
+    m_abandoned_writes += dropped;
     const QString message
         = QStringLiteral(
               "⚠ Fermeture : le disque ne répond pas, %1 enregistrement(s) abandonné(s).")

@@ -2,6 +2,7 @@
 
 #include "database/sqlite_operation.h"
 #include "database/timestamp.h"
+#include "location/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -90,7 +91,8 @@ const QString SELECT_ADDRESSES
 DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 {
     const QString folder = QFileInfo(m_db_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    // SQLite gives its journal the rights of the file it opens.
+    if (!private_files::make_folder(folder) || !private_files::make_file(m_db_path))
         throw DatabaseFolderError(
             QStringLiteral("Impossible de créer le dossier de la base de données : %1")
                 .arg(QDir::toNativeSeparators(folder))

@@ -1,5 +1,7 @@
 #include "privacy/identity_store.h"
 
+#include "location/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -42,7 +44,9 @@ void IdentityStore::save(const UserIdentity &identity)
         settings.setValue(EMAIL, values.email);
         settings.setValue(POSTAL_ADDRESS, values.postal_address);
     };
-    if (QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    // A file created private keeps its rights through QSettings' rewrite.
+    if (private_files::make_folder(QFileInfo(m_path).absolutePath())
+        && private_files::make_file(m_path)) {
         write(identity);
         settings.sync();
         if (settings.status() == QSettings::NoError) {
