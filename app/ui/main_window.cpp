@@ -232,6 +232,8 @@ void MainWindow::connect_tabs()
         if (!m_session->busy())
             begin_scan();
     });
+    connect(m_search_tab, &SearchTab::search_not_stored, m_console_tab,
+            &ConsoleTab::end_unstored_search);
     connect(m_search_tab, &SearchTab::search_started, this, [this] {
         m_context.guarded(QStringLiteral("Preuves non affichées"),
                           [this] { m_evidence_tab->refresh(); });

@@ -1,6 +1,7 @@
 #include "config.h"
 #include "database/database_manager.h"
 #include "support/file_permissions.h"
+#include "support/full_disk_vfs.h"
 #include "support/http_fixture.h"
 #include "support/lock_holder.h"
 #include "support/raw_sqlite.h"
@@ -12,7 +13,9 @@
 #include "web/curl_http_client.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -50,6 +53,8 @@ class TestMainWindowScanFaults : public QObject
 private Q_SLOTS:
     void contacts_found_after_the_file_turns_read_only_are_reported_and_the_scan_goes_on();
     void search_on_a_read_only_file_stops_before_the_scan();
+    void a_search_that_cannot_be_stored_ends_the_console_search_data();
+    void a_search_that_cannot_be_stored_ends_the_console_search();
     void locked_file_holds_the_writer_no_longer_than_the_busy_timeout_and_the_window_not_at_all();
 };
 
@@ -159,6 +164,57 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
     QCOMPARE(widget<QTableWidget>(window, "table")->rowCount(), 0);
     QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("0"));
     QCOMPARE(db.list_collected_emails(), QStringList {"ancien@exemple.fr"});
+}
+
+void TestMainWindowScanFaults::a_search_that_cannot_be_stored_ends_the_console_search_data()
+{
+    QTest::addColumn<bool>("full_disk");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("disque plein") << true << QStringLiteral("database or disk is full");
+    QTest::newRow("table searches d'un autre programme")
+        << false << QStringLiteral("table searches has no column named query");
+}
+
+// No scan follows a search the writer could not store: the console stops saying that one
+// runs, and nothing covers the writer's error on the status bar, not even the heartbeat.
+void TestMainWindowScanFaults::a_search_that_cannot_be_stored_ends_the_console_search()
+{
+    QFETCH(bool, full_disk);
+    QFETCH(QString, error);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    FullDiskVfs vfs;
+    QVERIFY(vfs.registered());
+    if (full_disk) {
+        vfs.fill();
+    } else {
+        sq::execute(DB_PATH, QStringLiteral("DROP TABLE searches"));
+        sq::execute(DB_PATH,
+                    QStringLiteral("CREATE TABLE searches (id INTEGER PRIMARY KEY, "
+                                   "label TEXT)"));
+    }
+    widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
+    window.search_tab().run_search();
+    QVERIFY(writes_stored(window));
+    const QString message
+        = QStringLiteral("⚠ Recherche interrompue, enregistrement impossible : %1").arg(error);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QVERIFY(!window.scan_busy());
+    QCOMPARE(widget<QLabel>(window, "scan_state_label")->text(),
+             QStringLiteral("Recherche interrompue"));
+    QCOMPARE(widget<QLabel>(window, "scan_activity_label")->text(),
+             QStringLiteral("Activité : recherche non enregistrée"));
+    QVERIFY(!widget<QPushButton>(window, "stop_scan")->isEnabled());
+    QVERIFY(widget<QPushButton>(window, "search_button")->isEnabled());
+
+    // Past a heartbeat: no "Recherche active..." line, no scan sound, the percentage as it was.
+    const int percent = widget<QProgressBar>(window, "scan_progress_bar")->value();
+    const qsizetype sounds = fixture.audio.played.count(QStringLiteral("scan"));
+    QTest::qWait(5500);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(fixture.audio.played.count(QStringLiteral("scan")), sounds);
+    QCOMPARE(widget<QProgressBar>(window, "scan_progress_bar")->value(), percent);
+    QCOMPARE(console_lines(window).filter(QStringLiteral("Recherche active")), QStringList {});
 }
 
 void TestMainWindowScanFaults::

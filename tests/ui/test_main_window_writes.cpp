@@ -222,8 +222,9 @@ void TestMainWindowWrites::closing_on_a_lock_held_elsewhere_ends_within_the_wait
     lock.reset();
 
     window = std::make_unique<MainWindow>(&audio, OfflineHttpClient::make());
-    const QRegularExpression logged(QStringLiteral(
-        "^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d : (\\d+) enregistrement\\(s\\) abandonné\\(s\\) à la fermeture$"));
+    const QRegularExpression logged(
+        QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d : (\\d+) enregistrement\\(s\\) "
+                       "abandonné\\(s\\) à la fermeture$"));
     QFile log(WRITES_LOG_PATH);
     QVERIFY(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
