@@ -1,6 +1,7 @@
 #include "database/database_manager.h"
 
 #include "database/sqlite_operation.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
 #include "location/private_files.h"
 
@@ -113,7 +114,7 @@ void DatabaseManager::init_db()
     connection.require_writable();
     sqlite_operation::run(connection, [](SqliteConnection &open) {
         for (const char *sql : CREATE_TABLES)
-            open.exec(QString::fromUtf8(sql));
+            table_schema::ensure(open, QString::fromUtf8(sql));
     });
 }
 
