@@ -60,6 +60,9 @@ struct SearchState
     ScanNewValues last_scan_news;
     // Where each e-mail of this run was first found.
     QHash<QString, CollectedSource> email_sources;
+    // The writes that failed since the last scan started, and the first one's error.
+    int failed_writes = 0;
+    QString first_write_error;
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:

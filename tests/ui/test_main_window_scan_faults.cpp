@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -52,6 +53,7 @@ class TestMainWindowScanFaults : public QObject
 
 private Q_SLOTS:
     void contacts_found_after_the_file_turns_read_only_are_reported_and_the_scan_goes_on();
+    void a_disk_that_fills_mid_scan_is_said_at_its_end_and_in_the_counts();
     void search_on_a_read_only_file_stops_before_the_scan();
     void a_search_that_cannot_be_stored_ends_the_console_search_data();
     void a_search_that_cannot_be_stored_ends_the_console_search();
@@ -135,6 +137,68 @@ void TestMainWindowScanFaults::
     QCOMPARE(db.list_collected_emails(), (QStringList {"ancien@exemple.fr", first_email}));
     QCOMPARE(db.list_collected_phones(), QStringList {first_phone});
     QCOMPARE(db.list_collected_addresses(), QStringList {first_address});
+}
+
+// The disk fills once the first site's contacts are stored: the scan goes on, its end says
+// how many writes failed and why, and the collected tab counts what the file holds.
+void TestMainWindowScanFaults::a_disk_that_fills_mid_scan_is_said_at_its_end_and_in_the_counts()
+{
+    HttpFixture server;
+    const int sites = 3;
+    for (int n = 1; n <= sites; ++n) {
+        CannedResponse page = CannedResponse::html(
+            QStringLiteral("<html><body><p>Écrivez à contact%1@site%1.fr</p>"
+                           "<p>Tél. 01 42 68 53 %2</p>"
+                           "<p>%1 rue de la Paix, 75002 Paris</p></body></html>")
+                .arg(n)
+                .arg(n, 2, 10, QLatin1Char('0'))
+                .toUtf8());
+        if (n > 1)
+            page.delay = std::chrono::milliseconds(2500);
+        server.route(QStringLiteral("site%1.fr").arg(n), QStringLiteral("/contact"), page);
+    }
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    FullDiskVfs disk;
+    QVERIFY(disk.registered());
+    QList<SearchResult> rows;
+    for (int n = 1; n <= sites; ++n) {
+        SearchResult row;
+        row.title = QStringLiteral("Site %1").arg(n);
+        row.url = QStringLiteral("http://site%1.fr/").arg(n);
+        rows.append(row);
+    }
+    window.search_tab().show_results(QString(), rows);
+
+    window.start_scan();
+    DatabaseManager db(DB_PATH);
+    QTRY_COMPARE_WITH_TIMEOUT(db.list_collected_addresses().size(), 1, 10000);
+    QVERIFY(writes_stored(window));
+    disk.fill();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy() && window.found_contacts().emails.size() == sites,
+                             30000);
+    QTRY_VERIFY(!window.scan_busy());
+
+    const QString full = QStringLiteral("database or disk is full");
+    const QStringList failures = console_lines(window).filter(
+        QRegularExpression(QStringLiteral("^▶ ⚠ .* non enregistrée? \\(.*\\) : ")
+                           + QRegularExpression::escape(full) + QStringLiteral("$")));
+    // Each contact of the two later sites: its first write fails, the ones after it are dropped.
+    QCOMPARE(failures.size(), 3 * (sites - 1));
+    const QString summary
+        = QStringLiteral("⚠ %1 enregistrement(s) n'ont pas pu être écrits (%2) : les listes "
+                         "affichées en contiennent que le fichier n'a pas.")
+              .arg(failures.size())
+              .arg(full);
+    QCOMPARE(window.statusBar()->currentMessage(), summary);
+    QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + summary), 1);
+    QCOMPARE(widget<QLabel>(window, "email_label")->text(),
+             QStringLiteral("Adresses email regroupées : 3 / 25 — 1 enregistré(s) sur 3"));
+    QCOMPARE(widget<QLabel>(window, "phone_label")->text(),
+             QStringLiteral("Téléphones collectés : 3 — 1 enregistré(s) sur 3"));
+    QCOMPARE(widget<QLabel>(window, "addr_label")->text(),
+             QStringLiteral("Adresses postales collectées : 3 — 1 enregistré(s) sur 3"));
+    QCOMPARE(sq::value(DB_PATH, "PRAGMA integrity_check"), QStringLiteral("ok"));
 }
 
 void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan()
