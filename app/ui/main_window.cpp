@@ -325,8 +325,8 @@ void MainWindow::connect_evidence_recheck()
             for (const QString &url : urls) {
                 if (!recheck->is_checking(url))
                     pages.append({url,
-                                  RemovalVerification::forms_for(store.of_url(url),
-                                                                 m_context.identity().identity())});
+                                  RemovalVerification::forms_for(
+                                      store.of_url(url), m_context.identity().saved_identity())});
             }
             recheck->check(pages, m_context.today());
         });
