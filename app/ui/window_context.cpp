@@ -39,8 +39,11 @@ quint64 WindowContext::close_writer(QDeadlineTimer deadline)
         return 0;
     const quint64 dropped = m_writer->discard();
     // Joining it would wait for the disk; what it writes is whole or not at all either way.
-    if (!m_writer->idle())
-        (void)m_writer.release();
+    // Kept reachable to the process exit: a writer left running is no leak.
+    if (!m_writer->idle()) {
+        static auto *const left_running = new QList<DatabaseWriter *>;
+        left_running->append(m_writer.release());
+    }
     return dropped;
 }
 
