@@ -92,12 +92,14 @@ const QString SELECT_ADDRESSES
 DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 {
     const QString folder = QFileInfo(m_db_path).absolutePath();
-    // SQLite gives its journal the rights of the file it opens.
-    if (!private_files::make_folder(folder) || !private_files::make_file(m_db_path))
+    if (!private_files::make_folder(folder))
         throw DatabaseFolderError(
             QStringLiteral("Impossible de créer le dossier de la base de données : %1")
                 .arg(QDir::toNativeSeparators(folder))
                 .toStdString());
+    // Created private here, so that SQLite, which gives its journal the rights of the file,
+    // keeps both private. A file that cannot be created is SQLite's to report.
+    (void)private_files::make_file(m_db_path);
     init_db();
 }
 
