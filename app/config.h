@@ -59,6 +59,10 @@ inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");
 inline const QString CNIL_COMPLAINT_URL = QStringLiteral("https://www.cnil.fr/fr/plaintes");
 // The user's identity, kept beside the database and never sent anywhere.
 inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
+// The writes a close had to drop, recorded at the close; the next start moves them to
+// WRITES_LOG_PATH and says so on the status bar.
+inline const QString ABANDONED_WRITES_PATH = QStringLiteral("data/abandoned_writes.txt");
+inline const QString WRITES_LOG_PATH = QStringLiteral("logs/ombrelis_pro.log");
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

@@ -8,8 +8,16 @@
 
 #include <stdexcept>
 
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    // Whatever the program creates (the database's journal, a lock file) is its user's alone.
+    umask(S_IRWXG | S_IRWXO);
+#endif
     QApplication app(argc, argv);
     app.setFont(application_font());
     QApplication::setWindowIcon(

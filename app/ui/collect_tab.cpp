@@ -17,6 +17,17 @@
 
 namespace {
 
+// "{label} — {stored} enregistré(s) sur {shown}" when some of `shown` are not in the file.
+QString label_with_stored(const QString &label, const QStringList &shown, const QStringList &stored)
+{
+    qsizetype kept = 0;
+    for (const QString &value : shown)
+        kept += stored.contains(value) ? 1 : 0;
+    if (kept == shown.size())
+        return label;
+    return QStringLiteral("%1 — %2 enregistré(s) sur %3").arg(label).arg(kept).arg(shown.size());
+}
+
 // How each list is shown in its box, and so quoted by the group message.
 const QString EMAIL_SEPARATOR = QStringLiteral("\n");
 const QString PHONE_SEPARATOR = QStringLiteral("\n");
@@ -105,13 +116,23 @@ CollectTab::~CollectTab() = default;
 void CollectTab::refresh()
 {
     const CollectedContacts &lists = m_context.collected();
-    m_email_label->setText(lists.email_label());
+    // After failed writes the lists shown hold values the file does not: the counts say how
+    // many are stored, read once the writer has nothing left to write.
+    if (m_context.search().failed_writes > 0 && m_context.writer().idle()) {
+        const CollectedContacts stored = m_context.db().list_collected();
+        m_email_label->setText(label_with_stored(lists.email_label(), lists.emails, stored.emails));
+        m_phone_label->setText(label_with_stored(lists.phone_label(), lists.phones, stored.phones));
+        m_addr_label->setText(
+            label_with_stored(lists.address_label(), lists.addresses, stored.addresses));
+    } else {
+        m_email_label->setText(lists.email_label());
+        m_phone_label->setText(lists.phone_label());
+        m_addr_label->setText(lists.address_label());
+    }
     const QString email_text = lists.emails.join(EMAIL_SEPARATOR);
     if (m_email_box->toPlainText() != email_text)
         m_email_box->setPlainText(email_text);
-    m_phone_label->setText(lists.phone_label());
     m_phone_list_view->show(lists.phones);
-    m_addr_label->setText(lists.address_label());
     m_address_list_view->show(lists.addresses);
 }
 

@@ -229,6 +229,13 @@ void ConsoleTab::show_engine_row(int index, const QString &engine, int requests,
     m_engine_table->item(row, 0)->setData(Qt::UserRole, index);
 }
 
+void ConsoleTab::end_unstored_search()
+{
+    m_stop_button->setEnabled(false);
+    set_scan_ui(ScanPhase::Failed, QStringLiteral("Recherche non enregistrée"));
+    m_scan_activity_label->setText(QStringLiteral("Activité : recherche non enregistrée"));
+}
+
 void ConsoleTab::end_scan(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);

@@ -39,6 +39,9 @@ public:
                          int links_followed, const QString &state);
     // The scan has ended as `outcome` says: the console, the state and the activity say so.
     void end_scan(const ScanOutcome &outcome);
+    // The search could not be stored, so no scan follows: the state and the activity say so,
+    // the heartbeat stops; the status bar keeps the writer's error.
+    void end_unstored_search();
 
 Q_SIGNALS:
     void stop_requested();

@@ -74,7 +74,7 @@ IdentityDialog::IdentityDialog(IdentityStore &store, QWidget *parent)
 
 void IdentityDialog::load()
 {
-    const UserIdentity identity = m_store.is_saved() ? m_store.identity() : UserIdentity();
+    const UserIdentity identity = m_store.saved_identity();
     m_first_name->setText(identity.first_name);
     m_last_name->setText(identity.last_name);
     m_email->setText(identity.email);
@@ -84,14 +84,13 @@ void IdentityDialog::load()
 
 void IdentityDialog::save()
 {
-    const UserIdentity defaults = UserIdentity::defaults();
-    const auto or_default = [](const QLineEdit *field, const QString &fallback) {
-        return field->text().trimmed().isEmpty() ? fallback : field->text();
+    // A field left empty stays empty: the placeholders are no one's identity.
+    const auto own = [](const QLineEdit *field) {
+        return field->text().trimmed().isEmpty() ? QString() : field->text();
     };
-    const UserIdentity identity {or_default(m_first_name, defaults.first_name), m_last_name->text(),
-                                 or_default(m_email, defaults.email).trimmed(),
+    const UserIdentity identity {own(m_first_name), m_last_name->text(), own(m_email).trimmed(),
                                  m_postal_address->toPlainText()};
-    if (!EmailHygiene().safe_for_group_send(identity.email)) {
+    if (!identity.email.isEmpty() && !EmailHygiene().safe_for_group_send(identity.email)) {
         show_error(INVALID_EMAIL);
         m_email->setFocus();
         return;

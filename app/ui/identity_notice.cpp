@@ -11,5 +11,5 @@ IdentityNotice::IdentityNotice(const IdentityStore &store, QWidget *parent)
 
 void IdentityNotice::refresh()
 {
-    setHidden(m_store.is_saved());
+    setHidden(m_store.is_complete());
 }

@@ -4,8 +4,9 @@
 
 #include <QLabel>
 
-// The notice shown above the fields of a tab while no identity is saved: the documents are
-// then signed with the configured defaults. It follows the store's saves by itself.
+// The notice shown above the fields of a tab until a first name and an e-mail of the
+// person's own are saved: the documents are signed with the configured defaults meanwhile.
+// It follows the store's saves by itself.
 class IdentityNotice : public QLabel
 {
     Q_OBJECT
@@ -17,7 +18,7 @@ public:
 
     explicit IdentityNotice(const IdentityStore &store, QWidget *parent = nullptr);
 
-    // Hides the notice once an identity is saved.
+    // Hides the notice once the identity has a first name and an e-mail.
     void refresh();
 
 private:

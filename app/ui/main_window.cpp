@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "database/abandoned_writes.h"
 #include "exposure/best_recipient.h"
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
@@ -28,6 +29,7 @@
 #include "web/curl_http_client.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -70,6 +72,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
         widgets::fit_table(table, TABLE_ROWS_SHOWN);
     apply_adaptive_window_size();
     remind_late_requests();
+    tell_abandoned_writes();
 }
 
 MainWindow::~MainWindow()
@@ -77,10 +80,36 @@ MainWindow::~MainWindow()
     // The contacts the worker reported before it stopped are still stored; nothing may
     // close the window again meanwhile.
     m_close_requested = false;
-    m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
+    // A close that waited for the writer has spent its wait already.
+    const QDeadlineTimer deadline
+        = m_close_wait ? *m_close_wait : QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
+    m_session->stop_and_wait(deadline);
     delete m_session;
+    record_abandoned_writes(m_abandoned_writes + m_context.close_writer(deadline));
     // The tabs hold the context by reference: they go before it does.
     delete takeCentralWidget();
+}
+
+void MainWindow::record_abandoned_writes(quint64 count)
+{
+    if (count == 0)
+        return;
+    try {
+        AbandonedWrites(ABANDONED_WRITES_PATH, WRITES_LOG_PATH)
+            .record(count, QDateTime::currentDateTime());
+    } catch (const std::exception &error) {
+        qWarning("%s", error.what());
+    }
+}
+
+void MainWindow::tell_abandoned_writes()
+{
+    m_context.guarded(QStringLiteral("Journal des enregistrements abandonnés"), [this] {
+        const QStringList lines
+            = AbandonedWrites(ABANDONED_WRITES_PATH, WRITES_LOG_PATH).move_to_log();
+        if (!lines.isEmpty())
+            m_context.show_status(QStringLiteral("⚠ ") + lines.join(QStringLiteral(" ; ")));
+    });
 }
 
 bool MainWindow::scan_busy() const
@@ -203,6 +232,8 @@ void MainWindow::connect_tabs()
         if (!m_session->busy())
             begin_scan();
     });
+    connect(m_search_tab, &SearchTab::search_not_stored, m_console_tab,
+            &ConsoleTab::end_unstored_search);
     connect(m_search_tab, &SearchTab::search_started, this, [this] {
         m_context.guarded(QStringLiteral("Preuves non affichées"),
                           [this] { m_evidence_tab->refresh(); });
@@ -294,7 +325,7 @@ void MainWindow::connect_evidence_recheck()
             for (const QString &url : urls) {
                 if (!recheck->is_checking(url))
                     pages.append(PageRecheck::Page::of(url, store.of_url(url),
-                                                       m_context.identity().identity()));
+                                                       m_context.identity().saved_identity()));
             }
             recheck->check(pages, m_context.today());
         });

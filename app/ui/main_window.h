@@ -130,6 +130,10 @@ private:
     // Reads the requests again and, when some are late, says so on the status bar, with how
     // many of their pages still showed the identifier at the last check.
     void remind_late_requests();
+    // Records `count` writes dropped by the close, for the next start.
+    static void record_abandoned_writes(quint64 count);
+    // Moves what the last closes recorded to the log and says it on the status bar.
+    void tell_abandoned_writes();
 
     void connect_session();
     // Starts the scan of the current results on the collected contacts read before.
@@ -175,6 +179,8 @@ private:
     bool m_close_requested = false;
     // Since the first close that found the writer busy.
     std::optional<QDeadlineTimer> m_close_wait;
+    // Writes the close dropped.
+    quint64 m_abandoned_writes = 0;
     // The open "quit during a scan?" question, if any.
     QPointer<QMessageBox> m_close_question;
 

@@ -60,6 +60,8 @@ void MainWindow::begin_scan()
 {
     m_console_tab->begin_scan();
     m_context.search().scan_tally.reset();
+    m_context.search().failed_writes = 0;
+    m_context.search().first_write_error.clear();
     // The term the search used; a scan of site URLs without one reads them for contacts only.
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
@@ -104,6 +106,9 @@ void MainWindow::connect_session()
     });
     connect(&m_context.writer(), &DatabaseWriter::failed, this,
             [this](const QString &what, const QString &error) {
+                SearchState &search = m_context.search();
+                if (search.failed_writes++ == 0)
+                    search.first_write_error = error;
                 m_context.show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
             });
     connect(m_session, &ScanSession::idle, m_search_tab,
@@ -162,7 +167,15 @@ void MainWindow::connect_scan_end()
         return [this] {
             show_tab(m_dashboard_tab);
             m_audio->success();
-            statusBar()->showMessage(scan_end_message(m_context.search().last_outcome));
+            const SearchState &search = m_context.search();
+            if (search.failed_writes > 0)
+                m_context.show_status(
+                    QStringLiteral("⚠ %1 enregistrement(s) n'ont pas pu être écrits (%2) : les "
+                                   "listes affichées en contiennent que le fichier n'a pas.")
+                        .arg(search.failed_writes)
+                        .arg(search.first_write_error));
+            else
+                statusBar()->showMessage(scan_end_message(search.last_outcome));
             return SliceScheduler::Step::Done;
         };
     });
@@ -390,6 +403,7 @@ bool MainWindow::writes_stored_for_close()
     // The disk does not answer: what has not started is lost, the write in progress ends
     // (or not) as SQLite's journal allows, and the file stays whole either way.
     const quint64 dropped = writer.discard();
+    m_abandoned_writes += dropped;
     const QString message
         = QStringLiteral(
               "⚠ Fermeture : le disque ne répond pas, %1 enregistrement(s) abandonné(s).")

@@ -1,6 +1,7 @@
 #include "ui/propagation_map_view.h"
 
 #include "graph/propagation_map_layout.h"
+#include "location/private_files.h"
 #include "reports/exporter.h"
 #include "theme/data_palette.h"
 #include "ui/map_graphics_view.h"
@@ -166,7 +167,7 @@ struct LegendEntry
 
 QSaveFile &open_or_throw(QSaveFile &file)
 {
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly) || !private_files::make_private(file))
         throw ExportError(QStringLiteral("Impossible d'écrire le fichier d'export %1 : %2")
                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString())
                               .toStdString());
@@ -327,7 +328,7 @@ void PropagationMapView::fit_all()
 
 QStringList PropagationMapView::export_image(const QDateTime &moment)
 {
-    if (!QDir().mkpath(m_export_dir))
+    if (!private_files::make_folder(m_export_dir))
         throw ExportError(QStringLiteral("Impossible de créer le dossier d'export : %1")
                               .arg(QDir::toNativeSeparators(m_export_dir))
                               .toStdString());

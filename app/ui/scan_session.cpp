@@ -63,7 +63,7 @@ void ScanSession::stop_and_wait(QDeadlineTimer deadline)
     }
     // The worker's last events are still posted to this object.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    m_scheduler.drain();
+    m_scheduler.drain(deadline);
 }
 
 void ScanSession::thread_finished()

@@ -36,8 +36,9 @@ public:
     // time-out, and what was reported until then is still delivered.
     void stop();
     // Stops the worker, waits for its thread at most until `deadline`, then runs everything
-    // still queued at once. Past the deadline the thread and its worker are left running to
-    // the process exit; the worker and its pool tasks keep the contact finder alive.
+    // still queued at once; the end-of-scan steps still waiting at the deadline are dropped.
+    // Past the deadline the thread and its worker are left running to the process exit; the
+    // worker and its pool tasks keep the contact finder alive.
     void stop_and_wait(QDeadlineTimer deadline);
 
     // The worker's events, on the GUI thread, each one run by the scheduler.

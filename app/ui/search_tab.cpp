@@ -219,6 +219,7 @@ void SearchTab::search_stored(bool stored)
         m_context.search().current_results.clear();
         m_table->setRowCount(0);
         set_scan_running(false);
+        Q_EMIT search_not_stored();
         return;
     }
     m_context.log(QStringLiteral("Début du scan contacts approfondi — sources élargies, "

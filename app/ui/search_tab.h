@@ -48,6 +48,8 @@ Q_SIGNALS:
     // The results are shown and the search is stored (its rows are on their way): their scan
     // can start, on the collected contacts read before the rows were handed over.
     void results_ready();
+    // The writer could not store the search: no scan follows.
+    void search_not_stored();
 
 private:
     // Whether the results were handed over to a scan.

@@ -305,10 +305,9 @@ void TrackingTab::verify_removal()
     const QString url = request->url.trimmed();
     PageRecheck::Page page;
     try {
-        // The stand-ins shown until an identity is saved are nobody's data to look for.
-        const UserIdentity identity
-            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
-        page = PageRecheck::Page::of(url, EvidenceStore(m_db).of_url(url), identity);
+        // The stand-ins of missing values are nobody's data to look for.
+        page = PageRecheck::Page::of(url, EvidenceStore(m_db).of_url(url),
+                                     m_identity.saved_identity());
     } catch (const std::exception &error) {
         m_status(TrackingMessages::failure(error));
         return;

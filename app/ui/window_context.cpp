@@ -1,6 +1,10 @@
 #include "ui/window_context.h"
 
+#include "config.h"
+#include "location/private_files.h"
 #include "text/code_point_order.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -24,6 +28,23 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
       m_tracker(m_db),
       m_scan_news(m_db)
 {
+    // What an earlier version or another tool left readable by others.
+    private_files::narrow(QFileInfo(database_path).absolutePath());
+    private_files::narrow(QFileInfo(WRITES_LOG_PATH).absolutePath());
+}
+
+quint64 WindowContext::close_writer(QDeadlineTimer deadline)
+{
+    if (m_writer->drain(deadline))
+        return 0;
+    const quint64 dropped = m_writer->discard();
+    // Joining it would wait for the disk; what it writes is whole or not at all either way.
+    // Kept reachable to the process exit: a writer left running is no leak.
+    if (!m_writer->idle()) {
+        static auto *const left_running = new QList<DatabaseWriter *>;
+        left_running->append(m_writer.release());
+    }
+    return dropped;
 }
 
 QStringList WindowContext::urls() const

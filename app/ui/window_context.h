@@ -15,6 +15,7 @@
 #include "search/search_result.h"
 
 #include <QDate>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <QList>
 #include <QMap>
@@ -24,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the last search and its scan gave, as the tabs read it.
@@ -58,6 +60,9 @@ struct SearchState
     ScanNewValues last_scan_news;
     // Where each e-mail of this run was first found.
     QHash<QString, CollectedSource> email_sources;
+    // The writes that failed since the last scan started, and the first one's error.
+    int failed_writes = 0;
+    QString first_write_error;
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:
@@ -93,8 +98,13 @@ public:
     ScanNews &scan_news() { return m_scan_news; }
     const TextExporter &exporter() const { return m_exporter; }
     // Runs the writes of a search and of a scan's contacts in order, off the GUI thread.
-    DatabaseWriter &writer() { return m_writer; }
-    const DatabaseWriter &writer() const { return m_writer; }
+    DatabaseWriter &writer() { return *m_writer; }
+    const DatabaseWriter &writer() const { return *m_writer; }
+    // Waits for the writer until `deadline`, then drops what has not started. A write still
+    // running then is left to end on its own: the writer is left to the process exit instead
+    // of being joined, and writer() must not be called again. Returns how many writes were
+    // dropped.
+    quint64 close_writer(QDeadlineTimer deadline);
 
     QDate today() const { return m_today(); }
     void set_today(std::function<QDate()> today) { m_today = std::move(today); }
@@ -132,7 +142,7 @@ private:
     IdentityStore m_identity;
     TextExporter m_exporter;
     // After the engines its operations call: destroyed first, it runs what is queued.
-    DatabaseWriter m_writer;
+    std::unique_ptr<DatabaseWriter> m_writer = std::make_unique<DatabaseWriter>();
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
     mutable std::optional<CollectedContacts> m_collected;

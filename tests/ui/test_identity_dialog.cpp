@@ -1,6 +1,7 @@
 // The identity dialog and the notice shown while no identity is saved.
 
 #include "config.h"
+#include "privacy/removal_verification.h"
 #include "ui/identity_dialog.h"
 #include "ui/identity_notice.h"
 
@@ -8,6 +9,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -59,13 +61,41 @@ void TestIdentityDialog::shows_the_defaults_until_saved()
                             "renseignez la vôtre avec « Mon identité »."));
     QVERIFY(!notice.isHidden());
 
-    // Saved as shown, the placeholders are what is stored.
+    // Saved with the first name and the e-mail left empty: they stay empty in the file, the
+    // letters still show the placeholders, and the notice stays.
     field<QLineEdit>(dialog, "identity_last_name")->setText(QStringLiteral("Martin"));
     field<QPushButton>(dialog, "identity_save")->click();
     QVERIFY(store.is_saved());
+    const QSettings file(store.path(), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("identity/first_name")).toString(), QString());
+    QCOMPARE(file.value(QStringLiteral("identity/last_name")).toString(), QStringLiteral("Martin"));
+    QCOMPARE(file.value(QStringLiteral("identity/email")).toString(), QString());
+    QCOMPARE(store.saved_identity().first_name, QString());
+    QCOMPARE(store.saved_identity().email, QString());
     QCOMPARE(store.identity().first_name, DEFAULT_USER_FIRSTNAME);
     QCOMPARE(store.identity().last_name, QStringLiteral("Martin"));
     QCOMPARE(store.identity().email, DEFAULT_USER_EMAIL);
+    QVERIFY(!notice.isHidden());
+    // A verification looks for the person's own values only.
+    QStringList terms;
+    for (const TermForms &forms : RemovalVerification::forms_for({}, store.saved_identity()))
+        terms.append(forms.term());
+    QCOMPARE(terms, QStringList {QStringLiteral("Martin")});
+
+    // Reopened, the dialog shows the empty fields empty, with their placeholders.
+    IdentityDialog again(store);
+    QCOMPARE(field<QLineEdit>(again, "identity_first_name")->text(), QString());
+    QCOMPARE(field<QLineEdit>(again, "identity_email")->text(), QString());
+    QCOMPARE(field<QLineEdit>(again, "identity_last_name")->text(), QStringLiteral("Martin"));
+
+    // A first name alone is not enough; with an e-mail the notice goes.
+    field<QLineEdit>(again, "identity_first_name")->setText(QStringLiteral("Zoé"));
+    field<QPushButton>(again, "identity_save")->click();
+    QVERIFY(!notice.isHidden());
+    IdentityDialog third(store);
+    field<QLineEdit>(third, "identity_email")->setText(QStringLiteral("zoe@exemple.fr"));
+    field<QPushButton>(third, "identity_save")->click();
+    QVERIFY(notice.isHidden());
 }
 
 void TestIdentityDialog::saving_stores_the_fields_and_hides_the_notice()
@@ -165,6 +195,7 @@ void TestIdentityDialog::refuses_an_email_the_hygiene_rules_reject()
                  QStringLiteral("⚠ Adresse e-mail invalide : vérifiez-la avant d'enregistrer."));
         return;
     }
+    QCOMPARE(store.saved_identity().email, email.trimmed());
     QCOMPARE(store.identity().email, email.isEmpty() ? DEFAULT_USER_EMAIL : email.trimmed());
 }
 

@@ -1,6 +1,7 @@
 #include "config.h"
 #include "database/database_manager.h"
 #include "support/file_permissions.h"
+#include "support/full_disk_vfs.h"
 #include "support/http_fixture.h"
 #include "support/lock_holder.h"
 #include "support/raw_sqlite.h"
@@ -12,7 +13,10 @@
 #include "web/curl_http_client.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -49,7 +53,10 @@ class TestMainWindowScanFaults : public QObject
 
 private Q_SLOTS:
     void contacts_found_after_the_file_turns_read_only_are_reported_and_the_scan_goes_on();
+    void a_disk_that_fills_mid_scan_is_said_at_its_end_and_in_the_counts();
     void search_on_a_read_only_file_stops_before_the_scan();
+    void a_search_that_cannot_be_stored_ends_the_console_search_data();
+    void a_search_that_cannot_be_stored_ends_the_console_search();
     void locked_file_holds_the_writer_no_longer_than_the_busy_timeout_and_the_window_not_at_all();
 };
 
@@ -132,6 +139,68 @@ void TestMainWindowScanFaults::
     QCOMPARE(db.list_collected_addresses(), QStringList {first_address});
 }
 
+// The disk fills once the first site's contacts are stored: the scan goes on, its end says
+// how many writes failed and why, and the collected tab counts what the file holds.
+void TestMainWindowScanFaults::a_disk_that_fills_mid_scan_is_said_at_its_end_and_in_the_counts()
+{
+    HttpFixture server;
+    const int sites = 3;
+    for (int n = 1; n <= sites; ++n) {
+        CannedResponse page = CannedResponse::html(
+            QStringLiteral("<html><body><p>Écrivez à contact%1@site%1.fr</p>"
+                           "<p>Tél. 01 42 68 53 %2</p>"
+                           "<p>%1 rue de la Paix, 75002 Paris</p></body></html>")
+                .arg(n)
+                .arg(n, 2, 10, QLatin1Char('0'))
+                .toUtf8());
+        if (n > 1)
+            page.delay = std::chrono::milliseconds(2500);
+        server.route(QStringLiteral("site%1.fr").arg(n), QStringLiteral("/contact"), page);
+    }
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    FullDiskVfs disk;
+    QVERIFY(disk.registered());
+    QList<SearchResult> rows;
+    for (int n = 1; n <= sites; ++n) {
+        SearchResult row;
+        row.title = QStringLiteral("Site %1").arg(n);
+        row.url = QStringLiteral("http://site%1.fr/").arg(n);
+        rows.append(row);
+    }
+    window.search_tab().show_results(QString(), rows);
+
+    window.start_scan();
+    DatabaseManager db(DB_PATH);
+    QTRY_COMPARE_WITH_TIMEOUT(db.list_collected_addresses().size(), 1, 10000);
+    QVERIFY(writes_stored(window));
+    disk.fill();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy() && window.found_contacts().emails.size() == sites,
+                             30000);
+    QTRY_VERIFY(!window.scan_busy());
+
+    const QString full = QStringLiteral("database or disk is full");
+    const QStringList failures = console_lines(window).filter(
+        QRegularExpression(QStringLiteral("^▶ ⚠ .* non enregistrée? \\(.*\\) : ")
+                           + QRegularExpression::escape(full) + QStringLiteral("$")));
+    // Each contact of the two later sites: its first write fails, the ones after it are dropped.
+    QCOMPARE(failures.size(), 3 * (sites - 1));
+    const QString summary
+        = QStringLiteral("⚠ %1 enregistrement(s) n'ont pas pu être écrits (%2) : les listes "
+                         "affichées en contiennent que le fichier n'a pas.")
+              .arg(failures.size())
+              .arg(full);
+    QCOMPARE(window.statusBar()->currentMessage(), summary);
+    QCOMPARE(count_lines(console_lines(window), QStringLiteral("▶ ") + summary), 1);
+    QCOMPARE(widget<QLabel>(window, "email_label")->text(),
+             QStringLiteral("Adresses email regroupées : 3 / 25 — 1 enregistré(s) sur 3"));
+    QCOMPARE(widget<QLabel>(window, "phone_label")->text(),
+             QStringLiteral("Téléphones collectés : 3 — 1 enregistré(s) sur 3"));
+    QCOMPARE(widget<QLabel>(window, "addr_label")->text(),
+             QStringLiteral("Adresses postales collectées : 3 — 1 enregistré(s) sur 3"));
+    QCOMPARE(sq::value(DB_PATH, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
 void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan()
 {
     WindowFixture fixture;
@@ -159,6 +228,57 @@ void TestMainWindowScanFaults::search_on_a_read_only_file_stops_before_the_scan(
     QCOMPARE(widget<QTableWidget>(window, "table")->rowCount(), 0);
     QCOMPARE(sq::value(DB_PATH, "SELECT COUNT(*) FROM searches"), QStringLiteral("0"));
     QCOMPARE(db.list_collected_emails(), QStringList {"ancien@exemple.fr"});
+}
+
+void TestMainWindowScanFaults::a_search_that_cannot_be_stored_ends_the_console_search_data()
+{
+    QTest::addColumn<bool>("full_disk");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("disque plein") << true << QStringLiteral("database or disk is full");
+    QTest::newRow("table searches d'un autre programme")
+        << false << QStringLiteral("table searches has no column named query");
+}
+
+// No scan follows a search the writer could not store: the console stops saying that one
+// runs, and nothing covers the writer's error on the status bar, not even the heartbeat.
+void TestMainWindowScanFaults::a_search_that_cannot_be_stored_ends_the_console_search()
+{
+    QFETCH(bool, full_disk);
+    QFETCH(QString, error);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    FullDiskVfs vfs;
+    QVERIFY(vfs.registered());
+    if (full_disk) {
+        vfs.fill();
+    } else {
+        sq::execute(DB_PATH, QStringLiteral("DROP TABLE searches"));
+        sq::execute(DB_PATH,
+                    QStringLiteral("CREATE TABLE searches (id INTEGER PRIMARY KEY, "
+                                   "label TEXT)"));
+    }
+    widget<QLineEdit>(window, "query")->setText(QStringLiteral("Camille Martin"));
+    window.search_tab().run_search();
+    QVERIFY(writes_stored(window));
+    const QString message
+        = QStringLiteral("⚠ Recherche interrompue, enregistrement impossible : %1").arg(error);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QVERIFY(!window.scan_busy());
+    QCOMPARE(widget<QLabel>(window, "scan_state_label")->text(),
+             QStringLiteral("Recherche interrompue"));
+    QCOMPARE(widget<QLabel>(window, "scan_activity_label")->text(),
+             QStringLiteral("Activité : recherche non enregistrée"));
+    QVERIFY(!widget<QPushButton>(window, "stop_scan")->isEnabled());
+    QVERIFY(widget<QPushButton>(window, "search_button")->isEnabled());
+
+    // Past a heartbeat: no "Recherche active..." line, no scan sound, the percentage as it was.
+    const int percent = widget<QProgressBar>(window, "scan_progress_bar")->value();
+    const qsizetype sounds = fixture.audio.played.count(QStringLiteral("scan"));
+    QTest::qWait(5500);
+    QCOMPARE(window.statusBar()->currentMessage(), message);
+    QCOMPARE(fixture.audio.played.count(QStringLiteral("scan")), sounds);
+    QCOMPARE(widget<QProgressBar>(window, "scan_progress_bar")->value(), percent);
+    QCOMPARE(console_lines(window).filter(QStringLiteral("Recherche active")), QStringList {});
 }
 
 void TestMainWindowScanFaults::

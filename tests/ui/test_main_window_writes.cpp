@@ -3,6 +3,7 @@
 // within its bound and says what it had to drop.
 #include "config.h"
 #include "database/database_manager.h"
+#include "support/lock_holder.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
@@ -15,7 +16,11 @@
 #include <QTableWidget>
 #include <QtTest>
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
 #include <future>
+#include <memory>
 
 namespace {
 
@@ -58,6 +63,7 @@ private Q_SLOTS:
     void the_end_of_a_scan_reads_once_the_writer_has_run_its_contacts();
     void closing_waits_for_the_writer();
     void closing_on_a_stuck_disk_drops_what_is_left_and_says_so();
+    void closing_on_a_lock_held_elsewhere_ends_within_the_wait_and_logs_the_loss();
 };
 
 void TestMainWindowWrites::contacts_are_stored_behind_the_window_in_the_order_found()
@@ -182,6 +188,58 @@ void TestMainWindowWrites::closing_on_a_stuck_disk_drops_what_is_left_and_says_s
     const DatabaseManager db(DB_PATH);
     QCOMPARE(db.list_collected_emails(), QStringList {});
     QCOMPARE(db.list_collected_phones(), QStringList {});
+}
+
+// Another program holds the file's write lock for longer than the close waits: every write
+// waits out SQLite's busy time-out, and the end-of-scan steps wait for them. The window still
+// ends within the wait (plus a second), whatever is left running, and the next start logs and
+// says how many writes were dropped.
+void TestMainWindowWrites::closing_on_a_lock_held_elsewhere_ends_within_the_wait_and_logs_the_loss()
+{
+    TempWorkdir workdir;
+    RecordingAudio audio(workdir.path(), false);
+    auto window = std::make_unique<MainWindow>(&audio, OfflineHttpClient::make());
+    window->show();
+    auto lock = std::make_unique<LockHolder>(DB_PATH, ScanSession::CLOSE_WAIT_MS + 10000);
+    QVERIFY(lock->holding());
+    for (int i = 0; i < 12; ++i)
+        window->on_email(QStringLiteral("contact%1@annuaire.example").arg(i), URL, DOMAIN);
+    window->scan_done(ScanOutcome::completed());
+
+    QElapsedTimer closing;
+    closing.start();
+    QVERIFY(!window->close());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), ScanSession::CLOSE_WAIT_MS + 1000);
+    const QRegularExpression told(
+        QStringLiteral("^⚠ Fermeture : le disque ne répond pas, (\\d+) enregistrement\\(s\\) "
+                       "abandonné\\(s\\)\\.$"));
+    const QRegularExpressionMatch at_close = told.match(window->statusBar()->currentMessage());
+    QVERIFY2(at_close.hasMatch(), qPrintable(window->statusBar()->currentMessage()));
+    window.reset();
+    QVERIFY2(closing.elapsed() < ScanSession::CLOSE_WAIT_MS + 1000,
+             qPrintable(QString::number(closing.elapsed())));
+    QVERIFY(QFile::exists(ABANDONED_WRITES_PATH));
+    lock.reset();
+
+    window = std::make_unique<MainWindow>(&audio, OfflineHttpClient::make());
+    const QRegularExpression logged(
+        QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d : (\\d+) enregistrement\\(s\\) "
+                       "abandonné\\(s\\) à la fermeture$"));
+    QFile log(WRITES_LOG_PATH);
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    const QRegularExpressionMatch line = logged.match(lines.at(0));
+    QVERIFY2(line.hasMatch(), qPrintable(lines.at(0)));
+    // The writes the close dropped, and those the steps still queued when the window went.
+    QVERIFY(line.captured(1).toInt() >= at_close.captured(1).toInt());
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("⚠ ") + lines.at(0));
+    QVERIFY(!QFile::exists(ABANDONED_WRITES_PATH));
+    window.reset();
+
+    // Said once: the next start has nothing to say.
+    window = std::make_unique<MainWindow>(&audio, OfflineHttpClient::make());
+    QVERIFY(!window->statusBar()->currentMessage().contains(QStringLiteral("abandonné")));
 }
 
 QTEST_MAIN(TestMainWindowWrites)

@@ -1,6 +1,7 @@
 #include "config.h"
 #include "support/dialog_closer.h"
 #include "support/file_permissions.h"
+#include "support/raw_sqlite.h"
 #include "support/temp_workdir.h"
 #include "ui/main_window.h"
 #include "ui/startup.h"
@@ -85,6 +86,14 @@ void TestStartup::bad_database_shows_one_error_box_data()
                                     << "Erreur : attempt to write a readonly database";
     QTest::newRow("path is a folder") << "folder"
                                       << "Erreur : unable to open database file";
+    QTest::newRow("searches table of another program")
+        << "foreign searches"
+        << "Erreur : la table « searches » de ce fichier n'a pas les colonnes que le programme "
+           "écrit (query, created_at manquante(s))";
+    QTest::newRow("collected e-mails of an older layout")
+        << "old collected_emails"
+        << "Erreur : la table « collected_emails » de ce fichier n'a pas les colonnes que le "
+           "programme écrit (source_domain manquante(s))";
     QTest::newRow("folder cannot be created")
         << "blocked"
         << "Erreur : Impossible de créer le dossier de la base de données : ";
@@ -108,6 +117,16 @@ void TestStartup::bad_database_shows_one_error_box()
         write_file(DB_PATH, content);
     } else if (fault == "read-only") {
         content = sound_database();
+    } else if (fault == "foreign searches" || fault == "old collected_emails") {
+        QVERIFY(QDir().mkpath("data"));
+        raw_sqlite::execute(DB_PATH,
+                            fault == "foreign searches"
+                                ? QStringLiteral("CREATE TABLE searches (id INTEGER PRIMARY KEY,"
+                                                 " label TEXT)")
+                                : QStringLiteral("CREATE TABLE collected_emails (id INTEGER "
+                                                 "PRIMARY KEY, email TEXT UNIQUE, source_url "
+                                                 "TEXT, created_at TEXT NOT NULL)"));
+        content = read_file(DB_PATH);
     } else if (fault == "folder") {
         QVERIFY(QDir().mkpath(DB_PATH));
         kept.clear();

@@ -1,5 +1,7 @@
 #include "audio/audio_manager.h"
 
+#include "location/private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -149,10 +151,12 @@ bool AudioManager::write_diagnostic_to(const QString &target) const
     QDir dir(target);
     if (!dir.exists())
         return false;
-    if (!dir.exists(LOG_DIR) && !dir.mkdir(LOG_DIR))
+    if (!private_files::make_folder(dir.filePath(LOG_DIR)))
         return false;
-    QFile file(dir.filePath(LOG_DIR + QLatin1Char('/') + LOG_FILE));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    const QString path = dir.filePath(LOG_DIR + QLatin1Char('/') + LOG_FILE);
+    QFile file(path);
+    if (!private_files::make_file(path)
+        || !file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
         return false;
 
     QTextStream out(&file);

@@ -1,7 +1,9 @@
 #include "database/database_manager.h"
 
 #include "database/sqlite_operation.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
+#include "location/private_files.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -110,11 +112,14 @@ QString insert_collected_sql(const char *table, const char *value_column)
 DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 {
     const QString folder = QFileInfo(m_db_path).absolutePath();
-    if (!QDir().mkpath(folder))
+    if (!private_files::make_folder(folder))
         throw DatabaseFolderError(
             QStringLiteral("Impossible de créer le dossier de la base de données : %1")
                 .arg(QDir::toNativeSeparators(folder))
                 .toStdString());
+    // Created private here, so that SQLite, which gives its journal the rights of the file,
+    // keeps both private. A file that cannot be created is SQLite's to report.
+    (void)private_files::make_file(m_db_path);
     init_db();
 }
 
@@ -145,6 +150,10 @@ void DatabaseManager::init_db()
                               .arg(QString::fromUtf8(added.table), QString::fromUtf8(added.column),
                                    QString::fromUtf8(added.definition)));
         }
+        // Once every table has the columns added since, each is checked against what the
+        // program writes.
+        for (const char *sql : CREATE_TABLES)
+            table_schema::ensure(open, QString::fromUtf8(sql));
     });
 }
 

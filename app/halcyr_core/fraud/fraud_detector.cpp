@@ -2,6 +2,7 @@
 
 #include "database/json_string_list.h"
 #include "database/sqlite_operation.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
 #include "text/code_point_order.h"
 #include "text/contains_any.h"
@@ -322,15 +323,16 @@ FraudDetector::FraudDetector(DatabaseManager &db) : m_db(db)
 void FraudDetector::ensure_tables()
 {
     sqlite_operation::run(m_db.connect(), [](SqliteConnection &connection) {
-        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
-                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                       " entity_type TEXT NOT NULL,"
-                                       " entity_value TEXT NOT NULL,"
-                                       " risk_level TEXT DEFAULT 'signalé',"
-                                       " source TEXT DEFAULT 'utilisateur',"
-                                       " notes TEXT DEFAULT '',"
-                                       " created_at TEXT NOT NULL,"
-                                       " UNIQUE(entity_type, entity_value))"));
+        table_schema::ensure(connection,
+                             QStringLiteral("CREATE TABLE IF NOT EXISTS fraud_reports ("
+                                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                            " entity_type TEXT NOT NULL,"
+                                            " entity_value TEXT NOT NULL,"
+                                            " risk_level TEXT DEFAULT 'signalé',"
+                                            " source TEXT DEFAULT 'utilisateur',"
+                                            " notes TEXT DEFAULT '',"
+                                            " created_at TEXT NOT NULL,"
+                                            " UNIQUE(entity_type, entity_value))"));
     });
 }
 

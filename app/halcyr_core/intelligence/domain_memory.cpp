@@ -2,6 +2,7 @@
 
 #include "database/database_manager.h"
 #include "database/sqlite_operation.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
 #include "text/contains_any.h"
 
@@ -149,30 +150,32 @@ DomainMemory::DomainMemory(DatabaseManager &database) : MemoryStore(database)
 void DomainMemory::ensure_tables()
 {
     sqlite_operation::run(db.connect(), [](SqliteConnection &connection) {
-        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS domain_profiles ("
-                                       " domain TEXT PRIMARY KEY,"
-                                       " first_seen TEXT,"
-                                       " last_seen TEXT,"
-                                       " scan_count INTEGER DEFAULT 0,"
-                                       " emails TEXT DEFAULT '[]',"
-                                       " phones TEXT DEFAULT '[]',"
-                                       " addresses TEXT DEFAULT '[]',"
-                                       " urls TEXT DEFAULT '[]',"
-                                       " rgpd_found INTEGER DEFAULT 0,"
-                                       " dpo_found INTEGER DEFAULT 0,"
-                                       " contact_found INTEGER DEFAULT 0,"
-                                       " confidence INTEGER DEFAULT 0,"
-                                       " notes TEXT DEFAULT '')"));
-        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scan_snapshots ("
-                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                       " query TEXT,"
-                                       " created_at TEXT,"
-                                       " total_urls INTEGER DEFAULT 0,"
-                                       " total_emails INTEGER DEFAULT 0,"
-                                       " total_phones INTEGER DEFAULT 0,"
-                                       " total_addresses INTEGER DEFAULT 0,"
-                                       " high_priority INTEGER DEFAULT 0,"
-                                       " summary TEXT)"));
+        table_schema::ensure(connection,
+                             QStringLiteral("CREATE TABLE IF NOT EXISTS domain_profiles ("
+                                            " domain TEXT PRIMARY KEY,"
+                                            " first_seen TEXT,"
+                                            " last_seen TEXT,"
+                                            " scan_count INTEGER DEFAULT 0,"
+                                            " emails TEXT DEFAULT '[]',"
+                                            " phones TEXT DEFAULT '[]',"
+                                            " addresses TEXT DEFAULT '[]',"
+                                            " urls TEXT DEFAULT '[]',"
+                                            " rgpd_found INTEGER DEFAULT 0,"
+                                            " dpo_found INTEGER DEFAULT 0,"
+                                            " contact_found INTEGER DEFAULT 0,"
+                                            " confidence INTEGER DEFAULT 0,"
+                                            " notes TEXT DEFAULT '')"));
+        table_schema::ensure(connection,
+                             QStringLiteral("CREATE TABLE IF NOT EXISTS scan_snapshots ("
+                                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                            " query TEXT,"
+                                            " created_at TEXT,"
+                                            " total_urls INTEGER DEFAULT 0,"
+                                            " total_emails INTEGER DEFAULT 0,"
+                                            " total_phones INTEGER DEFAULT 0,"
+                                            " total_addresses INTEGER DEFAULT 0,"
+                                            " high_priority INTEGER DEFAULT 0,"
+                                            " summary TEXT)"));
     });
 }
 

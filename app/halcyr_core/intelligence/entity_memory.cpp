@@ -2,6 +2,7 @@
 
 #include "database/database_manager.h"
 #include "database/sqlite_operation.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
 
 namespace {
@@ -21,25 +22,27 @@ EntityMemory::EntityMemory(DatabaseManager &database) : MemoryStore(database)
 void EntityMemory::ensure_tables()
 {
     sqlite_operation::run(db.connect(), [](SqliteConnection &connection) {
-        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS entity_memory ("
-                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                       " entity_type TEXT NOT NULL,"
-                                       " entity_value TEXT NOT NULL,"
-                                       " first_seen TEXT NOT NULL,"
-                                       " last_seen TEXT NOT NULL,"
-                                       " seen_count INTEGER DEFAULT 1,"
-                                       " domains TEXT DEFAULT '[]',"
-                                       " urls TEXT DEFAULT '[]',"
-                                       " UNIQUE(entity_type, entity_value))"));
-        connection.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS scan_deltas ("
-                                       " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                       " query TEXT,"
-                                       " created_at TEXT NOT NULL,"
-                                       " new_emails INTEGER DEFAULT 0,"
-                                       " new_phones INTEGER DEFAULT 0,"
-                                       " new_addresses INTEGER DEFAULT 0,"
-                                       " new_domains INTEGER DEFAULT 0,"
-                                       " delta_report TEXT)"));
+        table_schema::ensure(connection,
+                             QStringLiteral("CREATE TABLE IF NOT EXISTS entity_memory ("
+                                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                            " entity_type TEXT NOT NULL,"
+                                            " entity_value TEXT NOT NULL,"
+                                            " first_seen TEXT NOT NULL,"
+                                            " last_seen TEXT NOT NULL,"
+                                            " seen_count INTEGER DEFAULT 1,"
+                                            " domains TEXT DEFAULT '[]',"
+                                            " urls TEXT DEFAULT '[]',"
+                                            " UNIQUE(entity_type, entity_value))"));
+        table_schema::ensure(connection,
+                             QStringLiteral("CREATE TABLE IF NOT EXISTS scan_deltas ("
+                                            " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                                            " query TEXT,"
+                                            " created_at TEXT NOT NULL,"
+                                            " new_emails INTEGER DEFAULT 0,"
+                                            " new_phones INTEGER DEFAULT 0,"
+                                            " new_addresses INTEGER DEFAULT 0,"
+                                            " new_domains INTEGER DEFAULT 0,"
+                                            " delta_report TEXT)"));
     });
 }
 

@@ -1,5 +1,7 @@
 #include "location/data_location.h"
 
+#include "location/private_files.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -71,7 +73,7 @@ void DataLocation::apply() const
     if (m_layout != Layout::Installed)
         return;
     const QString native = QDir::toNativeSeparators(m_data_folder);
-    if (!QDir().mkpath(m_data_folder))
+    if (!private_files::make_folder(m_data_folder))
         throw std::runtime_error(QStringLiteral("impossible de créer le dossier de données %1")
                                      .arg(native)
                                      .toStdString());

@@ -1,5 +1,7 @@
 #include "privacy/identity_store.h"
 
+#include "location/private_files.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -22,19 +24,34 @@ bool IdentityStore::is_saved() const
     return QSettings(m_path, QSettings::IniFormat).contains(FIRST_NAME);
 }
 
-UserIdentity IdentityStore::identity() const
+UserIdentity IdentityStore::saved_identity() const
 {
     const QSettings settings(m_path, QSettings::IniFormat);
-    if (!settings.contains(FIRST_NAME))
-        return UserIdentity::defaults();
     return {settings.value(FIRST_NAME).toString(), settings.value(LAST_NAME).toString(),
             settings.value(EMAIL).toString(), settings.value(POSTAL_ADDRESS).toString()};
+}
+
+UserIdentity IdentityStore::identity() const
+{
+    UserIdentity identity = saved_identity();
+    const UserIdentity defaults = UserIdentity::defaults();
+    if (identity.first_name.trimmed().isEmpty())
+        identity.first_name = defaults.first_name;
+    if (identity.email.trimmed().isEmpty())
+        identity.email = defaults.email;
+    return identity;
+}
+
+bool IdentityStore::is_complete() const
+{
+    const UserIdentity identity = saved_identity();
+    return !identity.first_name.trimmed().isEmpty() && !identity.email.trimmed().isEmpty();
 }
 
 void IdentityStore::save(const UserIdentity &identity)
 {
     const bool was_saved = is_saved();
-    const UserIdentity previous = this->identity();
+    const UserIdentity previous = saved_identity();
     QSettings settings(m_path, QSettings::IniFormat);
     const auto write = [&settings](const UserIdentity &values) {
         settings.setValue(FIRST_NAME, values.first_name);
@@ -42,7 +59,9 @@ void IdentityStore::save(const UserIdentity &identity)
         settings.setValue(EMAIL, values.email);
         settings.setValue(POSTAL_ADDRESS, values.postal_address);
     };
-    if (QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+    // A file created private keeps its rights through QSettings' rewrite.
+    if (private_files::make_folder(QFileInfo(m_path).absolutePath())
+        && private_files::make_file(m_path)) {
         write(identity);
         settings.sync();
         if (settings.status() == QSettings::NoError) {

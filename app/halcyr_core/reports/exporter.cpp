@@ -1,11 +1,13 @@
 #include "reports/exporter.h"
 
+#include "location/private_files.h"
+
 #include <QDir>
 #include <QSaveFile>
 
 TextExporter::TextExporter(const QString &export_dir) : m_export_dir(export_dir)
 {
-    if (!QDir().mkpath(m_export_dir))
+    if (!private_files::make_folder(m_export_dir))
         throw ExportError(QStringLiteral("Impossible de créer le dossier d'export : %1")
                               .arg(QDir::toNativeSeparators(m_export_dir))
                               .toStdString());
@@ -98,7 +100,8 @@ void TextExporter::write_file(const QString &path, const QByteArray &content)
     // Written beside the target and renamed over it, so a failed export never leaves a
     // truncated file behind.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || !private_files::make_private(file)
+        || file.write(content) != content.size() || !file.commit())
         throw ExportError(QStringLiteral("Impossible d'écrire le fichier d'export %1 : %2")
                               .arg(QDir::toNativeSeparators(path), file.errorString())
                               .toStdString());

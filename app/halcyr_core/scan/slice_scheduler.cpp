@@ -3,6 +3,7 @@
 #include "text/exception_text.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -45,6 +46,13 @@ void SliceScheduler::run_chain_step()
         m_queue.push_front({[this] { run_chain_step(); }, true});
         return;
     }
+    end_chain();
+}
+
+void SliceScheduler::end_chain()
+{
+    m_chain.clear();
+    m_chain_waiting = false;
     m_chain_running = false;
     Q_EMIT chain_ended();
 }
@@ -113,9 +121,19 @@ void SliceScheduler::run_guarded(const Task &task)
     }
 }
 
-void SliceScheduler::drain()
+bool SliceScheduler::drain(QDeadlineTimer deadline)
 {
+    bool whole = true;
     while (!m_queue.empty() || !m_refreshes.empty() || m_chain_waiting) {
+        if (m_chain_waiting && m_queue.empty() && m_refreshes.empty()) {
+            if (deadline.hasExpired()) {
+                end_chain();
+                whole = false;
+                continue;
+            }
+            // What the step waits for happens on another thread.
+            QThread::msleep(1);
+        }
         resume_chain();
         while (!m_queue.empty()) {
             const Queued task = std::move(m_queue.front());
@@ -124,4 +142,5 @@ void SliceScheduler::drain()
         }
         run_refreshes();
     }
+    return whole;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -47,8 +48,11 @@ public:
     // order of their first requests. Nothing runs for a subscriber destroyed meanwhile.
     void request_refresh(QObject *subscriber, Task refresh);
     // Runs everything queued, chain and refreshes included, at once; a step that waits is
-    // run again at once, as one that asks Again.
-    void drain();
+    // run again, after a pause of a millisecond when nothing else is queued. Once `deadline`
+    // has expired, a chain whose step still waits is ended there (chain_ended), its later
+    // steps dropped; the queue and the refreshes still run. Returns false when it dropped
+    // steps.
+    bool drain(QDeadlineTimer deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 Q_SIGNALS:
     void task_failed(const QString &error);
@@ -73,6 +77,7 @@ private:
     void run_refreshes();
     void run_guarded(const Task &task);
     void run_chain_step();
+    void end_chain();
 
     std::deque<Queued> m_queue;
     std::deque<std::function<Step()>> m_chain;

@@ -1,4 +1,5 @@
 #include "database/database_manager.h"
+#include "database/table_schema.h"
 #include "database/timestamp.h"
 #include "support/file_permissions.h"
 #include "support/raw_sqlite.h"
@@ -41,7 +42,7 @@ private Q_SLOTS:
     void folder_that_cannot_be_created_throws_naming_it();
     void file_that_is_not_a_database_throws_sqlite_message();
     void path_that_cannot_be_opened_throws();
-    void existing_tables_with_other_columns_are_left_untouched();
+    void existing_tables_without_the_written_columns_are_refused_and_left_untouched();
     void read_only_file_throws_and_keeps_its_rows();
     void read_only_file_is_refused_at_start();
 
@@ -246,7 +247,8 @@ void TestDatabaseManager::path_that_cannot_be_opened_throws()
     }
 }
 
-void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched()
+void TestDatabaseManager::
+    existing_tables_without_the_written_columns_are_refused_and_left_untouched()
 {
     const QString old_path = QStringLiteral("old.sqlite3");
     sq::execute(old_path, "CREATE TABLE searches (id INTEGER PRIMARY KEY, term TEXT)");
@@ -255,21 +257,23 @@ void TestDatabaseManager::existing_tables_with_other_columns_are_left_untouched(
     const QStringList searches_before = sq::table_columns(old_path, "searches");
     const QStringList emails_before = sq::table_columns(old_path, "collected_emails");
 
-    DatabaseManager manager(old_path);
+    // The old table has no `query` column: the file is refused at once, not at the first
+    // search, and the refusal names the table.
+    try {
+        DatabaseManager manager(old_path);
+        QFAIL("a file whose tables lack the written columns was accepted");
+    } catch (const TableSchemaError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()),
+                 QStringLiteral("la table « searches » de ce fichier n'a pas les colonnes que le "
+                                "programme écrit (query, created_at manquante(s))"));
+    }
 
     QCOMPARE(sq::table_columns(old_path, "searches"), searches_before);
     QCOMPARE(sq::table_columns(old_path, "collected_emails"), emails_before);
     QCOMPARE(sq::rows(old_path, "SELECT id, term FROM searches"),
              (QList<QStringList> {{"1", "ancien"}}));
-    QCOMPARE(sq::table_names(old_path).size(), 7);
-    // The old table has no `query` column: the operation fails with SQLite's reason.
-    try {
-        manager.create_search(QStringLiteral("nouveau"));
-        QFAIL("a search was stored in a table without its columns");
-    } catch (const SqliteError &error) {
-        QVERIFY2(error.message().contains(QStringLiteral("query")), error.what());
-    }
-    QCOMPARE(sq::value(old_path, "SELECT COUNT(*) FROM searches"), QStringLiteral("1"));
+    // Nothing was added either.
+    QCOMPARE(sq::table_names(old_path).size(), 2);
 }
 
 void TestDatabaseManager::read_only_file_throws_and_keeps_its_rows()

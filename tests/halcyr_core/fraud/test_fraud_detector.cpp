@@ -1,5 +1,6 @@
 #include "database/database_manager.h"
 #include "database/sqlite_connection.h"
+#include "database/table_schema.h"
 #include "fraud/fraud_detector.h"
 #include "support/temp_workdir.h"
 
@@ -17,7 +18,7 @@ private Q_SLOTS:
     void cleanup();
 
     void creates_the_table_as_declared();
-    void leaves_an_existing_table_unchanged();
+    void refuses_an_existing_table_without_its_columns_and_leaves_it_unchanged();
 
     void normalize_phone_data();
     void normalize_phone();
@@ -125,7 +126,7 @@ void TestFraudDetector::creates_the_table_as_declared()
     QVERIFY(table_sql.column_text(0).contains(QStringLiteral("UNIQUE(entity_type, entity_value)")));
 }
 
-void TestFraudDetector::leaves_an_existing_table_unchanged()
+void TestFraudDetector::refuses_an_existing_table_without_its_columns_and_leaves_it_unchanged()
 {
     const QString path = m_workdir->file(QStringLiteral("other.sqlite3"));
     {
@@ -134,7 +135,7 @@ void TestFraudDetector::leaves_an_existing_table_unchanged()
                                        "INSERT INTO fraud_reports VALUES ('gardé')"));
     }
     DatabaseManager other(path);
-    FraudDetector detector(other);
+    QVERIFY_THROWS_EXCEPTION(TableSchemaError, FraudDetector detector(other));
     SqliteConnection connection(path);
     SqliteStatement select = connection.prepare(QStringLiteral("SELECT * FROM fraud_reports"));
     QVERIFY(select.step());

@@ -182,8 +182,17 @@ void TestDataLocation::installed_apply_creates_and_enters_the_data_folder()
     QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
              QFileInfo(location.data_folder()).canonicalFilePath());
     QVERIFY(QDir(tree.path(QStringLiteral("cwd"))).isEmpty());
-    // Applying again, the folder existing, is no failure.
+    // The folder is its owner's alone.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    QCOMPARE(QFileInfo(location.data_folder()).permissions() & (others | owner), owner);
+    // Applying again, the folder existing, is no failure, and narrows wider rights.
+    QVERIFY(QFile::setPermissions(location.data_folder(),
+                                  owner | QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther
+                                      | QFile::ExeOther));
     location.apply();
+    QCOMPARE(QFileInfo(location.data_folder()).permissions() & (others | owner), owner);
 }
 
 void TestDataLocation::working_folder_layouts_change_nothing_data()

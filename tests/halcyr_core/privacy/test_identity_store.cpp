@@ -62,7 +62,7 @@ void TestIdentityStore::values_come_back_as_typed()
 
     const IdentityStore reopened(path);
     QVERIFY(reopened.is_saved());
-    compare(reopened.identity(), typed);
+    compare(reopened.saved_identity(), typed);
 }
 
 void TestIdentityStore::a_later_save_replaces_the_identity()

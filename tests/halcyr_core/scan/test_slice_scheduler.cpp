@@ -5,6 +5,7 @@
 #include "scan/slice_scheduler.h"
 #include "support/turn_journal.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QThread>
@@ -46,6 +47,7 @@ private Q_SLOTS:
     void refreshes_are_coalesced_per_subscriber_at_the_end_of_the_slice();
     void a_refresh_of_a_destroyed_subscriber_does_not_run();
     void drain_runs_everything_at_once();
+    void drain_ends_a_chain_still_waiting_at_its_deadline();
 };
 
 void TestSliceScheduler::tasks_run_in_queue_order_in_one_turn()
@@ -283,6 +285,37 @@ void TestSliceScheduler::drain_runs_everything_at_once()
     QCOMPARE(journal.lines(),
              (QStringList {"event", "step", "second event", "queued by the step", "refresh"}));
     QVERIFY(!scheduler.chain_running());
+}
+
+// A step that waits for what never comes neither holds drain() past its deadline nor spins:
+// the chain ends there, its later steps dropped, and the queue behind it still runs.
+void TestSliceScheduler::drain_ends_a_chain_still_waiting_at_its_deadline()
+{
+    SliceScheduler scheduler;
+    QSignalSpy ended(&scheduler, &SliceScheduler::chain_ended);
+    TurnJournal journal;
+    int runs = 0;
+    scheduler.run_chain({[&] {
+                             ++runs;
+                             return Step::Wait;
+                         },
+                         noting_step(journal, QStringLiteral("after"))});
+    scheduler.enqueue(noting(journal, QStringLiteral("queued")));
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!scheduler.drain(QDeadlineTimer(200)));
+    QVERIFY(clock.elapsed() >= 200);
+    QVERIFY(clock.elapsed() < 1000);
+    // About one run per millisecond, not a busy loop.
+    QVERIFY2(runs < 1000, qPrintable(QString::number(runs)));
+    QVERIFY(!scheduler.chain_running());
+    QCOMPARE(ended.size(), 1);
+    QCOMPARE(journal.lines(), QStringList {QStringLiteral("queued")});
+
+    // The next chain runs as usual.
+    scheduler.run_chain({noting_step(journal, QStringLiteral("next"))});
+    QVERIFY(scheduler.drain(QDeadlineTimer(0)));
+    QCOMPARE(journal.lines(), (QStringList {"queued", "next"}));
 }
 
 QTEST_GUILESS_MAIN(TestSliceScheduler)
