@@ -66,7 +66,8 @@ void MainWindow::begin_scan()
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
-    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
+    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term),
+                         m_context.search().sources)) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
     }

@@ -1,5 +1,8 @@
 #include "ui/window_context.h"
 
+#include "config.h"
+#include "sources/source_settings.h"
+
 #include "text/code_point_order.h"
 
 #include <algorithm>
@@ -22,8 +25,20 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
       m_memory(m_db),
       m_entity_memory(m_db),
       m_tracker(m_db),
-      m_scan_news(m_db)
+      m_scan_news(m_db),
+      m_source_choices(SourceSettings(SOURCES_PATH).load())
 {
+}
+
+void WindowContext::save_source_choices() const
+{
+    SourceSettings(SOURCES_PATH).save(m_source_choices);
+}
+
+std::shared_ptr<const ApiSources> WindowContext::api_sources() const
+{
+    return std::make_shared<const ApiSources>(
+        ApiSources::from(m_source_choices, m_source_keys, m_source_bases));
 }
 
 QStringList WindowContext::urls() const

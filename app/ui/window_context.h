@@ -13,6 +13,8 @@
 #include "reports/exporter.h"
 #include "scan/scan_outcome.h"
 #include "search/search_result.h"
+#include "sources/api_sources.h"
+#include "sources/source_choices.h"
 
 #include <QDate>
 #include <QHash>
@@ -24,6 +26,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the last search and its scan gave, as the tabs read it.
@@ -48,6 +51,8 @@ struct SearchState
 
     QString last_query;
     QList<SearchResult> current_results;
+    // The API sources whose rows are among the current results.
+    std::shared_ptr<const ApiSources> sources = std::make_shared<const ApiSources>();
     FoundContacts found;
     QMap<QString, DomainCounts> scan_stats;
     std::optional<ScanTally> scan_tally;
@@ -101,6 +106,17 @@ public:
 
     SearchState &search() { return m_search; }
     const SearchState &search() const { return m_search; }
+
+    // Which engines and API sources a search uses, as kept in SOURCES_PATH.
+    SourceChoices &source_choices() { return m_source_choices; }
+    // Writes the choices to SOURCES_PATH; throws std::runtime_error when it cannot.
+    void save_source_choices() const;
+    // The API keys of this run, by source: never written to any file.
+    QMap<ApiSource::Id, QString> &source_keys() { return m_source_keys; }
+    // Where the keyed APIs answer; only tests point them elsewhere (a loopback server).
+    ApiSources::Bases &source_bases() { return m_source_bases; }
+    // The API sources the choices and keys give now.
+    std::shared_ptr<const ApiSources> api_sources() const;
     // The URLs of the current results, in their order.
     QStringList urls() const;
 
@@ -135,6 +151,9 @@ private:
     DatabaseWriter m_writer;
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
+    SourceChoices m_source_choices;
+    QMap<ApiSource::Id, QString> m_source_keys;
+    ApiSources::Bases m_source_bases;
     mutable std::optional<CollectedContacts> m_collected;
     Outlets m_outlets;
 };

@@ -18,7 +18,7 @@ struct HttpResponse
     QString body; // decoded text of the response body
     QString final_url; // URL of the response, after redirects; empty when the client does not say
     QByteArray retry_after; // the response's Retry-After header, empty when absent
-    HttpHeaders headers; // every header of the response (of its last hop), in order
+    HttpHeaders headers {}; // every header of the response (of its last hop), in order
 
     // First value of a header, name compared without case; empty when absent.
     QByteArray header(const QByteArray &name) const;
