@@ -65,6 +65,8 @@ public:
         return m_context.search().current_results;
     }
     QStringList urls() const { return m_context.urls(); }
+    // What the tabs share; tests set the source choices and keys through it.
+    WindowContext &context() { return m_context; }
     const FoundContacts &found_contacts() const { return m_context.search().found; }
     // The collected e-mails a group message goes to.
     QStringList safe_emails() const { return m_context.collected().emails; }

@@ -517,7 +517,8 @@ ApiAnswer ContactFinder::ask_source(const ApiSource &source, const QString &url,
     HttpHeaders headers = m_headers;
     headers.append(request.headers);
     try {
-        return source.read(m_http->get_without_redirect(request.url, headers, m_timeout, cancelled));
+        return source.read(
+            m_http->get_without_redirect(request.url, headers, m_timeout, cancelled));
     } catch (const HttpError &error) {
         return ApiAnswer::unreachable(error);
     } catch (const std::exception &) {
@@ -532,8 +533,8 @@ ResultPageOutcome outcome_of(const ApiAnswer &answer, int links)
     using Kind = ResultPageOutcome::Kind;
     switch (answer.kind) {
     case ApiAnswer::Kind::Results:
-        return ResultPageOutcome::of_source(links > 0 ? Kind::Results : Kind::Empty,
-                                            answer.status, links, {});
+        return ResultPageOutcome::of_source(links > 0 ? Kind::Results : Kind::Empty, answer.status,
+                                            links, {});
     case ApiAnswer::Kind::Empty:
         return ResultPageOutcome::of_source(Kind::Empty, answer.status, 0, {});
     case ApiAnswer::Kind::KeyRefused:

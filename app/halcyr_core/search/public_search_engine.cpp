@@ -7,8 +7,7 @@ QList<SearchResult> PublicSearchEngine::search(const QString &keyword) const
     return search(keyword, SourceChoices(), ApiSources());
 }
 
-QList<SearchResult> PublicSearchEngine::search(const QString &keyword,
-                                               const SourceChoices &choices,
+QList<SearchResult> PublicSearchEngine::search(const QString &keyword, const SourceChoices &choices,
                                                const ApiSources &sources) const
 {
     QList<SearchResult> rows;

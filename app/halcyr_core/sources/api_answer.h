@@ -51,7 +51,7 @@ struct ApiAnswer
     // Whether the source should get no further request during the scan.
     bool suspends() const
     {
-        return kind == Kind::KeyRefused || kind == Kind::QuotaExhausted
-            || kind == Kind::RateLimited || kind == Kind::NoJson;
+        return kind == Kind::KeyRefused || kind == Kind::QuotaExhausted || kind == Kind::RateLimited
+            || kind == Kind::NoJson;
     }
 };

@@ -53,8 +53,8 @@ ApiAnswer BraveSearchApi::parse(const QJsonObject &body, const HttpResponse &res
             if (std::optional<ApiResult> result = result_of(item, "description"))
                 results.append(*result);
         }
-    } else if (!web.isUndefined() || body.value(QLatin1String("type")).toString()
-                                         != QLatin1String("search")) {
+    } else if (!web.isUndefined()
+               || body.value(QLatin1String("type")).toString() != QLatin1String("search")) {
         // A search without web results still says it is one.
         throw std::runtime_error("no web results");
     }
@@ -71,10 +71,8 @@ ApiAnswer BraveSearchApi::parse(const QJsonObject &body, const HttpResponse &res
 ApiAnswer BraveSearchApi::refusal(int status, const QJsonObject &body,
                                   const HttpResponse &response) const
 {
-    const QString code = body.value(QLatin1String("error"))
-                             .toObject()
-                             .value(QLatin1String("code"))
-                             .toString();
+    const QString code
+        = body.value(QLatin1String("error")).toObject().value(QLatin1String("code")).toString();
     if (code.contains(QLatin1String("QUOTA"), Qt::CaseInsensitive))
         return ApiAnswer::refused(ApiAnswer::Kind::QuotaExhausted, status,
                                   QStringLiteral("quota épuisé"));

@@ -19,7 +19,8 @@ MojeekApi::MojeekApi(QString key, const QString &base)
 
 ApiSource::Request MojeekApi::request(const QString &row_url) const
 {
-    return {row_url + QStringLiteral("&api_key=") + QString::fromLatin1(QUrl::toPercentEncoding(key())),
+    return {row_url + QStringLiteral("&api_key=")
+                + QString::fromLatin1(QUrl::toPercentEncoding(key())),
             {{"Accept", "application/json"}}};
 }
 

@@ -283,8 +283,7 @@ void TestScanWorkerHttp::scans_every_engine_answer()
                            line("   Non lus : Google (CAPTCHA), Bing (HTTP 429), Qwant "
                                 "(JavaScript), Yahoo (consentement), Brave (HTTP 403)"),
                            hint("Google"), hint("Bing"), hint("Qwant"), hint("Yahoo"),
-                           hint("Brave"),
-                           ScanRecorder::event("percent", {"100"}),
+                           hint("Brave"), ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
                            // 10 result pages and 5 sites of 29 pages requested; 5 result
                            // pages and the 5 sites' home pages read; 5 e-mail addresses.

@@ -132,8 +132,9 @@ void TestApiSources::answers_data()
         {"url":"https://a.example/p","title":"A","description":"d"},
         {"url":"javascript:alert(1)","title":"X"},
         {"url":"http://b.example/","title":"B"}]}})J";
-    QTest::newRow("brave results") << Id::Brave << 200 << brave_ok << QByteArray() << Kind::Results
-                                   << "" << QStringList {"https://a.example/p", "http://b.example/"};
+    QTest::newRow("brave results")
+        << Id::Brave << 200 << brave_ok << QByteArray() << Kind::Results << ""
+        << QStringList {"https://a.example/p", "http://b.example/"};
     QTest::newRow("brave no web results")
         << Id::Brave << 200 << QByteArray(R"({"type":"search","query":{"original":"x"}})")
         << QByteArray() << Kind::Empty << "" << QStringList();
@@ -160,11 +161,12 @@ void TestApiSources::answers_data()
     QTest::newRow("403 searxng") << Id::Searxng << 403 << QByteArray("Forbidden") << QByteArray()
                                  << Kind::NoJson << SearxngInstance::NO_JSON_REASON
                                  << QStringList();
-    QTest::newRow("429") << Id::Brave << 429 << QByteArray() << QByteArray("3")
-                         << Kind::RateLimited << "trop de requêtes (HTTP 429)" << QStringList();
-    QTest::newRow("brave quota")
-        << Id::Brave << 429 << QByteArray(R"({"error":{"code":"QUOTA_LIMITED"}})") << QByteArray()
-        << Kind::QuotaExhausted << "quota épuisé" << QStringList();
+    QTest::newRow("429") << Id::Brave << 429 << QByteArray() << QByteArray("3") << Kind::RateLimited
+                         << "trop de requêtes (HTTP 429)" << QStringList();
+    QTest::newRow("brave quota") << Id::Brave << 429
+                                 << QByteArray(R"({"error":{"code":"QUOTA_LIMITED"}})")
+                                 << QByteArray() << Kind::QuotaExhausted << "quota épuisé"
+                                 << QStringList();
     QTest::newRow("402") << Id::Kagi << 402 << QByteArray() << QByteArray() << Kind::QuotaExhausted
                          << "quota épuisé" << QStringList();
     QTest::newRow("500") << Id::Mojeek << 500 << QByteArray() << QByteArray() << Kind::Error
@@ -192,7 +194,8 @@ void TestApiSources::answers_data()
         << Kind::Unreadable << "réponse illisible" << QStringList();
     QTest::newRow("kagi results and related")
         << Id::Kagi << 200
-        << QByteArray(R"({"meta":{"id":"1"},"data":[{"t":0,"url":"https://k.example/","title":"K","snippet":"s"},{"t":1,"list":["a","b"]}]})")
+        << QByteArray(
+               R"({"meta":{"id":"1"},"data":[{"t":0,"url":"https://k.example/","title":"K","snippet":"s"},{"t":1,"list":["a","b"]}]})")
         << QByteArray() << Kind::Results << "" << QStringList {"https://k.example/"};
     QTest::newRow("kagi no credit")
         << Id::Kagi << 200
@@ -202,11 +205,11 @@ void TestApiSources::answers_data()
                                   << Kind::Unreadable << "réponse illisible" << QStringList();
     QTest::newRow("searxng results")
         << Id::Searxng << 200
-        << QByteArray(R"({"query":"x","results":[{"url":"https://s.example/","title":"S","content":"c"}],"unresponsive_engines":[["google","CAPTCHA"]]})")
+        << QByteArray(
+               R"({"query":"x","results":[{"url":"https://s.example/","title":"S","content":"c"}],"unresponsive_engines":[["google","CAPTCHA"]]})")
         << QByteArray() << Kind::Results << "" << QStringList {"https://s.example/"};
-    QTest::newRow("searxng empty")
-        << Id::Searxng << 200 << QByteArray(R"({"results":[]})") << QByteArray() << Kind::Empty
-        << "" << QStringList();
+    QTest::newRow("searxng empty") << Id::Searxng << 200 << QByteArray(R"({"results":[]})")
+                                   << QByteArray() << Kind::Empty << "" << QStringList();
 }
 
 void TestApiSources::answers()
@@ -255,8 +258,8 @@ void TestApiSources::sources_of_the_choices()
     choices.sources_on = {ApiSource::Id::Kagi, ApiSource::Id::Brave, ApiSource::Id::Searxng,
                           ApiSource::Id::Mojeek};
     choices.searxng_instance = QStringLiteral("http://searx.example.org"); // refused: no https
-    const QMap<ApiSource::Id, QString> keys = {
-        {ApiSource::Id::Brave, KEY}, {ApiSource::Id::Kagi, KEY}, {ApiSource::Id::Mojeek, "  "}};
+    const QMap<ApiSource::Id, QString> keys
+        = {{ApiSource::Id::Brave, KEY}, {ApiSource::Id::Kagi, KEY}, {ApiSource::Id::Mojeek, "  "}};
     const ApiSources sources = ApiSources::from(choices, keys);
     QStringList names;
     for (const auto &source : sources.all())

@@ -137,8 +137,8 @@ void TestSourcePages::results_lead_to_their_sites()
 
 void TestSourcePages::a_redirect_is_not_followed()
 {
-    for (const ApiSource::Id id : {ApiSource::Id::Brave, ApiSource::Id::Mojeek,
-                                   ApiSource::Id::Kagi}) {
+    for (const ApiSource::Id id :
+         {ApiSource::Id::Brave, ApiSource::Id::Mojeek, ApiSource::Id::Kagi}) {
         m_api->clear_requests();
         const QString target = QStringLiteral("http://127.0.0.2:%1/steal").arg(m_other->port());
         for (const char *host : {"brave.localhost", "mojeek.localhost", "kagi.localhost"}) {
@@ -191,10 +191,10 @@ void TestSourcePages::refusals_suspend_the_source_data()
                          << "clé refusée (HTTP 401)";
     QTest::newRow("403") << brave << 403 << QByteArray() << QByteArray("{}")
                          << "clé refusée (HTTP 403)";
-    QTest::newRow("429 without wait") << brave << 429 << QByteArray() << QByteArray("{}")
-                                      << "trop de requêtes (HTTP 429)";
-    QTest::newRow("429 waiting too long") << brave << 429 << QByteArray("3600") << QByteArray("{}")
-                                          << "trop de requêtes (HTTP 429)";
+    QTest::newRow("429 without wait")
+        << brave << 429 << QByteArray() << QByteArray("{}") << "trop de requêtes (HTTP 429)";
+    QTest::newRow("429 waiting too long")
+        << brave << 429 << QByteArray("3600") << QByteArray("{}") << "trop de requêtes (HTTP 429)";
     QTest::newRow("quota") << mojeek << 200 << QByteArray()
                            << QByteArray(R"({"response":{"status":"ERROR: Daily Limit Reached"}})")
                            << "quota épuisé";
@@ -221,12 +221,12 @@ void TestSourcePages::refusals_suspend_the_source()
     }
     const auto crawl = session(id);
     const ApiSources configured = sources(id);
-    const ContactScanResult first = m_finder->find(configured.all()[0]->row_url("a"),
-                                                   std::atomic_bool(false), *crawl);
+    const ContactScanResult first
+        = m_finder->find(configured.all()[0]->row_url("a"), std::atomic_bool(false), *crawl);
     QCOMPARE(first.engine_page->outcome.short_word(), word);
     QVERIFY(first.engine_page->sent);
-    const ContactScanResult second = m_finder->find(configured.all()[0]->row_url("b"),
-                                                    std::atomic_bool(false), *crawl);
+    const ContactScanResult second
+        = m_finder->find(configured.all()[0]->row_url("b"), std::atomic_bool(false), *crawl);
     QVERIFY(!second.engine_page->sent);
     QCOMPARE(m_api->requests().size(), 1);
 }
