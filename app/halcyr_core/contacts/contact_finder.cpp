@@ -510,22 +510,6 @@ void ContactFinder::follow_links(int engine, const QStringList &links, int resul
     result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
 }
 
-ApiAnswer ContactFinder::ask_source(const ApiSource &source, const QString &url,
-                                    const std::atomic_bool &cancelled) const
-{
-    const ApiSource::Request request = source.request(url);
-    HttpHeaders headers = m_headers;
-    headers.append(request.headers);
-    try {
-        return source.read(
-            m_http->get_without_redirect(request.url, headers, m_timeout, cancelled));
-    } catch (const HttpError &error) {
-        return ApiAnswer::unreachable(error);
-    } catch (const std::exception &) {
-        return ApiAnswer::unreachable(HttpError(""));
-    }
-}
-
 namespace {
 
 ResultPageOutcome outcome_of(const ApiAnswer &answer, int links)
@@ -577,7 +561,7 @@ ContactScanResult ContactFinder::crawl_source_page(const ApiSource &source, cons
         case CrawlSession::Turn::Granted:
             break;
         }
-        answer = ask_source(source, url, cancelled);
+        answer = source.ask(*m_http, url, m_headers, m_timeout, cancelled);
         if (answer.kind == ApiAnswer::Kind::RateLimited && !retried && answer.wait
             && *answer.wait <= budget && !cancelled) {
             turn.retry_after(*answer.wait);

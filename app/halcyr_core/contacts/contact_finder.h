@@ -127,8 +127,6 @@ private:
     void follow_links(int engine, const QStringList &links, int result_page_depth,
                       const std::atomic_bool &cancelled, CrawlSession &session,
                       ContactScanResult &result) const;
-    ApiAnswer ask_source(const ApiSource &source, const QString &url,
-                         const std::atomic_bool &cancelled) const;
     LinkCrawl crawl_link(const QString &url, int result_page_depth,
                          const std::atomic_bool &cancelled, CrawlSession &session) const;
     ContactScanResult crawl_site(const QString &url, const QString &domain,

@@ -118,6 +118,20 @@ ApiAnswer ApiSource::read(const HttpResponse &response) const
     }
 }
 
+ApiAnswer ApiSource::ask(HttpClient &http, const QString &row_url, HttpHeaders headers,
+                         int timeout_seconds, const std::atomic_bool &cancel) const
+{
+    const Request own = request(row_url);
+    headers.append(own.headers);
+    try {
+        return read(http.get_without_redirect(own.url, headers, timeout_seconds, cancel));
+    } catch (const HttpError &error) {
+        return ApiAnswer::unreachable(error);
+    } catch (const std::exception &) {
+        return ApiAnswer::unreachable(HttpError(""));
+    }
+}
+
 ApiAnswer ApiSource::refusal(int status, const QJsonObject &, const HttpResponse &response) const
 {
     using Kind = ApiAnswer::Kind;

@@ -40,6 +40,11 @@ public:
     virtual Request request(const QString &row_url) const = 0;
     // Never throws: a body of the wrong shape is Unreadable.
     ApiAnswer read(const HttpResponse &response) const;
+    // One GET of a row URL through `http`, following no redirect, with `headers` (the
+    // scan's) before the source's own; its answer as `read` gives it, or Unreachable. Never
+    // throws.
+    ApiAnswer ask(HttpClient &http, const QString &row_url, HttpHeaders headers,
+                  int timeout_seconds, const std::atomic_bool &cancel) const;
 
     // Whether the URL's scheme and host are allowed as a source's base URL.
     static bool is_allowed_base(const QString &url);

@@ -11,6 +11,7 @@ namespace {
 const QString ENGINES_OFF = QStringLiteral("engines/off");
 const QString SOURCES_ON = QStringLiteral("sources/on");
 const QString SEARXNG = QStringLiteral("sources/searxng_instance");
+const QString TIMESTAMP = QStringLiteral("timestamp/service");
 
 } // namespace
 
@@ -27,6 +28,7 @@ SourceChoices SourceSettings::load() const
             choices.sources_on.append(id);
     }
     choices.searxng_instance = settings.value(SEARXNG).toString();
+    choices.timestamp_service = settings.value(TIMESTAMP).toString();
     return choices;
 }
 
@@ -43,6 +45,7 @@ void SourceSettings::save(const SourceChoices &choices) const
         on.append(ApiSource::name_of(id));
     settings.setValue(SOURCES_ON, on);
     settings.setValue(SEARXNG, choices.searxng_instance);
+    settings.setValue(TIMESTAMP, choices.timestamp_service);
     settings.sync();
     if (settings.status() != QSettings::NoError)
         throw std::runtime_error(

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Keeps the source choices in an INI file of the data folder (SOURCES_PATH): the engines
-// switched off, the API sources switched on, the SearXNG address. Keys are never written
-// here.
+// switched off, the API sources switched on, the SearXNG address, the timestamping service.
+// Keys are never written here.
 class SourceSettings
 {
 public:

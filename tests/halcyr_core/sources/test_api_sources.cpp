@@ -283,6 +283,7 @@ void TestApiSources::settings_round_trip_without_keys()
     choices.engines_off = {QStringLiteral("Google"), QStringLiteral("Qwant")};
     choices.sources_on = {ApiSource::Id::Brave, ApiSource::Id::Searxng};
     choices.searxng_instance = QStringLiteral("https://searx.example");
+    choices.timestamp_service = QStringLiteral("https://tsa.example/tsr");
     settings.save(choices);
     QCOMPARE(SourceSettings(path).load(), choices);
     QFile file(path);
