@@ -33,6 +33,7 @@ class EvidenceTab;
 class EntityMemoryTab;
 class FraudTab;
 class IdentityDialog;
+class SourcesDialog;
 class MemoryTab;
 class ReportTab;
 class RgpdTab;
@@ -120,6 +121,7 @@ private:
     // Shows the tab that holds `tab`.
     void show_tab(QWidget *tab);
     void open_identity_dialog();
+    void open_sources_dialog();
     // Opens the removal request tab on the page of `row`, addressed to its site's best
     // collected address.
     void prepare_request(const EvidenceRow &row);
@@ -197,4 +199,5 @@ private:
     BloctelTab *m_bloctel_tab = nullptr;
     TrackingTab *m_tracking = nullptr;
     IdentityDialog *m_identity_dialog = nullptr;
+    SourcesDialog *m_sources_dialog = nullptr;
 };

@@ -88,6 +88,10 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::pages_without_term, this,
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
+    connect(events, &ScanEvents::engine_updated, this,
+            [this](int, const QString &engine, int, int, int, const QString &state) {
+                m_context.search().engine_states.insert(engine, state);
+            });
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
     });

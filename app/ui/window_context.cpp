@@ -26,8 +26,18 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
       m_entity_memory(m_db),
       m_tracker(m_db),
       m_scan_news(m_db),
-      m_source_choices(SourceSettings(SOURCES_PATH).load())
+      m_source_choices(SourceSettings(SOURCES_PATH).load()),
+      m_keyring(KEYRING_SERVICE)
 {
+    // A key set or removed before the keyring answers is the one this run keeps.
+    for (const ApiSource::Id id : ApiSource::ids()) {
+        if (id == ApiSource::Id::Searxng)
+            continue;
+        m_keyring.read(id, [this, id](const SourceKeyring::Outcome &outcome) {
+            if (outcome.kind == SourceKeyring::Outcome::Kind::Done && !m_source_keys.contains(id))
+                m_source_keys.insert(id, outcome.key);
+        });
+    }
 }
 
 void WindowContext::save_source_choices() const

@@ -15,6 +15,7 @@
 #include "search/search_result.h"
 #include "sources/api_sources.h"
 #include "sources/source_choices.h"
+#include "sources/source_keyring.h"
 
 #include <QDate>
 #include <QHash>
@@ -63,6 +64,9 @@ struct SearchState
     ScanNewValues last_scan_news;
     // Where each e-mail of this run was first found.
     QHash<QString, CollectedSource> email_sources;
+    // The last outcome of each engine and API source the scans of this run involved, by
+    // name ("OK", "CAPTCHA", "HTTP 429"…).
+    QMap<QString, QString> engine_states;
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:
@@ -111,8 +115,14 @@ public:
     SourceChoices &source_choices() { return m_source_choices; }
     // Writes the choices to SOURCES_PATH; throws std::runtime_error when it cannot.
     void save_source_choices() const;
-    // The API keys of this run, by source: never written to any file.
+    // The API keys of this run, by source: never written to any file. Those the keyring
+    // holds arrive shortly after start; an empty key is one removed during this run.
     QMap<ApiSource::Id, QString> &source_keys() { return m_source_keys; }
+    // Where the keys are kept between runs.
+    SourceKeyring &keyring() { return m_keyring; }
+    // The RFC 3161 timestamping service the user named (an https:// address), empty for
+    // none.
+    const QString &timestamp_service() const { return m_source_choices.timestamp_service; }
     // Where the keyed APIs answer; only tests point them elsewhere (a loopback server).
     ApiSources::Bases &source_bases() { return m_source_bases; }
     // The API sources the choices and keys give now.
@@ -153,6 +163,7 @@ private:
     SearchState m_search;
     SourceChoices m_source_choices;
     QMap<ApiSource::Id, QString> m_source_keys;
+    SourceKeyring m_keyring;
     ApiSources::Bases m_source_bases;
     mutable std::optional<CollectedContacts> m_collected;
     Outlets m_outlets;
