@@ -18,11 +18,11 @@
 #include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
-#include "ui/sources_dialog.h"
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
 #include "ui/rgpd_tab.h"
 #include "ui/search_tab.h"
+#include "ui/sources_dialog.h"
 #include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
@@ -283,11 +283,11 @@ void MainWindow::open_identity_dialog()
 void MainWindow::open_sources_dialog()
 {
     if (!m_sources_dialog) {
-        m_sources_dialog = new SourcesDialog(
-            m_context,
-            SourceProbe::Transport {m_http, m_contact_finder->headers(),
-                                    m_contact_finder->timeout()},
-            this);
+        m_sources_dialog
+            = new SourcesDialog(m_context,
+                                SourceProbe::Transport {m_http, m_contact_finder->headers(),
+                                                        m_contact_finder->timeout()},
+                                this);
         m_sources_dialog->setObjectName(QStringLiteral("sources_dialog"));
     }
     m_sources_dialog->load();

@@ -144,9 +144,9 @@ void SourcesDialog::add_source(QGridLayout &grid, int row, ApiSource::Id id)
         widgets.field->setPlaceholderText(QStringLiteral("https://…"));
     } else {
         widgets.field->setEchoMode(QLineEdit::Password);
-        widgets.remove = push_button(QStringLiteral("Retirer"),
-                                     QStringLiteral("source_remove_") + slug(id),
-                                     QStringLiteral("Retirer la clé ") + name);
+        widgets.remove
+            = push_button(QStringLiteral("Retirer"), QStringLiteral("source_remove_") + slug(id),
+                          QStringLiteral("Retirer la clé ") + name);
         connect(widgets.remove, &QPushButton::clicked, this, [this, id] { remove_key(id); });
     }
     connect(widgets.field, &QLineEdit::textEdited, this, [this, id](const QString &text) {
@@ -229,8 +229,9 @@ void SourcesDialog::test_source(ApiSource::Id id)
     commit_field(id);
     const SourceRow &row = m_sources[id];
     const QString name = ApiSource::name_of(id);
-    const QString needed = id == ApiSource::Id::Searxng ? m_context.source_choices().searxng_instance
-                                                        : m_context.source_keys().value(id);
+    const QString needed = id == ApiSource::Id::Searxng
+        ? m_context.source_choices().searxng_instance
+        : m_context.source_keys().value(id);
     if (needed.isEmpty()) {
         row.result->setText(id == ApiSource::Id::Searxng
                                 ? QStringLiteral("⛔ %1 : aucune adresse saisie.").arg(name)

@@ -84,8 +84,8 @@ void TestSourcesDialog::switches_and_addresses_persist()
                                "Startpage", "Mojeek", "Ecosia", "WebCrawler"})
         QVERIFY(widget<QCheckBox>(dialog, (QByteArray("engine_on_") + engine).constData())
                     ->isChecked());
-    for (const char *source : {"source_on_brave", "source_on_mojeek", "source_on_kagi",
-                               "source_on_searxng"})
+    for (const char *source :
+         {"source_on_brave", "source_on_mojeek", "source_on_kagi", "source_on_searxng"})
         QVERIFY(!widget<QCheckBox>(dialog, source)->isChecked());
 
     widget<QCheckBox>(dialog, "engine_on_Google")->click();
@@ -204,9 +204,10 @@ void TestSourcesDialog::tester_tells_each_outcome_data()
     QTest::addColumn<CannedResponse>("response");
     QTest::addColumn<QString>("expected");
 
-    CannedResponse brave_ok = json(R"({"type":"search","web":{"results":[)"
-                                   R"({"url":"https://a.example/","title":"A","description":"a"},)"
-                                   R"({"url":"https://b.example/","title":"B","description":"b"}]}})");
+    CannedResponse brave_ok
+        = json(R"({"type":"search","web":{"results":[)"
+               R"({"url":"https://a.example/","title":"A","description":"a"},)"
+               R"({"url":"https://b.example/","title":"B","description":"b"}]}})");
     brave_ok.headers = {{"X-RateLimit-Remaining", "1, 1499"}, {"X-RateLimit-Reset", "1, 9999"}};
     CannedResponse kagi_busy = json(R"({"error":[{"code":429,"msg":"Too many"}]})", 429);
     kagi_busy.headers = {{"Retry-After", "30"}};
@@ -228,14 +229,13 @@ void TestSourcesDialog::tester_tells_each_outcome_data()
         << "brave" << brave << brave_path
         << CannedResponse::redirect("https://elsewhere.example/res/v1/web/search")
         << "⛔ Brave Search : réponse inattendue (redirection).";
-    QTest::newRow("Mojeek quota")
-        << "mojeek" << mojeek << search
-        << json(R"({"response":{"status":"ERROR: Daily Limit Reached"}})")
-        << "⛔ Mojeek : quota épuisé.";
+    QTest::newRow("Mojeek quota") << "mojeek" << mojeek << search
+                                  << json(R"({"response":{"status":"ERROR: Daily Limit Reached"}})")
+                                  << "⛔ Mojeek : quota épuisé.";
     QTest::newRow("Kagi too many requests")
         << "kagi" << kagi << kagi_path << kagi_busy << "⛔ Kagi : trop de requêtes (HTTP 429).";
-    QTest::newRow("Kagi unreadable") << "kagi" << kagi << kagi_path << json("<html>not json")
-                                     << "⛔ Kagi : réponse illisible.";
+    QTest::newRow("Kagi unreadable")
+        << "kagi" << kagi << kagi_path << json("<html>not json") << "⛔ Kagi : réponse illisible.";
     QTest::newRow("SearXNG without JSON")
         << "searxng" << searxng << search << CannedResponse::html("Forbidden", 403)
         << "⛔ SearXNG : cette instance ne sert pas le format JSON : ajoutez « json » à "

@@ -25,8 +25,7 @@ SourceKeyring::Outcome outcome_of(const QKeychain::Job &job)
 
 // Starts `job`, which deletes itself once finished. The job is not parented to the
 // keyring: a store's callback may still reach it after the keyring is gone.
-void start(SourceKeyring &keyring, QKeychain::Job *job, ApiSource::Id id,
-           SourceKeyring::Done done)
+void start(SourceKeyring &keyring, QKeychain::Job *job, ApiSource::Id id, SourceKeyring::Done done)
 {
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
@@ -34,7 +33,8 @@ void start(SourceKeyring &keyring, QKeychain::Job *job, ApiSource::Id id,
     QObject::connect(job, &QKeychain::Job::finished, &keyring,
                      [done = std::move(done)](QKeychain::Job *finished) {
                          SourceKeyring::Outcome outcome = outcome_of(*finished);
-                         if (const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(finished);
+                         if (const auto *read
+                             = qobject_cast<QKeychain::ReadPasswordJob *>(finished);
                              read && outcome.kind == SourceKeyring::Outcome::Kind::Done)
                              outcome.key = read->textData();
                          done(outcome);

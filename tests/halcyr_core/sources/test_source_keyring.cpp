@@ -33,8 +33,8 @@ std::optional<QString> secret_tool_lookup(const QString &entry)
 {
     QProcess tool;
     tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("lookup"), QStringLiteral("server"), SERVICE,
-                QStringLiteral("user"), entry});
+               {QStringLiteral("lookup"), QStringLiteral("server"), SERVICE, QStringLiteral("user"),
+                entry});
     if (!tool.waitForFinished(20000) || tool.exitStatus() != QProcess::NormalExit)
         throw std::runtime_error("secret-tool did not end");
     if (tool.exitCode() != 0)
