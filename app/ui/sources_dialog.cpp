@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -207,10 +208,11 @@ void SourcesDialog::commit_field(ApiSource::Id id)
         return;
     m_context.source_keys().insert(id, text);
     show_key_state(id);
-    m_context.keyring().store(id, text, [this](const SourceKeyring::Outcome &outcome) {
-        if (outcome.kind != SourceKeyring::Outcome::Kind::Done)
-            show_notice(NO_KEYRING);
-    });
+    m_context.keyring().store(
+        id, text, [dialog = QPointer<SourcesDialog>(this)](const SourceKeyring::Outcome &outcome) {
+            if (dialog && outcome.kind != SourceKeyring::Outcome::Kind::Done)
+                dialog->show_notice(NO_KEYRING);
+        });
 }
 
 void SourcesDialog::remove_key(ApiSource::Id id)

@@ -59,9 +59,9 @@ void TestMainWindowSources::api_rows_are_scanned_and_the_keys_stay_out_of_every_
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     WindowContext &context = window.context();
-    for (const QString &engine : {"Bing", "DuckDuckGo", "Qwant", "Yahoo", "Brave", "Startpage",
-                                  "Mojeek", "Ecosia", "WebCrawler"})
-        context.source_choices().engines_off.append(engine);
+    for (const char *engine : {"Bing", "DuckDuckGo", "Qwant", "Yahoo", "Brave", "Startpage",
+                               "Mojeek", "Ecosia", "WebCrawler"})
+        context.source_choices().engines_off.append(QString::fromLatin1(engine));
     context.source_choices().sources_on = {ApiSource::Id::Brave, ApiSource::Id::Kagi};
     context.source_keys() = {{ApiSource::Id::Brave, BRAVE_KEY}, {ApiSource::Id::Kagi, KAGI_KEY}};
     context.save_source_choices();
