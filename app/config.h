@@ -3,9 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Fixed configuration of the application, compiled in. The user's identity is the only
-// setting kept in a file (IDENTITY_PATH); OMBRELIS_ALLOWED_PRIVATE_ADDRESSES, for test rigs
-// only, is the only environment variable read.
+// Fixed configuration of the application, compiled in. The user's identity (IDENTITY_PATH)
+// and the choice of search sources (SOURCES_PATH) are the only settings kept in files;
+// OMBRELIS_ALLOWED_PRIVATE_ADDRESSES, for test rigs only, is the only environment variable
+// read.
 // (Do not read these from other static initialisers: initialisation order across
 // translation units is unspecified.)
 
@@ -63,6 +64,14 @@ inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
 // WRITES_LOG_PATH and says so on the status bar.
 inline const QString ABANDONED_WRITES_PATH = QStringLiteral("data/abandoned_writes.txt");
 inline const QString WRITES_LOG_PATH = QStringLiteral("logs/ombrelis_pro.log");
+// The search sources switched on and off, and the SearXNG address; never an API key (the
+// keys live in the system's credential store, under KEYRING_SERVICE).
+inline const QString SOURCES_PATH = QStringLiteral("data/sources.ini");
+inline const QString KEYRING_SERVICE = QStringLiteral("fr.halcyr_creations.OmbrelisPro");
+// Longest wait a search source may ask for (Retry-After, or the reset of its rate window)
+// that a scan honours before its next request to it; a 429 asking for longer suspends the
+// source for the rest of the scan.
+constexpr int API_WAIT_MAX_S = 10;
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

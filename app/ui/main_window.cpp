@@ -23,6 +23,7 @@
 #include "ui/report_tab.h"
 #include "ui/rgpd_tab.h"
 #include "ui/search_tab.h"
+#include "ui/sources_dialog.h"
 #include "ui/tracking_tab.h"
 #include "ui/widget_factory.h"
 #include "ui/window_geometry.h"
@@ -155,9 +156,16 @@ void MainWindow::build_ui()
     identity->setToolTip(QStringLiteral(
         "Saisit vos prénom, nom, e-mail et adresse, qui signent vos courriers de suppression."));
     connect(identity, &QPushButton::clicked, this, &MainWindow::open_identity_dialog);
+    auto *sources = new QPushButton(QStringLiteral("⚙ Sources"));
+    sources->setObjectName(QStringLiteral("sources_button"));
+    sources->setToolTip(QStringLiteral(
+        "Choisit les moteurs et les sources à clé (Brave Search, Mojeek, Kagi, SearXNG) des "
+        "recherches."));
+    connect(sources, &QPushButton::clicked, this, &MainWindow::open_sources_dialog);
     auto *switches = new QHBoxLayout;
     switches->addStretch(1);
     switches->addWidget(identity);
+    switches->addWidget(sources);
     switches->addWidget(m_global_sound);
     right->addLayout(switches);
 
@@ -301,6 +309,20 @@ void MainWindow::open_identity_dialog()
     }
     m_identity_dialog->load();
     m_identity_dialog->open();
+}
+
+void MainWindow::open_sources_dialog()
+{
+    if (!m_sources_dialog) {
+        m_sources_dialog
+            = new SourcesDialog(m_context,
+                                SourceProbe::Transport {m_http, m_contact_finder->headers(),
+                                                        m_contact_finder->timeout()},
+                                this);
+        m_sources_dialog->setObjectName(QStringLiteral("sources_dialog"));
+    }
+    m_sources_dialog->load();
+    m_sources_dialog->open();
 }
 
 void MainWindow::prepare_request(const EvidenceRow &row)

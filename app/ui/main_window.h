@@ -33,6 +33,7 @@ class EvidenceTab;
 class EntityMemoryTab;
 class FraudTab;
 class IdentityDialog;
+class SourcesDialog;
 class MemoryTab;
 class ReportTab;
 class RgpdTab;
@@ -65,6 +66,8 @@ public:
         return m_context.search().current_results;
     }
     QStringList urls() const { return m_context.urls(); }
+    // What the tabs share; tests set the source choices and keys through it.
+    WindowContext &context() { return m_context; }
     const FoundContacts &found_contacts() const { return m_context.search().found; }
     // The collected e-mails a group message goes to.
     QStringList safe_emails() const { return m_context.collected().emails; }
@@ -118,6 +121,7 @@ private:
     // Shows the tab that holds `tab`.
     void show_tab(QWidget *tab);
     void open_identity_dialog();
+    void open_sources_dialog();
     // Opens the removal request tab on the page of `row`, addressed to its site's best
     // collected address.
     void prepare_request(const EvidenceRow &row);
@@ -204,4 +208,5 @@ private:
     BloctelTab *m_bloctel_tab = nullptr;
     TrackingTab *m_tracking = nullptr;
     IdentityDialog *m_identity_dialog = nullptr;
+    SourcesDialog *m_sources_dialog = nullptr;
 };

@@ -68,7 +68,8 @@ void MainWindow::begin_scan()
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
-    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
+    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term),
+                         m_context.search().sources)) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
     }
@@ -89,6 +90,10 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::pages_without_term, this,
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
+    connect(events, &ScanEvents::engine_updated, this,
+            [this](int, const QString &engine, int, int, int, const QString &state) {
+                m_context.search().engine_states.insert(engine, state);
+            });
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
         m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
     });

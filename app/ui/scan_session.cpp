@@ -16,7 +16,8 @@ ScanSession::~ScanSession()
 }
 
 bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
-                        std::shared_ptr<const TermForms> term)
+                        std::shared_ptr<const TermForms> term,
+                        std::shared_ptr<const ApiSources> sources)
 {
     if (busy())
         return false;
@@ -25,6 +26,8 @@ bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFi
     m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder));
     if (term)
         m_worker->set_term(std::move(term));
+    if (sources)
+        m_worker->set_sources(std::move(sources));
     m_worker->moveToThread(thread);
     connect(thread, &QThread::started, m_worker.get(), &EmailScanWorker::run);
     // Every event of the worker becomes one task of the scheduler's queue, which keeps

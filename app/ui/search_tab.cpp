@@ -157,7 +157,9 @@ bool SearchTab::run_search_steps()
 
     Q_EMIT query_read(q, m_classifier.detect(q));
 
-    const QList<SearchResult> results = m_core_search.prepare_results(m_engine.search(q));
+    state.sources = m_context.api_sources();
+    const QList<SearchResult> results = m_core_search.prepare_results(
+        m_engine.search(q, m_context.source_choices(), *state.sources));
     state.current_results = results;
     m_table->setRowCount(0);
     int i = 0;

@@ -2,6 +2,7 @@
 
 #include "config.h"
 #include "location/private_files.h"
+#include "sources/source_settings.h"
 #include "text/code_point_order.h"
 
 #include <QFileInfo>
@@ -26,11 +27,22 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
       m_memory(m_db),
       m_entity_memory(m_db),
       m_tracker(m_db),
-      m_scan_news(m_db)
+      m_scan_news(m_db),
+      m_source_choices(SourceSettings(SOURCES_PATH).load()),
+      m_keyring(KEYRING_SERVICE)
 {
     // What an earlier version or another tool left readable by others.
     private_files::narrow(QFileInfo(database_path).absolutePath());
     private_files::narrow(QFileInfo(WRITES_LOG_PATH).absolutePath());
+    // A key set or removed before the keyring answers is the one this run keeps.
+    for (const ApiSource::Id id : ApiSource::ids()) {
+        if (id == ApiSource::Id::Searxng)
+            continue;
+        m_keyring.read(id, [this, id](const SourceKeyring::Outcome &outcome) {
+            if (outcome.kind == SourceKeyring::Outcome::Kind::Done && !m_source_keys.contains(id))
+                m_source_keys.insert(id, outcome.key);
+        });
+    }
 }
 
 quint64 WindowContext::close_writer(QDeadlineTimer deadline)
@@ -45,6 +57,17 @@ quint64 WindowContext::close_writer(QDeadlineTimer deadline)
         left_running->append(m_writer.release());
     }
     return dropped;
+}
+
+void WindowContext::save_source_choices() const
+{
+    SourceSettings(SOURCES_PATH).save(m_source_choices);
+}
+
+std::shared_ptr<const ApiSources> WindowContext::api_sources() const
+{
+    return std::make_shared<const ApiSources>(
+        ApiSources::from(m_source_choices, m_source_keys, m_source_bases));
 }
 
 QStringList WindowContext::urls() const

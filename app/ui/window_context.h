@@ -13,6 +13,9 @@
 #include "reports/exporter.h"
 #include "scan/scan_outcome.h"
 #include "search/search_result.h"
+#include "sources/api_sources.h"
+#include "sources/source_choices.h"
+#include "sources/source_keyring.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
@@ -50,6 +53,8 @@ struct SearchState
 
     QString last_query;
     QList<SearchResult> current_results;
+    // The API sources whose rows are among the current results.
+    std::shared_ptr<const ApiSources> sources = std::make_shared<const ApiSources>();
     FoundContacts found;
     QMap<QString, DomainCounts> scan_stats;
     std::optional<ScanTally> scan_tally;
@@ -63,6 +68,9 @@ struct SearchState
     // The writes that failed since the last scan started, and the first one's error.
     int failed_writes = 0;
     QString first_write_error;
+    // The last outcome of each engine and API source the scans of this run involved, by
+    // name ("OK", "CAPTCHA", "HTTP 429"…).
+    QMap<QString, QString> engine_states;
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:
@@ -111,6 +119,23 @@ public:
 
     SearchState &search() { return m_search; }
     const SearchState &search() const { return m_search; }
+
+    // Which engines and API sources a search uses, as kept in SOURCES_PATH.
+    SourceChoices &source_choices() { return m_source_choices; }
+    // Writes the choices to SOURCES_PATH; throws std::runtime_error when it cannot.
+    void save_source_choices() const;
+    // The API keys of this run, by source: never written to any file. Those the keyring
+    // holds arrive shortly after start; an empty key is one removed during this run.
+    QMap<ApiSource::Id, QString> &source_keys() { return m_source_keys; }
+    // Where the keys are kept between runs.
+    SourceKeyring &keyring() { return m_keyring; }
+    // The RFC 3161 timestamping service the user named (an https:// address), empty for
+    // none.
+    const QString &timestamp_service() const { return m_source_choices.timestamp_service; }
+    // Where the keyed APIs answer; only tests point them elsewhere (a loopback server).
+    ApiSources::Bases &source_bases() { return m_source_bases; }
+    // The API sources the choices and keys give now.
+    std::shared_ptr<const ApiSources> api_sources() const;
     // The URLs of the current results, in their order.
     QStringList urls() const;
 
@@ -145,6 +170,10 @@ private:
     std::unique_ptr<DatabaseWriter> m_writer = std::make_unique<DatabaseWriter>();
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
+    SourceChoices m_source_choices;
+    QMap<ApiSource::Id, QString> m_source_keys;
+    SourceKeyring m_keyring;
+    ApiSources::Bases m_source_bases;
     mutable std::optional<CollectedContacts> m_collected;
     Outlets m_outlets;
 };

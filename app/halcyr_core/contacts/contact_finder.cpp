@@ -413,6 +413,8 @@ ContactScanResult ContactFinder::crawl(const QString &url, int result_page_depth
                                        CrawlSession &session) const
 {
     const QString domain = without_format_characters(domain_from_url(url));
+    if (const ApiSource *source = session.source_of(url))
+        return crawl_source_page(*source, url, domain, result_page_depth, cancelled, session);
     if (SearchEngines::is_search_engine_domain(domain))
         return crawl_result_page(url, domain, result_page_depth, cancelled, session);
     return session.site_result(base_url(url), domain, cancelled, [&] {
@@ -470,13 +472,21 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
 
     result.engine_page = ResultPageVisit {engine, true, page.outcome};
     result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
-    if (page.links.isEmpty()) {
+    follow_links(engine, page.links, result_page_depth, cancelled, session, result);
+    return result;
+}
+
+void ContactFinder::follow_links(int engine, const QStringList &links, int result_page_depth,
+                                 const std::atomic_bool &cancelled, CrawlSession &session,
+                                 ContactScanResult &result) const
+{
+    if (links.isEmpty()) {
         result.pages_checked.append(NO_DIRECT_LINK_LINE);
-        return result;
+        return;
     }
 
     ContactSets sets;
-    for (const QString &link : page.links) {
+    for (const QString &link : links) {
         if (cancelled)
             break;
         if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
@@ -503,7 +513,82 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     result.found = sorted(sets.emails);
     result.phones = sorted(sets.phones);
     result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
-    return result;
+}
+
+namespace {
+
+ResultPageOutcome outcome_of(const ApiAnswer &answer, int links)
+{
+    using Kind = ResultPageOutcome::Kind;
+    switch (answer.kind) {
+    case ApiAnswer::Kind::Results:
+        return ResultPageOutcome::of_source(links > 0 ? Kind::Results : Kind::Empty, answer.status,
+                                            links, {});
+    case ApiAnswer::Kind::Empty:
+        return ResultPageOutcome::of_source(Kind::Empty, answer.status, 0, {});
+    case ApiAnswer::Kind::KeyRefused:
+    case ApiAnswer::Kind::NoJson:
+        return ResultPageOutcome::of_source(Kind::Refused, answer.status, 0, answer.reason);
+    case ApiAnswer::Kind::QuotaExhausted:
+    case ApiAnswer::Kind::RateLimited:
+        return ResultPageOutcome::of_source(Kind::RateLimited, answer.status, 0, answer.reason);
+    case ApiAnswer::Kind::Unreachable:
+        return ResultPageOutcome::of_source(Kind::Unreachable, 0, 0, answer.reason);
+    case ApiAnswer::Kind::Unreadable:
+    case ApiAnswer::Kind::Redirected:
+    case ApiAnswer::Kind::Error:
+        break;
+    }
+    return ResultPageOutcome::of_source(Kind::Error, answer.status, 0, answer.reason);
+}
+
+} // namespace
+
+ContactScanResult ContactFinder::crawl_source_page(const ApiSource &source, const QString &url,
+                                                   const QString &domain, int result_page_depth,
+                                                   const std::atomic_bool &cancelled,
+                                                   CrawlSession &session) const
+{
+    ContactScanResult result;
+    result.domain = domain;
+    const int engine = CrawlSession::source_index(source.id());
+    const QString host = QUrl(source.request(url).url).host().toLower();
+    const std::chrono::seconds budget(API_WAIT_MAX_S);
+    ApiAnswer answer;
+    for (bool retried = false;; retried = true) {
+        CrawlSession::RequestTurn turn = session.begin_request(engine, host, cancelled);
+        switch (turn.kind()) {
+        case CrawlSession::Turn::Cancelled:
+            return result;
+        case CrawlSession::Turn::Suspended:
+            result.engine_page = ResultPageVisit {engine, false, *session.suspension(engine)};
+            return result;
+        case CrawlSession::Turn::Granted:
+            break;
+        }
+        answer = source.ask(*m_http, url, m_headers, m_timeout, cancelled);
+        if (answer.kind == ApiAnswer::Kind::RateLimited && !retried && answer.wait
+            && *answer.wait <= budget && !cancelled) {
+            turn.retry_after(*answer.wait);
+            continue;
+        }
+        QStringList links;
+        if (answer.kind == ApiAnswer::Kind::Results) {
+            QStringList urls;
+            for (const ApiResult &found : answer.results)
+                urls.append(found.url);
+            links = ResultPageLinks::organic_links(urls);
+        }
+        const ResultPageOutcome outcome = outcome_of(answer, static_cast<int>(links.size()));
+        if (answer.wait && *answer.wait <= budget)
+            session.hold_host(host, *answer.wait);
+        turn.end(outcome, answer.remaining);
+        session.note_page(outcome.is_read());
+        result.engine_page = ResultPageVisit {engine, true, outcome};
+        result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
+        follow_links(engine, links, result_page_depth, cancelled, session, result);
+        return result;
+    }
 }
 
 void ContactFinder::read_page(const QString &page, const QString &domain,

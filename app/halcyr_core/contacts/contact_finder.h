@@ -34,6 +34,12 @@ using InvalidUrlError = UnsplittableUrlError;
 // CrawlSession, which paces the requests to each engine host and suspends an engine that
 // turns the crawl away; within one session, each site is crawled once.
 //
+// A row of one of the session's API sources is read as a result page: one GET that follows
+// no redirect (the key goes to the source's own host only), whose JSON results are the
+// organic links, paced and suspended as an engine is. A 429 asking to wait at most
+// API_WAIT_MAX_S is sent once more after that wait; an exhausted rate window delays the next
+// request to the host as long (within API_WAIT_MAX_S).
+//
 // The finder is immutable after construction and every call works on local data and on the
 // thread-safe session, so one instance can serve several threads at once.
 class ContactFinder
@@ -113,6 +119,14 @@ private:
     ContactScanResult crawl_result_page(const QString &url, const QString &domain,
                                         int result_page_depth, const std::atomic_bool &cancelled,
                                         CrawlSession &session) const;
+    ContactScanResult crawl_source_page(const ApiSource &source, const QString &url,
+                                        const QString &domain, int result_page_depth,
+                                        const std::atomic_bool &cancelled,
+                                        CrawlSession &session) const;
+    // Crawls the organic links of a result page read for `engine` into `result`.
+    void follow_links(int engine, const QStringList &links, int result_page_depth,
+                      const std::atomic_bool &cancelled, CrawlSession &session,
+                      ContactScanResult &result) const;
     LinkCrawl crawl_link(const QString &url, int result_page_depth,
                          const std::atomic_bool &cancelled, CrawlSession &session) const;
     ContactScanResult crawl_site(const QString &url, const QString &domain,

@@ -2,6 +2,7 @@
 
 #include "contacts/search_engines.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -22,16 +23,43 @@ bool CrawlSession::EngineTally::operator==(const EngineTally &other) const
 {
     return requests == other.requests && pages_read == other.pages_read
         && links_followed == other.links_followed && skipped == other.skipped
-        && state() == other.state();
+        && state() == other.state() && remaining == other.remaining;
 }
 
 CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
-                           std::function<void()> on_change, std::shared_ptr<const TermForms> term)
+                           std::function<void()> on_change, std::shared_ptr<const TermForms> term,
+                           std::shared_ptr<const ApiSources> sources)
     : m_engine_interval(engine_interval),
       m_on_change(std::move(on_change)),
       m_term(std::move(term)),
-      m_engines(SearchEngines::all().size())
+      m_sources(std::move(sources)),
+      m_engines(SearchEngines::all().size() + ApiSource::COUNT)
 {
+}
+
+int CrawlSession::source_index(ApiSource::Id id)
+{
+    return static_cast<int>(SearchEngines::all().size() + ApiSource::ids().indexOf(id));
+}
+
+QString CrawlSession::tally_name(int index)
+{
+    const qsizetype engines = SearchEngines::all().size();
+    if (index < engines)
+        return SearchEngines::all().at(index).name;
+    return ApiSource::name_of(ApiSource::ids().at(index - engines));
+}
+
+const ApiSource *CrawlSession::source_of(const QString &url) const
+{
+    return m_sources ? m_sources->serving(url) : nullptr;
+}
+
+void CrawlSession::hold_host(const QString &host, std::chrono::seconds wait)
+{
+    const std::lock_guard lock(m_mutex);
+    Host &slot = m_hosts[host];
+    slot.next_start = std::max(slot.next_start, Clock::now() + wait);
 }
 
 CrawlSession::RequestTurn::RequestTurn(CrawlSession *session, int engine, QString host, Turn kind)
@@ -56,11 +84,18 @@ CrawlSession::RequestTurn::~RequestTurn()
         end(ResultPageOutcome::unreachable(HttpFailure::Other));
 }
 
-void CrawlSession::RequestTurn::end(const ResultPageOutcome &outcome)
+void CrawlSession::RequestTurn::end(const ResultPageOutcome &outcome, std::optional<int> remaining)
 {
     CrawlSession *session = std::exchange(m_session, nullptr);
     if (session)
-        session->end_request(m_engine, m_host, outcome);
+        session->end_request(m_engine, m_host, outcome, remaining);
+}
+
+void CrawlSession::RequestTurn::retry_after(std::chrono::seconds wait)
+{
+    CrawlSession *session = std::exchange(m_session, nullptr);
+    if (session)
+        session->release_for_retry(m_host, wait);
 }
 
 CrawlSession::RequestTurn CrawlSession::begin_request(int engine, const QString &host,
@@ -150,14 +185,33 @@ ContactScanResult CrawlSession::once(Results &results, const QString &key, const
     return result;
 }
 
-void CrawlSession::end_request(int engine, const QString &host, const ResultPageOutcome &outcome)
+void CrawlSession::release_for_retry(const QString &host, std::chrono::seconds wait)
 {
+    {
+        const std::lock_guard lock(m_mutex);
+        Host &slot = m_hosts[host];
+        slot.busy = false;
+        slot.next_start = std::max(slot.next_start, Clock::now() + wait);
+    }
+    m_host_freed.notify_all();
+}
+
+void CrawlSession::end_request(int engine, const QString &host, const ResultPageOutcome &outcome,
+                               std::optional<int> remaining)
+{
+    using Kind = ResultPageOutcome::Kind;
     {
         const std::lock_guard lock(m_mutex);
         EngineTally &tally = m_engines[engine];
         ++tally.requests;
         if (outcome.is_read())
             ++tally.pages_read;
+        const Kind kind = outcome.kind();
+        if (kind == Kind::Captcha || kind == Kind::JavaScript || kind == Kind::Consent
+            || kind == Kind::Refused || kind == Kind::RateLimited)
+            ++tally.blocked;
+        if (remaining)
+            tally.remaining = remaining;
         tally.last = outcome;
         if (outcome.suspends_engine() && !tally.suspended_by)
             tally.suspended_by = outcome;

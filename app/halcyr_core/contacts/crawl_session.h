@@ -4,6 +4,7 @@
 #include "contacts/contact_scan_result.h"
 #include "contacts/result_page_outcome.h"
 #include "exposure/term_forms.h"
+#include "sources/api_sources.h"
 
 #include <QList>
 #include <QMap>
@@ -22,7 +23,9 @@
 //   interval between the starts of two requests to one host;
 // - suspension: an engine whose result page gave a CAPTCHA, a rate limit or a refusal gets no
 //   further request for the rest of the scan;
-// - tallies of the engines (in SearchEngines order) and of all the pages requested and read;
+// - tallies of the engines (in SearchEngines order, then the API sources in ApiSource::ids()
+//   order) and of all the pages requested and read;
+// - the API sources of the scan, whose rows are read as result pages;
 // - the result of each site crawled, so that a site linked from several result pages is
 //   crawled once per scan, and of each linked page read, so that it is read once per scan;
 // - the search term's forms, which every page read is matched against (none for a scan of
@@ -42,6 +45,10 @@ public:
         int skipped = 0; // result pages not requested, the engine being suspended
         std::optional<ResultPageOutcome> last; // outcome of the last result page
         std::optional<ResultPageOutcome> suspended_by;
+        // Result pages turned away: CAPTCHA, JavaScript, consent, refused or rate-limited.
+        int blocked = 0;
+        // Requests an API source said remain, as its last answer said.
+        std::optional<int> remaining;
 
         bool involved() const { return requests > 0 || skipped > 0; }
         // The short word of the last outcome, or "suspendu".
@@ -73,7 +80,11 @@ public:
         Turn kind() const { return m_kind; }
         // Records the outcome of the result page (suspending its engine when it says so)
         // and releases the host. Only for a granted turn, once.
-        void end(const ResultPageOutcome &outcome);
+        void end(const ResultPageOutcome &outcome, std::optional<int> remaining = std::nullopt);
+        // Releases the host without recording anything, its next request to start no
+        // earlier than `wait` from now: the request is to be sent again. Only for a granted
+        // turn, once.
+        void retry_after(std::chrono::seconds wait);
 
     private:
         friend class CrawlSession;
@@ -88,7 +99,17 @@ public:
     explicit CrawlSession(std::chrono::milliseconds engine_interval
                           = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
                           std::function<void()> on_change = {},
-                          std::shared_ptr<const TermForms> term = {});
+                          std::shared_ptr<const TermForms> term = {},
+                          std::shared_ptr<const ApiSources> sources = {});
+
+    // The index of an API source's tally, after the engines'.
+    static int source_index(ApiSource::Id id);
+    // The engine's or API source's name of a tally index.
+    static QString tally_name(int index);
+    // The API source whose row the URL is; null for any other URL, or without sources.
+    const ApiSource *source_of(const QString &url) const;
+    // The next request to `host` starts no earlier than `wait` from now.
+    void hold_host(const QString &host, std::chrono::seconds wait);
 
     // The forms the pages are matched against; null without a term.
     const TermForms *term() const { return m_term.get(); }
@@ -131,12 +152,15 @@ private:
     ContactScanResult once(Results &results, const QString &key, const QString &domain,
                            const std::atomic_bool &cancelled,
                            const std::function<ContactScanResult()> &crawl);
-    void end_request(int engine, const QString &host, const ResultPageOutcome &outcome);
+    void end_request(int engine, const QString &host, const ResultPageOutcome &outcome,
+                     std::optional<int> remaining);
+    void release_for_retry(const QString &host, std::chrono::seconds wait);
     void changed();
 
     const std::chrono::milliseconds m_engine_interval;
     const std::function<void()> m_on_change;
     const std::shared_ptr<const TermForms> m_term;
+    const std::shared_ptr<const ApiSources> m_sources;
     mutable std::mutex m_mutex;
     std::condition_variable m_host_freed;
     QMap<QString, Host> m_hosts;

@@ -69,8 +69,17 @@ ResultPageOutcome ResultPageOutcome::of(const Page &page)
     return outcome(Kind::Empty);
 }
 
+ResultPageOutcome ResultPageOutcome::of_source(Kind kind, int status, int links, QString reason)
+{
+    ResultPageOutcome outcome(kind, status, HttpFailure::Other, links);
+    outcome.m_reason = std::move(reason);
+    return outcome;
+}
+
 QString ResultPageOutcome::short_word() const
 {
+    if (!m_reason.isEmpty())
+        return m_reason;
     switch (m_kind) {
     case Kind::Unreachable:
         return QStringLiteral("injoignable");

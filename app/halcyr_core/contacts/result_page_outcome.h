@@ -47,13 +47,20 @@ public:
 
     static ResultPageOutcome unreachable(HttpFailure failure);
     static ResultPageOutcome of(const Page &page);
+    // The answer of a search source read as a result page: its kind, and the source's own
+    // words for it ("clé refusée (HTTP 401)"…), empty for Results and Empty.
+    static ResultPageOutcome of_source(Kind kind, int status, int links, QString reason);
 
     Kind kind() const { return m_kind; }
     int status() const { return m_status; } // 0 when unreachable
     HttpFailure failure() const { return m_failure; } // meaningful when unreachable
     int links() const { return m_links; } // organic links of the page
+    // A search source's words for its answer; empty for a result page and for a source's
+    // results.
+    const QString &reason() const { return m_reason; }
 
-    // "injoignable", "CAPTCHA", "HTTP 429", "consentement", "OK", "JavaScript"...
+    // "injoignable", "CAPTCHA", "HTTP 429", "consentement", "OK", "JavaScript"..., or the
+    // source's reason.
     QString short_word() const;
     // Whether the page's answer was read: its links, or the fact that it has none.
     bool is_read() const { return m_kind == Kind::Results || m_kind == Kind::Empty; }
@@ -73,4 +80,5 @@ private:
     int m_status;
     HttpFailure m_failure;
     int m_links;
+    QString m_reason;
 };

@@ -32,7 +32,7 @@ const QString SCAN_FAILED = QStringLiteral("Erreur scan");
 
 QString engine_name(int index)
 {
-    return SearchEngines::all().at(index).name;
+    return CrawlSession::tally_name(index);
 }
 
 // The console line of a result page that was requested.
@@ -40,6 +40,9 @@ QString outcome_line(const QString &engine, const ResultPageOutcome &outcome)
 {
     using Kind = ResultPageOutcome::Kind;
     const QString warning = QStringLiteral("   ⚠ Moteur %1 : %2 — résultats non lus.");
+    // A search source's refusal, in its own words.
+    if (!outcome.reason().isEmpty())
+        return warning.arg(engine, outcome.reason());
     switch (outcome.kind()) {
     case Kind::Results:
         return QStringLiteral("   Moteur %1 : %2 lien(s) exploitable(s).")
@@ -207,7 +210,13 @@ std::shared_ptr<CrawlSession> EmailScanWorker::new_session() const
 {
     // An engine's figures changed: the scan loop wakes up to report them.
     return std::make_shared<CrawlSession>(
-        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term);
+        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term, m_sources);
+}
+
+void EmailScanWorker::set_sources(std::shared_ptr<const ApiSources> sources)
+{
+    m_sources = std::move(sources);
+    m_session = new_session();
 }
 
 void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
@@ -493,6 +502,22 @@ void EmailScanWorker::report_engine_summary()
     if (!unread.isEmpty())
         Q_EMIT m_events.progress(QStringLiteral("   Non lus : ")
                                  + unread.join(QStringLiteral(", ")));
+    const int engine_count = static_cast<int>(SearchEngines::all().size());
+    for (int i = 0; i < engines.size(); ++i) {
+        const CrawlSession::EngineTally &tally = engines[i];
+        if (i < engine_count && tally.involved() && tally.pages_read == 0
+            && tally.blocked == tally.requests)
+            Q_EMIT m_events.progress(
+                QStringLiteral("   💡 %1 n'a servi aucune page lisible : une source à clé (⚙ "
+                               "Sources) lit le web sans ce blocage.")
+                    .arg(engine_name(i)));
+    }
+    for (int i = engine_count; i < engines.size(); ++i) {
+        if (const std::optional<int> remaining = engines[i].remaining)
+            Q_EMIT m_events.progress(QStringLiteral("   %1 : %2 requête(s) restante(s).")
+                                         .arg(engine_name(i))
+                                         .arg(*remaining));
+    }
 }
 
 void EmailScanWorker::report_evidence(const ContactScanResult &result)

@@ -65,6 +65,8 @@ public:
     // The forms of the term the search used; before `run`. Without it, pages are read for
     // contacts only.
     void set_term(std::shared_ptr<const TermForms> term);
+    // The API sources whose rows are among the URLs; before `run`.
+    void set_sources(std::shared_ptr<const ApiSources> sources);
 
     // Asks the scan to stop; safe from any thread, since `run` blocks the worker's own.
     // The scan then stops waiting for results at once, tasks not yet started are skipped,
@@ -113,6 +115,7 @@ private:
     const std::shared_ptr<CompletionQueue> m_completions;
     std::chrono::milliseconds m_engine_interval {ENGINE_REQUEST_INTERVAL_MS};
     std::shared_ptr<const TermForms> m_term;
+    std::shared_ptr<const ApiSources> m_sources;
     std::shared_ptr<CrawlSession> m_session;
     QList<CrawlSession::EngineTally> m_reported_engines;
     // With a term: the pages found showing it, their domains, every page read, and the

@@ -269,6 +269,7 @@ struct Hop
     QByteArray content_type;
     QByteArray location; // absolute redirect target, empty when the response is no redirect
     QByteArray retry_after;
+    HttpHeaders headers;
 };
 
 struct Target
@@ -350,6 +351,10 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     curl_header *retry_after = nullptr;
     if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &retry_after) == CURLHE_OK)
         hop.retry_after = QByteArray(retry_after->value).trimmed();
+    // The headers of the last response curl read (origin -1: any request of the transfer).
+    for (curl_header *header = nullptr;
+         (header = curl_easy_nextheader(handle, CURLH_HEADER, -1, header));)
+        hop.headers.append({QByteArray(header->name), QByteArray(header->value).trimmed()});
     hop.body = std::move(transfer.body);
     return hop;
 }
@@ -388,11 +393,24 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
                           static_cast<long>(remaining.count()), cancel);
         if (hop.location.isEmpty())
             return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type),
-                    current, hop.retry_after};
+                    current, hop.retry_after, std::move(hop.headers)};
         if (redirects == MAX_REDIRECTS)
             throw HttpError(QStringLiteral("trop de redirections (plus de %1)")
                                 .arg(MAX_REDIRECTS)
                                 .toStdString());
         current = QString::fromUtf8(hop.location);
     }
+}
+
+HttpResponse CurlHttpClient::get_without_redirect(const QString &url, const HttpHeaders &headers,
+                                                  int timeout_seconds,
+                                                  const std::atomic_bool &cancel)
+{
+    const QByteArray target = wire_url(url, m_loopback_port);
+    if (cancel)
+        throw cancelled_error();
+    Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
+                      std::max(1, timeout_seconds) * 1000L, cancel);
+    return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type), url,
+            hop.retry_after, std::move(hop.headers)};
 }

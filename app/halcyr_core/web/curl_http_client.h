@@ -9,7 +9,8 @@
 
 // HttpClient on libcurl.
 //
-// - Follows up to MAX_REDIRECTS redirects, to http and https URLs only.
+// - Follows up to MAX_REDIRECTS redirects, to http and https URLs only (none for
+//   get_without_redirect).
 // - Connects only to the addresses its AddressPolicy permits, checked on the address of every
 //   new connection (after name resolution, on every redirect hop): a host resolving to a
 //   private address, an IP literal in any notation and a redirect to one are refused before
@@ -43,6 +44,8 @@ public:
     using HttpClient::get;
     HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds,
                      const std::atomic_bool &cancel) override;
+    HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
+                                      int timeout_seconds, const std::atomic_bool &cancel) override;
 
 private:
     CurlHttpClient(quint16 loopback_port, AddressPolicy policy);

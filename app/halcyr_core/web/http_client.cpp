@@ -8,6 +8,21 @@ HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers, int
     return get(url, headers, timeout_seconds, never);
 }
 
+HttpResponse HttpClient::get_without_redirect(const QString &, const HttpHeaders &, int,
+                                              const std::atomic_bool &)
+{
+    throw HttpError("requête sans redirection impossible avec ce client");
+}
+
+QByteArray HttpResponse::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
 QString describe(HttpFailure kind)
 {
     switch (kind) {

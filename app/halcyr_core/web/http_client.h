@@ -18,6 +18,10 @@ struct HttpResponse
     QString body; // decoded text of the response body
     QString final_url; // URL of the response, after redirects; empty when the client does not say
     QByteArray retry_after; // the response's Retry-After header, empty when absent
+    HttpHeaders headers {}; // every header of the response (of its last hop), in order
+
+    // First value of a header, name compared without case; empty when absent.
+    QByteArray header(const QByteArray &name) const;
 };
 
 // Why a GET gave no response.
@@ -66,4 +70,10 @@ public:
         = 0;
     // The same GET, never cancelled.
     HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds);
+
+    // One GET that follows no redirect, for requests whose headers must reach no other
+    // host: a 3xx is a response like any other. This base class cannot make it and throws
+    // HttpError.
+    virtual HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
+                                              int timeout_seconds, const std::atomic_bool &cancel);
 };

@@ -273,11 +273,17 @@ void TestScanWorkerHttp::scans_every_engine_answer()
     QCOMPARE(google, 2);
     QCOMPARE(bing, 1);
 
-    QCOMPARE(events.mid(events.size() - 6),
+    const auto hint = [&](const char *engine) {
+        return line(QStringLiteral("   💡 %1 n'a servi aucune page lisible : une source à clé (⚙ "
+                                   "Sources) lit le web sans ce blocage.")
+                        .arg(QLatin1String(engine)));
+    };
+    QCOMPARE(events.mid(events.size() - 11),
              (QStringList {line("Bilan des moteurs : 5 lu(s), 5 non lu(s) sur 10."),
                            line("   Non lus : Google (CAPTCHA), Bing (HTTP 429), Qwant "
                                 "(JavaScript), Yahoo (consentement), Brave (HTTP 403)"),
-                           ScanRecorder::event("percent", {"100"}),
+                           hint("Google"), hint("Bing"), hint("Qwant"), hint("Yahoo"),
+                           hint("Brave"), ScanRecorder::event("percent", {"100"}),
                            ScanRecorder::event("eta", {"Recherche terminée"}),
                            // 10 result pages and 5 sites of 29 pages requested; 5 result
                            // pages and the 5 sites' home pages read; 5 e-mail addresses.
