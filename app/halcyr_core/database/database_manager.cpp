@@ -1,10 +1,14 @@
 #include "database/database_manager.h"
 
+#include "database/sqlite_batch.h"
 #include "database/sqlite_operation.h"
 #include "database/timestamp.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -100,6 +104,8 @@ DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 
 SqliteConnection DatabaseManager::connect() const
 {
+    if (std::optional<SqliteConnection> lent = SqliteBatch::lend(m_db_path))
+        return std::move(*lent);
     return SqliteConnection(m_db_path);
 }
 
