@@ -241,9 +241,8 @@ SqliteTransaction::~SqliteTransaction()
     if (m_committed || !m_connection.in_transaction())
         return;
     try {
-        m_connection.exec(m_savepoint
-                              ? QStringLiteral("ROLLBACK TO operation; RELEASE operation")
-                              : QStringLiteral("ROLLBACK"));
+        m_connection.exec(m_savepoint ? QStringLiteral("ROLLBACK TO operation; RELEASE operation")
+                                      : QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
         // Nothing more can be done from a destructor; SQLite discards the changes when the
         // connection closes.
@@ -252,7 +251,6 @@ SqliteTransaction::~SqliteTransaction()
 
 void SqliteTransaction::commit()
 {
-    m_connection.exec(m_savepoint ? QStringLiteral("RELEASE operation")
-                                  : QStringLiteral("COMMIT"));
+    m_connection.exec(m_savepoint ? QStringLiteral("RELEASE operation") : QStringLiteral("COMMIT"));
     m_committed = true;
 }

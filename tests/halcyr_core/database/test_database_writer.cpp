@@ -5,8 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QtEndian>
 #include <QSignalSpy>
+#include <QtEndian>
 #include <QtTest>
 
 #include <algorithm>
@@ -232,14 +232,13 @@ void TestDatabaseWriter::a_failure_rolls_back_only_its_own_writes_data()
     const QStringList both {email(1), email(2)};
     const QList<bool> middle_failed {true, false, true};
 
-    QTest::newRow("SQLite failure")
-        << writing_then([](DatabaseManager &db) {
-               db.connect().exec(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
-           })
-        << both << Reports {{search, QStringLiteral("no such table: nowhere")}} << middle_failed;
+    QTest::newRow("SQLite failure") << writing_then([](DatabaseManager &db) {
+        db.connect().exec(QStringLiteral("INSERT INTO nowhere VALUES (1)"));
+    }) << both << Reports {{search, QStringLiteral("no such table: nowhere")}}
+                                    << middle_failed;
     QTest::newRow("standard exception")
-        << writing_then([](DatabaseManager &) { throw std::runtime_error("disque plein"); })
-        << both << Reports {{search, QStringLiteral("disque plein")}} << middle_failed;
+        << writing_then([](DatabaseManager &) { throw std::runtime_error("disque plein"); }) << both
+        << Reports {{search, QStringLiteral("disque plein")}} << middle_failed;
     QTest::newRow("anything else thrown")
         << writing_then([](DatabaseManager &) { throw 42; }) << both
         << Reports {{search, QStringLiteral("erreur inconnue")}} << middle_failed;
@@ -255,8 +254,7 @@ void TestDatabaseWriter::a_failure_rolls_back_only_its_own_writes_data()
         << Reports {{contact, lost}, {search, QStringLiteral("disque plein")}}
         << QList<bool> {false, false, true};
     QTest::newRow("transaction ended, failure caught")
-        << writing_then(
-               [](DatabaseManager &db) { db.connect().exec(QStringLiteral("ROLLBACK")); })
+        << writing_then([](DatabaseManager &db) { db.connect().exec(QStringLiteral("ROLLBACK")); })
         << QStringList {email(2)}
         << Reports {{contact, lost}, {search, QStringLiteral("transaction interrompue")}}
         << QList<bool> {false, false, true};
