@@ -74,11 +74,11 @@ private:
 //   time there; only giving up durability (synchronous OFF) would shorten it;
 // - synchronous FULL, stated so that it does not depend on how SQLite was built: a commit
 //   is on the disk when the operation returns, and a power cut cannot corrupt the file;
-// - a busy time-out of 2 s: an operation holds the write lock for about a millisecond, so
-//   a second program sharing the file never makes one fail, and a lock that is really
-//   stuck freezes the window for 2 s per operation rather than longer.
-// (The database writer's thread shares one connection and one commit among the operations
-// queued together: see SqliteBatch.)
+// - a busy time-out of 2 s: an operation holds the write lock for about a millisecond (the
+//   database writer's transaction, which shares one connection and one commit among the
+//   operations queued together, for at most 50 ms and its commit: see SqliteBatch), so a
+//   second program sharing the file never makes one fail, and a lock that is really stuck
+//   freezes the window for 2 s per operation rather than longer.
 class SqliteConnection
 {
 public:
