@@ -13,7 +13,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -187,21 +186,13 @@ void SearchTab::store(const QString &query, const QList<SearchResult> &results)
     // Written by the first operation, read by the later ones, all on the writer's thread;
     // 0 while the search is not stored.
     auto search_id = std::make_shared<qint64>(0);
-    writer.post(QStringLiteral("Recherche interrompue, enregistrement impossible"),
-                [db, query, search_id, &writer, tab = QPointer<SearchTab>(this)] {
-                    bool stored = false;
-                    const auto tell = qScopeGuard([&] {
-                        QMetaObject::invokeMethod(
-                            &writer,
-                            [tab, stored] {
-                                if (tab)
-                                    tab->search_stored(stored);
-                            },
-                            Qt::QueuedConnection);
-                    });
-                    *search_id = db->create_search(query);
-                    stored = true;
-                });
+    writer.post(
+        QStringLiteral("Recherche interrompue, enregistrement impossible"),
+        [db, query, search_id] { *search_id = db->create_search(query); },
+        [tab = QPointer<SearchTab>(this)](bool stored) {
+            if (tab)
+                tab->search_stored(stored);
+        });
     for (const SearchResult &result : results) {
         writer.post(QStringLiteral("Résultat non enregistré (%1)").arg(result.url),
                     [db, search_id, result] {

@@ -3,9 +3,10 @@
 //     crash_writer_program FIRST COUNT
 //
 // Posts COUNT operations at once, each storing one collected e-mail numbered from FIRST on
-// (one connection and one commit each, as the window's writes are), and prints "queued"
-// once they are all posted. The writer prints "written <n>" after each commit, so that what
-// the parent read was on the disk before the kill. Exits when everything is written.
+// (the writer commits them together, as the window's writes are), and prints "queued" once
+// they are all posted. Each operation's outcome prints "written <n>" once its transaction
+// has committed, so that what the parent read was on the disk before the kill. Exits when
+// everything is written.
 #include "config.h"
 #include "database/database_manager.h"
 #include "database/database_writer.h"
@@ -32,18 +33,26 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s : %s\n", qPrintable(what), qPrintable(why));
         std::_Exit(EXIT_FAILURE);
     });
+    QObject::connect(&writer, &DatabaseWriter::drained, &app, [&] {
+        if (writer.idle())
+            QCoreApplication::quit();
+    });
     for (int n = first; n < first + count; ++n) {
-        writer.post(QStringLiteral("Enregistrement du contact"), [db, n] {
-            db->add_collected_email(QStringLiteral("contact%1@site.fr").arg(n),
-                                    QStringLiteral("http://site%1.fr/").arg(n),
-                                    QStringLiteral("site%1.fr").arg(n));
-            std::printf("written %d\n", n);
-            std::fflush(stdout);
-        });
+        writer.post(
+            QStringLiteral("Enregistrement du contact"),
+            [db, n] {
+                db->add_collected_email(QStringLiteral("contact%1@site.fr").arg(n),
+                                        QStringLiteral("http://site%1.fr/").arg(n),
+                                        QStringLiteral("site%1.fr").arg(n));
+            },
+            [n](bool written) {
+                if (written) {
+                    std::printf("written %d\n", n);
+                    std::fflush(stdout);
+                }
+            });
     }
     std::printf("queued\n");
     std::fflush(stdout);
-    while (!writer.drain(QDeadlineTimer(100)))
-        QCoreApplication::processEvents();
-    return EXIT_SUCCESS;
+    return QCoreApplication::exec() == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -354,7 +354,7 @@ void TestCrashSafety::killed_scans_never_damage_the_database()
 void TestCrashSafety::a_writer_killed_with_a_full_queue_loses_only_the_queue()
 {
     constexpr int ROUNDS = 6;
-    constexpr int QUEUED = 20000; // far more than the writer can write before the kill
+    constexpr int QUEUED = 200000; // far more than the writer can write before the kill
     const quint32 seed = QRandomGenerator::global()->generate();
     qInfo("seed %u", seed);
     QRandomGenerator random(seed);

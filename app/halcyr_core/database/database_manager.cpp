@@ -1,5 +1,6 @@
 #include "database/database_manager.h"
 
+#include "database/sqlite_batch.h"
 #include "database/sqlite_operation.h"
 #include "database/table_schema.h"
 #include "database/timestamp.h"
@@ -7,6 +8,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -125,6 +129,8 @@ DatabaseManager::DatabaseManager(const QString &db_path) : m_db_path(db_path)
 
 SqliteConnection DatabaseManager::connect() const
 {
+    if (std::optional<SqliteConnection> lent = SqliteBatch::lend(m_db_path))
+        return std::move(*lent);
     return SqliteConnection(m_db_path);
 }
 

@@ -24,7 +24,9 @@ public:
 // contacts, removal requests and exposure evidence (whose rows EvidenceStore reads and
 // writes). Every operation opens its own connection, runs in one transaction and commits; on
 // failure the changes are rolled back and the SqliteError is thrown to the caller. The other
-// engines reach the file through connect().
+// engines reach the file through connect(). On a thread running an SqliteBatch (the database
+// writer's), connect() borrows the batch's connection instead, and each operation is then a
+// savepoint of the batch's transaction.
 class DatabaseManager
 {
 public:

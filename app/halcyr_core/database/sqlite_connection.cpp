@@ -141,7 +141,7 @@ SqliteConnection::SqliteConnection(const QString &path, int busy_timeout_ms)
 }
 
 SqliteConnection::SqliteConnection(SqliteConnection &&other) noexcept
-    : m_db(std::exchange(other.m_db, nullptr))
+    : m_db(std::exchange(other.m_db, nullptr)), m_owned(other.m_owned)
 {
 }
 
@@ -150,6 +150,7 @@ SqliteConnection &SqliteConnection::operator=(SqliteConnection &&other) noexcept
     if (this != &other) {
         close();
         m_db = std::exchange(other.m_db, nullptr);
+        m_owned = other.m_owned;
     }
     return *this;
 }
@@ -162,7 +163,8 @@ SqliteConnection::~SqliteConnection()
 void SqliteConnection::close() noexcept
 {
     // close_v2 defers the close until the last statement of the connection is finalized.
-    sqlite3_close_v2(m_db);
+    if (m_owned)
+        sqlite3_close_v2(m_db);
     m_db = nullptr;
 }
 
@@ -186,6 +188,11 @@ SqliteStatement SqliteConnection::prepare(const QString &sql)
         throw SqliteError(SQLITE_MISUSE,
                           QStringLiteral("prepare expects exactly one SQL statement"));
     return statement;
+}
+
+SqliteConnection SqliteConnection::borrow() const
+{
+    return SqliteConnection(m_db, false);
 }
 
 qint64 SqliteConnection::last_insert_rowid() const
@@ -216,20 +223,26 @@ void SqliteConnection::require_writable() const
 
 // ---------------------------------------------------------------------------------------
 
+// Nested savepoints may share one name: RELEASE and ROLLBACK TO act on the innermost.
 SqliteTransaction::SqliteTransaction(SqliteConnection &connection, Mode mode)
-    : m_connection(connection)
+    : m_connection(connection), m_savepoint(connection.in_transaction())
 {
-    m_connection.exec(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
-                                              : QStringLiteral("BEGIN"));
+    if (m_savepoint)
+        m_connection.exec(QStringLiteral("SAVEPOINT operation"));
+    else
+        m_connection.exec(mode == Mode::Immediate ? QStringLiteral("BEGIN IMMEDIATE")
+                                                  : QStringLiteral("BEGIN"));
 }
 
 SqliteTransaction::~SqliteTransaction()
 {
-    // Some failures (a full disk, an I/O error) already end the transaction inside SQLite.
+    // Some failures (a full disk, an I/O error) already end the transaction inside SQLite,
+    // the enclosing one included.
     if (m_committed || !m_connection.in_transaction())
         return;
     try {
-        m_connection.exec(QStringLiteral("ROLLBACK"));
+        m_connection.exec(m_savepoint ? QStringLiteral("ROLLBACK TO operation; RELEASE operation")
+                                      : QStringLiteral("ROLLBACK"));
     } catch (const SqliteError &) {
         // Nothing more can be done from a destructor; SQLite discards the changes when the
         // connection closes.
@@ -238,6 +251,6 @@ SqliteTransaction::~SqliteTransaction()
 
 void SqliteTransaction::commit()
 {
-    m_connection.exec(QStringLiteral("COMMIT"));
+    m_connection.exec(m_savepoint ? QStringLiteral("RELEASE operation") : QStringLiteral("COMMIT"));
     m_committed = true;
 }

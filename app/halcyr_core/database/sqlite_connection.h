@@ -74,9 +74,11 @@ private:
 //   time there; only giving up durability (synchronous OFF) would shorten it;
 // - synchronous FULL, stated so that it does not depend on how SQLite was built: a commit
 //   is on the disk when the operation returns, and a power cut cannot corrupt the file;
-// - a busy time-out of 2 s: an operation holds the write lock for about a millisecond, so
-//   a second program sharing the file never makes one fail, and a lock that is really
-//   stuck freezes the window for 2 s per operation rather than longer.
+// - a busy time-out of 2 s: an operation holds the write lock for about a millisecond (the
+//   database writer's transaction, which shares one connection and one commit among the
+//   operations queued together, for at most 50 ms and its commit: see SqliteBatch), so a
+//   second program sharing the file never makes one fail, and a lock that is really stuck
+//   freezes the window for 2 s per operation rather than longer.
 class SqliteConnection
 {
 public:
@@ -99,6 +101,10 @@ public:
     // text holds more than one statement.
     SqliteStatement prepare(const QString &sql);
 
+    // A second handle on this same connection that leaves it open when destroyed; it must
+    // not outlive this one.
+    SqliteConnection borrow() const;
+
     qint64 last_insert_rowid() const;
     // Rows changed by the latest INSERT, UPDATE or DELETE.
     int changes() const;
@@ -110,15 +116,21 @@ public:
     void require_writable() const;
 
 private:
+    SqliteConnection(sqlite3 *db, bool owned) : m_db(db), m_owned(owned) { }
     void close() noexcept;
 
     sqlite3 *m_db = nullptr;
+    bool m_owned = true;
 };
 
 // BEGIN on construction; the changes stay only if commit() is called. A transaction that
 // is destroyed without a successful commit is rolled back. Immediate takes the write lock
 // at once (waiting up to the busy time-out): use it when the transaction reads, then
 // writes what it read, so that no other connection can slip in between.
+//
+// On a connection already inside a transaction it is a savepoint of that transaction
+// instead: commit() keeps its changes in the enclosing transaction, which alone writes them
+// to the file, and a rollback undoes only its own (the mode is then the enclosing one's).
 class SqliteTransaction
 {
 public:
@@ -133,5 +145,6 @@ public:
 
 private:
     SqliteConnection &m_connection;
+    bool m_savepoint;
     bool m_committed = false;
 };

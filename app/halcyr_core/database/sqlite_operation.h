@@ -9,8 +9,8 @@
 #include <utility>
 
 // One database operation: statements run in one transaction on one connection and one
-// commit at the end. A failure rolls the transaction back and goes to the caller; nothing
-// is caught here.
+// commit at the end (a savepoint, on a connection an SqliteBatch lent). A failure rolls the
+// transaction back and goes to the caller; nothing is caught here.
 namespace sqlite_operation {
 
 using Mode = SqliteTransaction::Mode;

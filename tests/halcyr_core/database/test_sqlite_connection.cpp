@@ -26,6 +26,8 @@ private Q_SLOTS:
     void file_that_is_not_a_database_throws_sqlite_message();
     void transaction_rolls_back_unless_committed();
     void transaction_rolls_back_after_failed_statement();
+    void transaction_inside_a_transaction_rolls_back_only_its_own();
+    void borrowed_connection_leaves_it_open();
     void locked_file_throws_busy();
     void moved_connection_stays_usable();
 
@@ -213,6 +215,46 @@ void TestSqliteConnection::transaction_rolls_back_after_failed_statement()
         QFAIL("the duplicate was accepted");
     } catch (const SqliteError &) {
     }
+    QCOMPARE(count(connection), qint64(1));
+}
+
+void TestSqliteConnection::transaction_inside_a_transaction_rolls_back_only_its_own()
+{
+    SqliteConnection connection = open_table();
+    SqliteTransaction outer(connection);
+    connection.exec(QStringLiteral("INSERT INTO t VALUES ('outer', 1)"));
+    {
+        SqliteTransaction inner(connection, SqliteTransaction::Mode::Immediate);
+        connection.exec(QStringLiteral("INSERT INTO t VALUES ('dropped', 2)"));
+    }
+    {
+        SqliteTransaction inner(connection);
+        connection.exec(QStringLiteral("INSERT INTO t VALUES ('kept', 3)"));
+        inner.commit();
+    }
+    // Committing the inner one wrote nothing to the file: the outer one is still open.
+    QVERIFY(connection.in_transaction());
+    SqliteConnection other(QStringLiteral("test.sqlite3"));
+    QCOMPARE(count(other), qint64(0));
+    outer.commit();
+    SqliteStatement select = other.prepare(QStringLiteral("SELECT v FROM t ORDER BY n"));
+    QStringList stored;
+    while (select.step())
+        stored.append(select.column_text(0));
+    QCOMPARE(stored, QStringList({QStringLiteral("outer"), QStringLiteral("kept")}));
+}
+
+void TestSqliteConnection::borrowed_connection_leaves_it_open()
+{
+    SqliteConnection connection = open_table();
+    connection.exec(QStringLiteral("BEGIN"));
+    {
+        SqliteConnection borrowed = connection.borrow();
+        QVERIFY(borrowed.in_transaction());
+        borrowed.exec(QStringLiteral("INSERT INTO t VALUES ('x', 1)"));
+    }
+    QVERIFY(connection.in_transaction());
+    connection.exec(QStringLiteral("COMMIT"));
     QCOMPARE(count(connection), qint64(1));
 }
 
