@@ -298,21 +298,13 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
 void MainWindow::store_contact(const QString &what,
                                std::initializer_list<DatabaseWriter::Operation> calls)
 {
-    // The calls of one contact run in turn, as one guarded sequence used to: the first that
-    // fails is reported once under `what`, and the ones after it are dropped.
-    auto failed = std::make_shared<bool>(false);
-    for (const DatabaseWriter::Operation &call : calls) {
-        m_context.writer().post(what, [failed, call] {
-            if (*failed)
-                return;
-            try {
-                call();
-            } catch (...) {
-                *failed = true;
-                throw;
-            }
-        });
-    }
+    // The calls of one contact are one operation of the writer, in its own savepoint: the
+    // first that fails is reported once under `what`, the ones after it do not run, and the
+    // ones before it are rolled back with it.
+    m_context.writer().post(what, [calls = QList<DatabaseWriter::Operation>(calls)] {
+        for (const DatabaseWriter::Operation &call : calls)
+            call();
+    });
 }
 
 void MainWindow::on_evidence(const FoundEvidence &evidence)

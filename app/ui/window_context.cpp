@@ -49,7 +49,8 @@ quint64 WindowContext::close_writer(QDeadlineTimer deadline)
 {
     if (m_writer->drain(deadline))
         return 0;
-    const quint64 dropped = m_writer->discard();
+    // The batch under way is lost too when its commit does not come before the exit.
+    const quint64 dropped = m_writer->discard() + m_writer->pending();
     // Joining it would wait for the disk; what it writes is whole or not at all either way.
     // Kept reachable to the process exit: a writer left running is no leak.
     if (!m_writer->idle()) {

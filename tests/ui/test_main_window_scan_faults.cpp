@@ -180,11 +180,16 @@ void TestMainWindowScanFaults::a_disk_that_fills_mid_scan_is_said_at_its_end_and
     QTRY_VERIFY(!window.scan_busy());
 
     const QString full = QStringLiteral("database or disk is full");
+    // Every write that failed is reported once: those the full disk refused, those of the
+    // same transaction that it rolled back, and the end of the scan's own.
     const QStringList failures = console_lines(window).filter(
-        QRegularExpression(QStringLiteral("^▶ ⚠ .* non enregistrée? \\(.*\\) : ")
-                           + QRegularExpression::escape(full) + QStringLiteral("$")));
-    // Each contact of the two later sites: its first write fails, the ones after it are dropped.
-    QCOMPARE(failures.size(), 3 * (sites - 1));
+        QRegularExpression(QStringLiteral("^▶ ⚠ .* non (enregistrée?|mémorisés) .*: ")));
+    QCOMPARE(QSet<QString>(failures.cbegin(), failures.cend()).size(), failures.size());
+    // Each contact of the two later sites is refused by the full disk.
+    QVERIFY(
+        failures.filter(QRegularExpression(QRegularExpression::escape(full) + QStringLiteral("$")))
+            .size()
+        >= 3 * (sites - 1));
     const QString summary
         = QStringLiteral("⚠ %1 enregistrement(s) n'ont pas pu être écrits (%2) : les listes "
                          "affichées en contiennent que le fichier n'a pas.")

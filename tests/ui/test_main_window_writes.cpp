@@ -130,13 +130,13 @@ void TestMainWindowWrites::the_end_of_a_scan_reads_once_the_writer_has_run_its_c
     window.scan_done(ScanOutcome::completed());
 
     // The chain waits for the writer, and the window keeps answering meanwhile; after a
-    // while it says what it waits for (the gate's operation and the e-mail's three).
+    // while it says what it waits for (the gate's operation and the e-mail's).
     QTest::qWait(300);
     QVERIFY(window.scan_busy());
     QVERIFY(window.statusBar()->currentMessage() != SCAN_DONE_MESSAGE);
     QCOMPARE(entities->rowCount(), 0);
     QTRY_COMPARE(window.statusBar()->currentMessage(),
-                 QStringLiteral("💾 Enregistrement de ce que le scan a trouvé : 4 écriture(s) en "
+                 QStringLiteral("💾 Enregistrement de ce que le scan a trouvé : 2 écriture(s) en "
                                 "attente sur le disque..."));
 
     gate.open();
@@ -179,9 +179,9 @@ void TestMainWindowWrites::closing_on_a_stuck_disk_drops_what_is_left_and_says_s
     QTest::qWait(ScanSession::CLOSE_WAIT_MS / 2);
     QVERIFY(window.isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), ScanSession::CLOSE_WAIT_MS);
-    // The three writes of the e-mail and the phone's; the gate itself was running.
+    // The e-mail's write and the phone's; the gate itself was running.
     QCOMPARE(window.statusBar()->currentMessage(),
-             QStringLiteral("⚠ Fermeture : le disque ne répond pas, 4 enregistrement(s) "
+             QStringLiteral("⚠ Fermeture : le disque ne répond pas, 2 enregistrement(s) "
                             "abandonné(s)."));
     gate.open();
     QVERIFY(writes_stored(window));
