@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,15 @@ struct PageStructure
     QStringList scripts; // for every <script>: its src attribute, or else its text
     int anchors = 0; // <a> elements, with or without href
     int noscripts = 0; // <noscript> elements
+};
+
+// An anchor with an href as a result page shows it: the text inside it, and the text that
+// follows it up to the next anchor with an href (where engines put a result's extract).
+struct PageAnchor
+{
+    QString href;
+    QString text; // white space simplified
+    QString text_after; // white space simplified
 };
 
 // What the contact crawl reads from a page, parsed once with libxml2's lenient HTML parser:
@@ -39,9 +49,14 @@ public:
 
     // Empty unless the document was built `with_structure`.
     const PageStructure &structure() const { return m_structure; }
+    // The anchors that have an href, in document order; empty unless the document was built
+    // `with_structure`.
+    QList<PageAnchor> anchors() const;
 
 private:
     QStringList m_hrefs;
     QStringList m_text_pieces;
     PageStructure m_structure;
+    // For each href: the text pieces its anchor starts and ends at (with structure only).
+    QList<std::pair<qsizetype, qsizetype>> m_anchor_pieces;
 };

@@ -75,8 +75,43 @@ const char *const CREATE_TABLES[] = {
     " last_seen TEXT NOT NULL,"
     " last_checked TEXT NOT NULL,"
     " status TEXT NOT NULL DEFAULT 'présente',"
+    " seen_in TEXT NOT NULL DEFAULT 'page',"
     " UNIQUE (query, url))",
+
+    "CREATE TABLE IF NOT EXISTS found_pages ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " search_id INTEGER NOT NULL,"
+    " url TEXT NOT NULL,"
+    " domain TEXT,"
+    " title TEXT,"
+    " snippet TEXT,"
+    " engine TEXT,"
+    " query TEXT,"
+    " first_seen TEXT NOT NULL,"
+    " UNIQUE (search_id, url))",
 };
+
+// Columns added after their table first shipped: an older file gains them on open.
+struct AddedColumn
+{
+    const char *table;
+    const char *column;
+    const char *definition;
+};
+
+const AddedColumn ADDED_COLUMNS[] = {
+    {"exposure_evidence", "seen_in", "seen_in TEXT NOT NULL DEFAULT 'page'"},
+};
+
+bool has_column(SqliteConnection &connection, const QString &table, const QString &column)
+{
+    // pragma_table_info takes the table's name as a bound value.
+    return SqliteQuery(connection,
+                       QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                       table, column)
+               .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
+               .value_or(false);
+}
 
 const QString SELECT_EMAILS
     = QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC");
@@ -112,6 +147,12 @@ void DatabaseManager::init_db()
     sqlite_operation::run(connection, [](SqliteConnection &open) {
         for (const char *sql : CREATE_TABLES)
             open.exec(QString::fromUtf8(sql));
+        for (const AddedColumn &added : ADDED_COLUMNS) {
+            const QString table = QString::fromUtf8(added.table);
+            if (!has_column(open, table, QString::fromUtf8(added.column)))
+                open.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(table, QString::fromUtf8(added.definition)));
+        }
     });
 }
 

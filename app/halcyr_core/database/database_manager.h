@@ -21,8 +21,8 @@ public:
 };
 
 // Owns the path of the database file and the tables of searches, results, collected
-// contacts, removal requests and exposure evidence (whose rows EvidenceStore reads and
-// writes). Every operation opens its own connection, runs in one transaction and commits; on
+// contacts, removal requests, exposure evidence (whose rows EvidenceStore reads and
+// writes) and found pages (FoundPageStore). Every operation opens its own connection, runs in one transaction and commits; on
 // failure the changes are rolled back and the SqliteError is thrown to the caller. The other
 // engines reach the file through connect().
 class DatabaseManager
@@ -35,7 +35,8 @@ public:
     const QString &db_path() const { return m_db_path; }
     SqliteConnection connect() const;
 
-    // Creates the seven tables if they are missing; existing tables are left as they are.
+    // Creates the eight tables if they are missing; existing tables are left as they are,
+    // apart from the columns added since (exposure_evidence.seen_in), which they gain.
     // A file that can only be read is refused (SqliteError, SQLITE_READONLY).
     void init_db();
 

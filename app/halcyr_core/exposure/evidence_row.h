@@ -17,4 +17,5 @@ struct EvidenceRow
     QString last_seen;
     QString last_checked;
     QString status;
+    QString seen_in; // "page", or "extrait de {engine}"
 };

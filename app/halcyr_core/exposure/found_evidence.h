@@ -12,4 +12,7 @@ struct FoundEvidence
     QString matched_text;
     QString snippet;
     QString page_title;
+    // Where the term was seen: "page", or "extrait de {engine}" when only the engine's
+    // extract of a page that could not be read showed it.
+    QString seen_in = QStringLiteral("page");
 };
