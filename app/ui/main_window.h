@@ -103,6 +103,7 @@ public:
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
     void on_evidence(const FoundEvidence &evidence);
+    void on_page_found(const FoundPage &page, const QString &source_url);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -155,7 +156,10 @@ private:
     void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
     // Merges the domain of every result URL into the domain memory, in one transaction (on
     // the writer's thread).
-    static void remember_result_domains(DomainMemory &memory, const QList<SearchResult> &results);
+    // The end-of-scan merge: the sites of the pages the scan found, each with its pages, and
+    // the site rows of the scan list (never a search engine's), each site counted once.
+    static void remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
+                                     const QList<SearchResult> &results);
 
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;

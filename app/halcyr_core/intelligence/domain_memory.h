@@ -38,7 +38,7 @@ public:
                              const QStringList &urls);
 
     // Creates the profile of `domain` (exact text) or merges the values into it. An empty
-    // domain writes nothing.
+    // domain, or a search engine's, writes nothing.
     void upsert_domain(const QString &domain, const QStringList &urls = {},
                        const QStringList &emails = {}, const QStringList &phones = {},
                        const QStringList &addresses = {});
@@ -46,7 +46,14 @@ public:
     // counts one more scan of its domain), in one transaction that reads and writes each
     // profile once. On failure nothing of the batch is written.
     void upsert_domains(const QList<Upsert> &upserts);
-    // Highest confidence first, then latest last_seen.
+    // What upsert_domain stores, without counting a scan: the contacts a scan reports as
+    // it goes, the scan itself being counted once at its end.
+    void record_contacts(const QString &domain, const QStringList &urls = {},
+                         const QStringList &emails = {}, const QStringList &phones = {},
+                         const QStringList &addresses = {});
+    // Highest confidence first, then latest last_seen. A search engine's domain
+    // (SearchEngines) is never profiled: a profile of one left in an older file is not
+    // listed, nor given by get_profile.
     QList<DomainProfile> list_profiles(qint64 limit = 300) const;
     std::optional<FullDomainProfile> get_profile(const QString &domain) const;
 
@@ -55,4 +62,7 @@ public:
                        const QString &summary);
     // Newest first.
     QList<ScanSnapshot> list_snapshots(qint64 limit = 50) const;
+
+private:
+    void write_upserts(const QList<Upsert> &upserts, bool count_scans);
 };
