@@ -99,7 +99,8 @@ void TestEvidenceStore::schema()
                       "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
                       "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
                       "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0"}));
+                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
+                           "seen_in | TEXT | 1 | 'page' | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));

@@ -126,7 +126,7 @@ void TestDomainMemory::schema()
 void TestDomainMemory::tables_follow_the_database_tables()
 {
     const QStringList names = sq::table_names(path());
-    QCOMPARE(names.mid(7), (QStringList {"domain_profiles", "scan_snapshots"}));
+    QCOMPARE(names.mid(8), (QStringList {"domain_profiles", "scan_snapshots"}));
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'scan_snapshots'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
     DomainMemory again(*m_db);
