@@ -65,6 +65,7 @@ void MainWindow::begin_scan()
     // The term the search used; a scan of site URLs without one reads them for contacts only.
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
+    m_scan_counted.clear();
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
@@ -126,8 +127,9 @@ void MainWindow::connect_scan_end()
             const SearchState &state = m_context.search();
             m_context.writer().post(QStringLiteral("Domaines des résultats non mémorisés"),
                                     [memory = &m_context.memory(), pages = state.found_pages,
-                                     results = state.current_results] {
-                                        remember_found_sites(*memory, pages, results);
+                                     results = state.current_results,
+                                     counted = std::exchange(m_scan_counted, {})] {
+                                        remember_found_sites(*memory, pages, results, counted);
                                     });
             return SliceScheduler::Step::Done;
         };
@@ -249,7 +251,9 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     EntityMemory *entities = &m_context.entity_memory();
     store_contact(QStringLiteral("Email non enregistré (%1)").arg(e),
                   {[db, e, u, d] { db->add_collected_email(e, u, d); },
-                   [memory, e, u, d] { memory->record_contacts(d, {u}, {e}); },
+                   [memory, e, u, d, first = count_scan_of(d)] {
+                       memory->upsert_domains({{d, {u}, {e}, {}, {}, first}});
+                   },
                    [entities, e, u, d] { entities->remember(QStringLiteral("email"), e, u, d); }});
     m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
     m_context.log(QStringLiteral("Email fiable : %1").arg(e));
@@ -276,7 +280,9 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
     store_contact(
         QStringLiteral("Adresse non enregistrée (%1)").arg(a),
         {[db, a, u, d] { db->add_collected_address(a, u, d); },
-         [memory, a, u, d] { memory->record_contacts(d, {u}, {}, {}, {a}); },
+         [memory, a, u, d, first = count_scan_of(d)] {
+             memory->upsert_domains({{d, {u}, {}, {}, {a}, first}});
+         },
          [entities, a, u, d] { entities->remember(QStringLiteral("address"), a, u, d); }});
     m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
     m_context.log(QStringLiteral("Adresse : %1").arg(a));
@@ -307,6 +313,14 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
     store_contact(
         QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
         {[db = &m_context.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
+}
+
+bool MainWindow::count_scan_of(const QString &domain)
+{
+    if (m_scan_counted.contains(domain))
+        return false;
+    m_scan_counted.insert(domain);
+    return true;
 }
 
 void MainWindow::on_page_found(const FoundPage &found, const QString &source_url)
@@ -348,7 +362,8 @@ void MainWindow::scan_done(const ScanOutcome &outcome)
 }
 
 void MainWindow::remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
-                                     const QList<SearchResult> &results)
+                                     const QList<SearchResult> &results,
+                                     const QSet<QString> &counted)
 {
     QList<DomainMemory::Upsert> batch;
     const auto add = [&](const QString &url) {
@@ -362,7 +377,7 @@ void MainWindow::remember_found_sites(DomainMemory &memory, const QList<FoundPag
                 return;
             }
         }
-        batch.append({domain, {url}, {}, {}, {}});
+        batch.append({domain, {url}, {}, {}, {}, !counted.contains(domain)});
     };
     for (const FoundPage &page : pages)
         add(page.url);
@@ -382,7 +397,7 @@ void MainWindow::remember_found_sites(DomainMemory &memory, const QList<FoundPag
     }
     for (const DomainMemory::Upsert &upsert : std::as_const(batch)) {
         try {
-            memory.upsert_domain(upsert.domain, upsert.urls);
+            memory.upsert_domains({upsert});
         } catch (...) {
             // One unrecorded site does not stop the end of the scan.
         }

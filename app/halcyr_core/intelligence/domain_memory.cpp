@@ -193,19 +193,7 @@ void DomainMemory::upsert_domain(const QString &domain, const QStringList &urls,
     upsert_domains({{domain, urls, emails, phones, addresses}});
 }
 
-void DomainMemory::record_contacts(const QString &domain, const QStringList &urls,
-                                   const QStringList &emails, const QStringList &phones,
-                                   const QStringList &addresses)
-{
-    write_upserts({{domain, urls, emails, phones, addresses}}, false);
-}
-
 void DomainMemory::upsert_domains(const QList<Upsert> &upserts)
-{
-    write_upserts(upserts, true);
-}
-
-void DomainMemory::write_upserts(const QList<Upsert> &upserts, bool count_scans)
 {
     const QString now = current_timestamp();
     QStringList domains;
@@ -222,7 +210,7 @@ void DomainMemory::write_upserts(const QList<Upsert> &upserts, bool count_scans)
         found->emails += upsert.emails;
         found->phones += upsert.phones;
         found->addresses += upsert.addresses;
-        if (count_scans)
+        if (upsert.new_scan)
             ++found->upserts;
     }
     if (domains.isEmpty())

@@ -29,6 +29,8 @@ public:
         QStringList emails;
         QStringList phones;
         QStringList addresses;
+        // Whether the record counts one more scan of its domain.
+        bool new_scan = true;
     };
 
     // 0 to 100, from which lists are filled and the words found in the URLs. The domain
@@ -43,14 +45,9 @@ public:
                        const QStringList &emails = {}, const QStringList &phones = {},
                        const QStringList &addresses = {});
     // Stores what upsert_domain called on each record in turn would store (every record
-    // counts one more scan of its domain), in one transaction that reads and writes each
+    // counts one more scan of its domain, unless it says otherwise), in one transaction that reads and writes each
     // profile once. On failure nothing of the batch is written.
     void upsert_domains(const QList<Upsert> &upserts);
-    // What upsert_domain stores, without counting a scan: the contacts a scan reports as
-    // it goes, the scan itself being counted once at its end.
-    void record_contacts(const QString &domain, const QStringList &urls = {},
-                         const QStringList &emails = {}, const QStringList &phones = {},
-                         const QStringList &addresses = {});
     // Highest confidence first, then latest last_seen. A search engine's domain
     // (SearchEngines) is never profiled: a profile of one left in an older file is not
     // listed, nor given by get_profile.
@@ -62,7 +59,4 @@ public:
                        const QString &summary);
     // Newest first.
     QList<ScanSnapshot> list_snapshots(qint64 limit = 50) const;
-
-private:
-    void write_upserts(const QList<Upsert> &upserts, bool count_scans);
 };
