@@ -4,6 +4,7 @@
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
 #include "text/shown_date.h"
+#include "ui/found_sites.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -69,6 +70,11 @@ std::function<SliceScheduler::Step()> EntityMemoryTab::scan_news_step()
             state.last_scan_news = {};
             if (!state.scan_start)
                 return;
+            // The first scan of a term has nothing to compare with: all it saw is its own.
+            if (m_context.db().count_searches(state.last_query) < 2) {
+                m_news_box->clear();
+                return;
+            }
             ScanNews &news = m_context.scan_news();
             state.last_scan_news = news.between(*state.scan_start, news.mark());
             m_news_box->setPlainText(ScanNewsReport::box_text(state.last_scan_news));
@@ -87,7 +93,7 @@ void EntityMemoryTab::save_scan_delta()
         QStringLiteral("Delta du scan non enregistré"),
         [entities = &m_context.entity_memory(), query = m_context.search().last_query,
          emails = lists.emails.size(), phones = lists.phones.size(),
-         addresses = lists.addresses.size(), urls = m_context.urls()] {
+         addresses = lists.addresses.size(), urls = FoundSites(m_context).site_urls()] {
             try {
                 ScanDeltaReport::save(*entities, query, emails, phones, addresses, urls);
             } catch (...) {

@@ -151,7 +151,7 @@ void MainWindow::connect_scan_end()
     };
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
              [this] { m_collect_tab->refresh(); }, [this] { m_evidence_tab->refresh(); },
-             [this] { m_dashboard_tab->refresh(); }})
+             [this] { m_collect_tab->refresh_leads(); }, [this] { m_dashboard_tab->refresh(); }})
         refresh(run);
     on_scan_end([this] { return writes_drained_step(); });
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {

@@ -134,13 +134,11 @@ void TestMainWindowReports::scan_marks_the_values_it_saw_first()
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *map_view = widget<PropagationMapView>(window, "core_graph_map");
-    const QStringList first_values
-        = {QStringLiteral("contact@site-a.example"), QStringLiteral("01 42 68 53 00"),
-           QStringLiteral("12 rue des Lilas, 75011 Paris")};
 
-    // Contacts found through a result page belong to the site where they were read.
+    // Contacts found through a result page belong to the site where they were read. A first
+    // scan of the term marks nothing new: there is no earlier scan to compare with.
     scan_to_the_end(window, TERM);
-    QCOMPARE(new_values_of(map_view->map()), first_values);
+    QCOMPARE(new_values_of(map_view->map()), QStringList());
     QVERIFY(edges_of(map_view->map())
                 .contains(QStringLiteral("site-a.example -> 01 42 68 53 00")));
 

@@ -221,9 +221,9 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
         query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
                                     "new_addresses || '|' || new_domains || '|' || "
                                     "delta_report FROM scan_deltas")),
-        QStringList {QStringLiteral("2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
+        QStringList {QStringLiteral("2|1|1|2|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
     QVERIFY(delta_box->toPlainText().contains(
-        QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
+        QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 2\n"
                        "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
 
     QVERIFY(action_output->toPlainText().size() > 0);

@@ -168,6 +168,14 @@ qint64 DatabaseManager::create_search(const QString &query)
     });
 }
 
+qint64 DatabaseManager::count_searches(const QString &query) const
+{
+    return sqlite_operation::rows(
+               connect(), QStringLiteral("SELECT COUNT(*) FROM searches WHERE query = ?"),
+               [](const SqliteStatement &row) { return row.column_int(0); }, query)
+        .value(0);
+}
+
 void DatabaseManager::add_result(qint64 search_id, const QString &title, const QString &url,
                                  const QString &snippet, const QString &source_type, qint64 score)
 {

@@ -41,6 +41,8 @@ public:
     void init_db();
 
     qint64 create_search(const QString &query);
+    // How many stored searches have exactly this term.
+    qint64 count_searches(const QString &query) const;
     // Insert-or-ignore on the URL: a URL already stored keeps its first row.
     void add_result(qint64 search_id, const QString &title, const QString &url,
                     const QString &snippet = QString(),
