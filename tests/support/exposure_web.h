@@ -4,8 +4,7 @@
 // pages, of which the finder keeps the first five. The linked pages write the number in
 // different ways (grouped with spaces, with dots, international in the title only), one
 // holds it inside a longer digit run, one (a site's home page) shows nothing, and the sixth
-// is never read. One site's home page, a candidate page, also shows the number; that
-// directory's legal page names its data-protection officer.
+// is never read. One site's home page, a candidate page, also shows the number.
 
 #include "support/http_fixture.h"
 
@@ -25,7 +24,6 @@ inline const QString AD = QStringLiteral("https://petites-c.fr/annonce");
 inline const QString LONGER_RUN = QStringLiteral("https://longue-d.fr/page");
 inline const QString NOTHING = QStringLiteral("https://vide-e.fr/");
 inline const QString SIXTH = QStringLiteral("https://sixieme-f.fr/page");
-inline const QString DPO = QStringLiteral("dpo@annuaire-a.fr");
 
 // The five pages the result page gives the scan, in its order.
 inline const QStringList FOUND = {LISTING, FORUM, AD, LONGER_RUN, NOTHING};
@@ -55,9 +53,6 @@ inline void serve(HttpFixture &server, const QByteArray &forum = FORUM_WITH_TERM
                  CannedResponse::html("<p>Nouvelle fiche : 0612345678</p>"));
     server.route(QStringLiteral("annuaire-a.fr"), QStringLiteral("/contact"),
                  CannedResponse::html("<p>Écrivez à contact@annuaire-a.fr</p>"));
-    server.route(QStringLiteral("annuaire-a.fr"), QStringLiteral("/mentions-legales"),
-                 CannedResponse::html("<p>Délégué à la protection des données : "
-                                      "dpo@annuaire-a.fr</p>"));
     server.route(QStringLiteral("forum-b.fr"), QStringLiteral("/sujet"),
                  CannedResponse::html(forum));
     server.route(QStringLiteral("petites-c.fr"), QStringLiteral("/annonce"),

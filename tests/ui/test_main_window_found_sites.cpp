@@ -50,6 +50,17 @@ QStringList engines_in(const QString &text)
     return found;
 }
 
+const QString DPO = QStringLiteral("dpo@annuaire-a.fr");
+
+// The loopback web of exposure_web, the directory's legal page naming its officer.
+void serve(HttpFixture &server)
+{
+    exposure_web::serve(server);
+    server.route(QStringLiteral("annuaire-a.fr"), QStringLiteral("/mentions-legales"),
+                 CannedResponse::html("<p>Délégué à la protection des données : " + DPO.toUtf8()
+                                      + "</p>"));
+}
+
 QString scan_count_of(const QString &domain)
 {
     return raw_sqlite::column(DB_PATH,
@@ -75,7 +86,7 @@ private Q_SLOTS:
 void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
 {
     HttpFixture server;
-    exposure_web::serve(server);
+    serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     scan_to_the_end(window, exposure_web::TERM);
@@ -104,7 +115,7 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
     QVERIFY(directory >= 0);
     Q_EMIT cards->cellClicked(directory, 0);
     const QString card = widget<QTextEdit>(window, "domain_card_detail")->toPlainText();
-    QVERIFY2(card.contains(QStringLiteral("- ") + exposure_web::DPO), qPrintable(card));
+    QVERIFY2(card.contains(QStringLiteral("- ") + DPO), qPrintable(card));
 
     // The ranking lists the found pages, those showing the number first and marked.
     auto *ranked = widget<QTableWidget>(window, "dashboard_ranked");
@@ -126,7 +137,7 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
         "Étape 1 : 🧹 Préparer la demande RGPD — sites où votre identifiant apparaît."));
     QVERIFY2(step > 0, qPrintable(plan.join(u'\n')));
     QCOMPARE(plan.value(step + 1), QStringLiteral("- annuaire-a.fr — %1 — %2")
-                                       .arg(exposure_web::LISTING, exposure_web::DPO));
+                                       .arg(exposure_web::LISTING, DPO));
     const QString brief = widget<QTextEdit>(window, "core_ai_output")->toPlainText();
     QVERIFY2(brief.contains(QStringLiteral("DOMAINES À TRAITER EN PRIORITÉ :\n- 🎯 annuaire-a.fr — ")),
              qPrintable(brief));
@@ -156,7 +167,7 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
         edges.append(from.value + QStringLiteral(" -> ") + to.value);
     }
     QVERIFY(edges.contains(exposure_web::TERM + QStringLiteral(" -> annuaire-a.fr")));
-    QVERIFY(edges.contains(QStringLiteral("annuaire-a.fr -> ") + exposure_web::DPO));
+    QVERIFY(edges.contains(QStringLiteral("annuaire-a.fr -> ") + DPO));
     QCOMPARE(engines_in(edges.join(u' ')), QStringList());
     for (const MapNode &node : map.nodes) {
         if (node.kind == MapNodeKind::Domain)
@@ -169,7 +180,7 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
 void TestMainWindowFoundSites::a_site_counts_one_scan_per_scan()
 {
     HttpFixture server;
-    exposure_web::serve(server);
+    serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
 
