@@ -16,6 +16,7 @@ private Q_SLOTS:
     void lead_counts_data();
     void lead_counts();
     void lists_stop_at_five();
+    void evidence_sites_come_first();
 };
 
 namespace {
