@@ -71,5 +71,5 @@ void TestFoundPageRanking::nothing_found_ranks_nothing()
              QStringLiteral("Aucune page lue : rien à classer pour l'instant."));
 }
 
-QTEST_MAIN(TestFoundPageRanking)
+QTEST_GUILESS_MAIN(TestFoundPageRanking)
 #include "test_found_page_ranking.moc"
