@@ -1,12 +1,12 @@
 #include "ui/collect_tab.h"
 
-#include "privacy/group_message_builder.h"
-#include "privacy/tracking_messages.h"
-#include "ui/identity_notice.h"
-#include "ui/sorted_list_box.h"
 #include "intelligence/action_assistant.h"
 #include "intelligence/found_page_ranking.h"
+#include "privacy/group_message_builder.h"
+#include "privacy/tracking_messages.h"
 #include "ui/found_sites.h"
+#include "ui/identity_notice.h"
+#include "ui/sorted_list_box.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 

@@ -52,10 +52,9 @@ void CoreGraphTab::refresh_text()
 {
     try {
         const CollectedContacts &lists = m_context.collected();
-        m_output->setPlainText(m_core_graph.build_graph_text(m_context.search().last_query,
-                                                             FoundSites(m_context).site_urls(),
-                                                             lists.emails, lists.phones,
-                                                             lists.addresses));
+        m_output->setPlainText(m_core_graph.build_graph_text(
+            m_context.search().last_query, FoundSites(m_context).site_urls(), lists.emails,
+            lists.phones, lists.addresses));
     } catch (const std::exception &error) {
         m_output->setPlainText(
             QStringLiteral("CORE Graph indisponible : %1").arg(QString::fromUtf8(error.what())));
@@ -70,11 +69,11 @@ std::unique_ptr<MapInputJob> CoreGraphTab::map_job()
     QStringList evidence_domains;
     for (const EvidenceSite &site : sites.evidence_sites())
         evidence_domains.append(site.domain);
-    return std::make_unique<MapInputJob>(
-        m_context.db(),
-        MapInputJob::Data {state.last_query, sites.site_urls(), lists.emails, lists.phones,
-                           lists.addresses, evidence_domains},
-        state.last_scan_news);
+    return std::make_unique<MapInputJob>(m_context.db(),
+                                         MapInputJob::Data {state.last_query, sites.site_urls(),
+                                                            lists.emails, lists.phones,
+                                                            lists.addresses, evidence_domains},
+                                         state.last_scan_news);
 }
 
 std::function<SliceScheduler::Step()> CoreGraphTab::map_step()

@@ -130,8 +130,7 @@ void DashboardTab::refresh()
     for (const RankedResult &result : ranked) {
         const int row = m_ranked->rowCount();
         m_ranked->insertRow(row);
-        m_ranked->setItem(row, 0,
-                          widgets::read_only_item(FoundPageRanking::priority_text(result)));
+        m_ranked->setItem(row, 0, widgets::read_only_item(FoundPageRanking::priority_text(result)));
         m_ranked->setItem(row, 1, widgets::read_only_item(QString::number(result.score)));
         m_ranked->setItem(row, 2, widgets::read_only_item(result.domain));
         m_ranked->setItem(row, 3, widgets::read_only_item(result.reasons));

@@ -60,10 +60,9 @@ ExposureSummary FoundSites::exposure(const QList<RankedResult> &ranked) const
     QSet<QString> domains;
     for (const FoundPage &page : m_context.search().found_pages)
         domains.insert(page.domain);
-    return ExposureEngine().compute(ranked, static_cast<int>(lists.emails.size()),
-                                    static_cast<int>(lists.phones.size()),
-                                    static_cast<int>(lists.addresses.size()),
-                                    static_cast<int>(domains.size()));
+    return ExposureEngine().compute(
+        ranked, static_cast<int>(lists.emails.size()), static_cast<int>(lists.phones.size()),
+        static_cast<int>(lists.addresses.size()), static_cast<int>(domains.size()));
 }
 
 QList<EvidenceSite> FoundSites::evidence_sites() const

@@ -362,8 +362,8 @@ void MainWindow::scan_done(const ScanOutcome &outcome)
 }
 
 void MainWindow::remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
-                                     const QList<SearchResult> &results,
-                                     const QSet<QString> &counted)
+                                      const QList<SearchResult> &results,
+                                      const QSet<QString> &counted)
 {
     QList<DomainMemory::Upsert> batch;
     const auto add = [&](const QString &url) {

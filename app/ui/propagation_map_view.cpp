@@ -271,7 +271,8 @@ void PropagationMapView::build_scene()
     // Only a scan with an earlier one of its term has new values to mark.
     if (std::any_of(m_map.nodes.cbegin(), m_map.nodes.cend(),
                     [](const MapNode &node) { return node.is_new; }))
-        entries.append({QStringLiteral("Nouveau depuis le scan précédent"), new_value_colour(), true});
+        entries.append(
+            {QStringLiteral("Nouveau depuis le scan précédent"), new_value_colour(), true});
     const qreal row_y = m_map.bounds.top() - metrics.height() - 4;
     qreal x = m_map.bounds.left();
     for (const LegendEntry &entry : std::as_const(entries)) {

@@ -69,10 +69,9 @@ ReportTab *ReportTab::core_ai(WindowContext &context)
         const FoundSites sites(context);
         const QList<RankedResult> ranked = sites.ranked(50);
         const CollectedContacts &lists = context.collected();
-        return CoreAI().build_scan_brief(state.last_query, sites.exposure(ranked), ranked,
-                                         static_cast<int>(lists.emails.size()),
-                                         static_cast<int>(lists.phones.size()),
-                                         static_cast<int>(lists.addresses.size()),
-                                         sites.evidence_sites());
+        return CoreAI().build_scan_brief(
+            state.last_query, sites.exposure(ranked), ranked, static_cast<int>(lists.emails.size()),
+            static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()),
+            sites.evidence_sites());
     });
 }

@@ -56,9 +56,9 @@ const QString DPO = QStringLiteral("dpo@annuaire-a.fr");
 void serve(HttpFixture &server)
 {
     exposure_web::serve(server);
-    server.route(QStringLiteral("annuaire-a.fr"), QStringLiteral("/mentions-legales"),
-                 CannedResponse::html("<p>Délégué à la protection des données : " + DPO.toUtf8()
-                                      + "</p>"));
+    server.route(
+        QStringLiteral("annuaire-a.fr"), QStringLiteral("/mentions-legales"),
+        CannedResponse::html("<p>Délégué à la protection des données : " + DPO.toUtf8() + "</p>"));
 }
 
 QString scan_count_of(const QString &domain)
@@ -102,9 +102,9 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
     // No engine has a profile; the directory's holds its own addresses.
     const QStringList profiled = query_column(QStringLiteral("SELECT domain FROM domain_profiles"));
     QCOMPARE(engines_in(profiled.join(u' ')), QStringList());
-    QCOMPARE(sorted(profiled),
-             (QStringList {"annuaire-a.fr", "forum-b.fr", "longue-d.fr", "petites-c.fr",
-                           "vide-e.fr"}));
+    QCOMPARE(
+        sorted(profiled),
+        (QStringList {"annuaire-a.fr", "forum-b.fr", "longue-d.fr", "petites-c.fr", "vide-e.fr"}));
     QCOMPARE(query_column(QStringLiteral("SELECT source_domain FROM collected_emails"
                                          " ORDER BY email")),
              (QStringList {"annuaire-a.fr", "annuaire-a.fr"}));
@@ -122,29 +122,29 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
     QCOMPARE(sorted(column(ranked, 4)), sorted(exposure_web::FOUND));
     const QStringList priorities = column(ranked, 0);
     for (int row = 0; row < ranked->rowCount(); ++row) {
-        const bool shows = QStringList {exposure_web::LISTING, exposure_web::FORUM,
-                                        exposure_web::AD}
-                               .contains(ranked->item(row, 4)->text());
+        const bool shows
+            = QStringList {exposure_web::LISTING, exposure_web::FORUM, exposure_web::AD}.contains(
+                ranked->item(row, 4)->text());
         QCOMPARE(priorities[row].startsWith(QStringLiteral("🎯 ")), shows);
         QCOMPARE(shows, row < 3);
     }
     QVERIFY(widget<QLabel>(window, "dashboard_nothing_ranked")->isHidden());
 
     // The assistant's first step is the request to the directory's officer.
-    const QStringList plan
-        = widget<QTextEdit>(window, "action_output")->toPlainText().split(u'\n');
+    const QStringList plan = widget<QTextEdit>(window, "action_output")->toPlainText().split(u'\n');
     const qsizetype step = plan.indexOf(QStringLiteral(
         "Étape 1 : 🧹 Préparer la demande RGPD — sites où votre identifiant apparaît."));
     QVERIFY2(step > 0, qPrintable(plan.join(u'\n')));
-    QCOMPARE(plan.value(step + 1), QStringLiteral("- annuaire-a.fr — %1 — %2")
-                                       .arg(exposure_web::LISTING, DPO));
+    QCOMPARE(plan.value(step + 1),
+             QStringLiteral("- annuaire-a.fr — %1 — %2").arg(exposure_web::LISTING, DPO));
     const QString brief = widget<QTextEdit>(window, "core_ai_output")->toPlainText();
-    QVERIFY2(brief.contains(QStringLiteral("DOMAINES À TRAITER EN PRIORITÉ :\n- 🎯 annuaire-a.fr — ")),
-             qPrintable(brief));
+    QVERIFY2(
+        brief.contains(QStringLiteral("DOMAINES À TRAITER EN PRIORITÉ :\n- 🎯 annuaire-a.fr — ")),
+        qPrintable(brief));
 
     // No tab tells the person to act on a search engine.
-    for (const char *name : {"action_output", "core_ai_output", "core_graph_output",
-                             "analysis_box"}) {
+    for (const char *name :
+         {"action_output", "core_ai_output", "core_graph_output", "analysis_box"}) {
         const QString text = widget<QTextEdit>(window, name)->toPlainText();
         QVERIFY2(!text.isEmpty(), name);
         QVERIFY2(engines_in(text).isEmpty(), qPrintable(QLatin1String(name) + ": " + text));

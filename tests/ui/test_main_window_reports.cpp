@@ -139,8 +139,7 @@ void TestMainWindowReports::scan_marks_the_values_it_saw_first()
     // scan of the term marks nothing new: there is no earlier scan to compare with.
     scan_to_the_end(window, TERM);
     QCOMPARE(new_values_of(map_view->map()), QStringList());
-    QVERIFY(edges_of(map_view->map())
-                .contains(QStringLiteral("site-a.example -> 01 42 68 53 00")));
+    QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("site-a.example -> 01 42 68 53 00")));
 
     QByteArray with_address = one_site_web::CONTACT_PAGE;
     with_address.replace("</body>", "<p>3 avenue Foch</p><p>75016 Paris</p></body>");

@@ -150,10 +150,11 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
              (QStringList {QStringLiteral("contact@site-a.example"),
                            QStringLiteral("dpo@site-b.example")}));
     // Each contact is credited to the page it was read on.
-    QCOMPARE(query_column(QStringLiteral("SELECT source_url || ' ' || source_domain"
-                                         " FROM collected_emails ORDER BY email")),
-             (QStringList {QStringLiteral("https://site-a.example/contact site-a.example"),
-                           QStringLiteral("https://site-b.example/mentions-legales site-b.example")}));
+    QCOMPARE(
+        query_column(QStringLiteral("SELECT source_url || ' ' || source_domain"
+                                    " FROM collected_emails ORDER BY email")),
+        (QStringList {QStringLiteral("https://site-a.example/contact site-a.example"),
+                      QStringLiteral("https://site-b.example/mentions-legales site-b.example")}));
     QCOMPARE(query_column(QStringLiteral("SELECT phone FROM collected_phones")),
              QStringList {QStringLiteral("01 42 68 53 00")});
     QCOMPARE(email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));

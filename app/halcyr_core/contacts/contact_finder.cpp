@@ -145,8 +145,7 @@ void match_term(const CrawlSession &session, const QString &page, const QString 
 }
 
 // Each value not yet placed was read on `page`.
-void note_pages(QHash<QString, QString> &pages_of, const QSet<QString> &values,
-                const QString &page)
+void note_pages(QHash<QString, QString> &pages_of, const QSet<QString> &values, const QString &page)
 {
     for (const QString &value : values) {
         if (!pages_of.contains(value))
@@ -537,8 +536,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
         result.found_pages.append(linked.site.found_pages);
         if (session.term() && !linked.page.pages_read.contains(link)
             && !linked.site.pages_read.contains(link)) {
-            if (std::optional<FoundEvidence> seen = extract_evidence(
-                    *session.term(), organic, link_domain, engine_name))
+            if (std::optional<FoundEvidence> seen
+                = extract_evidence(*session.term(), organic, link_domain, engine_name))
                 result.evidence.append(std::move(*seen));
         }
         result.pages_checked.append(linked.page.pages_checked);

@@ -109,8 +109,8 @@ bool has_column(SqliteConnection &connection, const QString &table, const QStrin
     return SqliteQuery(connection,
                        QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
                        table, column)
-               .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
-               .value_or(false);
+        .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
+        .value_or(false);
 }
 
 const QString SELECT_EMAILS

@@ -22,9 +22,9 @@ public:
 
 // Owns the path of the database file and the tables of searches, results, collected
 // contacts, removal requests, exposure evidence (whose rows EvidenceStore reads and
-// writes) and found pages (FoundPageStore). Every operation opens its own connection, runs in one transaction and commits; on
-// failure the changes are rolled back and the SqliteError is thrown to the caller. The other
-// engines reach the file through connect().
+// writes) and found pages (FoundPageStore). Every operation opens its own connection, runs in one
+// transaction and commits; on failure the changes are rolled back and the SqliteError is thrown to
+// the caller. The other engines reach the file through connect().
 class DatabaseManager
 {
 public:

@@ -18,8 +18,7 @@ constexpr qsizetype MAX_LISTED = 7;
 
 QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &exposure,
                                  const QList<RankedResult> &ranked, int emails, int phones,
-                                 int addresses,
-                                 const QList<EvidenceSite> &evidence_sites) const
+                                 int addresses, const QList<EvidenceSite> &evidence_sites) const
 {
     const QString separator = QStringLiteral(" — ");
     const auto very_important = std::count_if(ranked.cbegin(), ranked.cend(), [](const auto &r) {

@@ -45,8 +45,8 @@ public:
                        const QStringList &emails = {}, const QStringList &phones = {},
                        const QStringList &addresses = {});
     // Stores what upsert_domain called on each record in turn would store (every record
-    // counts one more scan of its domain, unless it says otherwise), in one transaction that reads and writes each
-    // profile once. On failure nothing of the batch is written.
+    // counts one more scan of its domain, unless it says otherwise), in one transaction that reads
+    // and writes each profile once. On failure nothing of the batch is written.
     void upsert_domains(const QList<Upsert> &upserts);
     // Highest confidence first, then latest last_seen. A search engine's domain
     // (SearchEngines) is never profiled: a profile of one left in an older file is not

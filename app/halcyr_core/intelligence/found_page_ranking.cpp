@@ -11,7 +11,8 @@ QList<RankedResult> FoundPageRanking::rank(const QString &query, const QList<Fou
 {
     QList<SearchResult> rows;
     for (const FoundPage &page : pages)
-        rows.append({page.title, page.url, page.snippet, QStringLiteral("web"), 0, {}, page.domain});
+        rows.append(
+            {page.title, page.url, page.snippet, QStringLiteral("web"), 0, {}, page.domain});
     QList<RankedResult> ranked
         = ScoringEngine().rank_results(query, rows, static_cast<int>(rows.size()));
     for (RankedResult &result : ranked)

@@ -105,23 +105,23 @@ void TestContactFinderEvidence::lists_exactly_the_pages_that_show_the_term()
     for (const FoundPage &page : result.found_pages)
         found.append(page.url + QLatin1Char(' ') + page.domain + QLatin1Char(' ') + page.title
                      + QLatin1Char(' ') + page.engine);
-    QCOMPARE(found, (QStringList {exposure_web::LISTING + " annuaire-a.fr r Google",
-                                  exposure_web::FORUM + " forum-b.fr r Google",
-                                  exposure_web::AD + " petites-c.fr r Google",
-                                  exposure_web::LONGER_RUN + " longue-d.fr r Google",
-                                  exposure_web::NOTHING + " vide-e.fr r Google"}));
+    QCOMPARE(found,
+             (QStringList {exposure_web::LISTING + " annuaire-a.fr r Google",
+                           exposure_web::FORUM + " forum-b.fr r Google",
+                           exposure_web::AD + " petites-c.fr r Google",
+                           exposure_web::LONGER_RUN + " longue-d.fr r Google",
+                           exposure_web::NOTHING + " vide-e.fr r Google"}));
 }
 
 void TestContactFinderEvidence::an_extract_shows_the_term_of_a_page_not_read()
 {
     // The first result's page refuses the reader, the second answers without the term.
     m_server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
-                   CannedResponse::html(
-                       "<html><body>"
-                       "<div><a href=\"https://refus-g.fr/p\"><h3>Fiche</h3></a>"
-                       "<span>Appelez le 06 12 34 56 78 ce soir</span></div>"
-                       "<div><a href=\"https://vide-e.fr/x\">Autre</a>"
-                       "<span>Tél. 06 12 34 56 78</span></div></body></html>"));
+                   CannedResponse::html("<html><body>"
+                                        "<div><a href=\"https://refus-g.fr/p\"><h3>Fiche</h3></a>"
+                                        "<span>Appelez le 06 12 34 56 78 ce soir</span></div>"
+                                        "<div><a href=\"https://vide-e.fr/x\">Autre</a>"
+                                        "<span>Tél. 06 12 34 56 78</span></div></body></html>"));
     m_server.route(QStringLiteral("refus-g.fr"), QStringLiteral("/p"),
                    CannedResponse::html("<p>Refusé</p>", 403));
     m_server.route(QStringLiteral("vide-e.fr"), QStringLiteral("/x"),

@@ -35,8 +35,7 @@ void TestResultPageLinks::gives_each_result_its_title_and_extract()
     QVERIFY(HtmlDocument("<a href=\"https://a.fr/\">A</a>").anchors().isEmpty());
 
     // A long extract is cut.
-    const HtmlDocument long_page("<a href=\"https://c.fr/\">C</a><p>" + QString(500, u'x')
-                                     + "</p>",
+    const HtmlDocument long_page("<a href=\"https://c.fr/\">C</a><p>" + QString(500, u'x') + "</p>",
                                  true);
     QCOMPARE(ResultPageLinks::organic_results(long_page.anchors()).value(0).snippet.size(),
              ResultPageLinks::MAX_SNIPPET);

@@ -169,11 +169,11 @@ void TestActionAssistant::evidence_sites_come_first()
          QStringLiteral("dpo@annuaire-exemple.fr")},
         {QStringLiteral("forum.fr"), QStringLiteral("https://forum.fr/t/42"), QString()},
     };
-    const QStringList lines = ActionAssistant()
-                                  .build_recommendations(QStringLiteral("Camille"),
-                                                         ranked_fixtures::six_scores(), 1, 0, 0,
-                                                         sites)
-                                  .split(u'\n');
+    const QStringList lines
+        = ActionAssistant()
+              .build_recommendations(QStringLiteral("Camille"), ranked_fixtures::six_scores(), 1, 0,
+                                     0, sites)
+              .split(u'\n');
     const qsizetype step = lines.indexOf(QStringLiteral(
         "Étape 1 : 🧹 Préparer la demande RGPD — sites où votre identifiant apparaît."));
     QVERIFY(step > 0);
@@ -183,7 +183,8 @@ void TestActionAssistant::evidence_sites_come_first()
                            QStringLiteral("- forum.fr — https://forum.fr/t/42 — aucun e-mail "
                                           "collecté"),
                            QString()}));
-    QVERIFY(step < lines.indexOf(QStringLiteral("Priorité 1 : traiter les domaines très importants.")));
+    QVERIFY(step
+            < lines.indexOf(QStringLiteral("Priorité 1 : traiter les domaines très importants.")));
     // A site with its step above is not listed again below it.
     QCOMPARE(lines.mid(step + 4).filter(QStringLiteral("annuaire-exemple.fr")), QStringList());
     QCOMPARE(lines.mid(step + 4).filter(QStringLiteral("forum.fr")), QStringList());

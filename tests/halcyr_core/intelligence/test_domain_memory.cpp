@@ -239,8 +239,9 @@ void TestDomainMemory::search_engines_are_never_profiled()
     QCOMPARE(sq::column(path(), "SELECT domain FROM domain_profiles"), QStringList {"site.fr"});
 
     // Profiles an older file holds are left there, and neither listed nor given.
-    sq::execute(path(), "INSERT INTO domain_profiles (domain, first_seen, last_seen, confidence)"
-                        " VALUES ('duckduckgo.com', 'x', 'x', 100), ('clubbing.fr', 'x', 'x', 90)");
+    sq::execute(path(),
+                "INSERT INTO domain_profiles (domain, first_seen, last_seen, confidence)"
+                " VALUES ('duckduckgo.com', 'x', 'x', 100), ('clubbing.fr', 'x', 'x', 90)");
     QStringList listed;
     for (const DomainProfile &profile : m_memory->list_profiles(2))
         listed.append(profile.domain);
@@ -252,8 +253,9 @@ void TestDomainMemory::search_engines_are_never_profiled()
 
 void TestDomainMemory::a_record_may_leave_the_scan_count()
 {
-    m_memory->upsert_domains({{"site.fr", {"https://site.fr/contact"}, {"a@site.fr"}, {}, {}},
-                              {"site.fr", {"https://site.fr/dpo"}, {"dpo@site.fr"}, {}, {}, false}});
+    m_memory->upsert_domains(
+        {{"site.fr", {"https://site.fr/contact"}, {"a@site.fr"}, {}, {}},
+         {"site.fr", {"https://site.fr/dpo"}, {"dpo@site.fr"}, {}, {}, false}});
     m_memory->upsert_domains({{"site.fr", {}, {}, {}, {"1 rue A, 75001 Paris"}, false}});
     QCOMPARE(profile_row("site.fr").value(0), QStringLiteral("1"));
     QCOMPARE(profile_row("site.fr").value(1), QStringLiteral("[\"a@site.fr\", \"dpo@site.fr\"]"));

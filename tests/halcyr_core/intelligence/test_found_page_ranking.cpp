@@ -41,8 +41,9 @@ void TestFoundPageRanking::pages_with_evidence_first_then_by_score()
     const QList<RankedResult> ranked = FoundPageRanking::rank(
         QStringLiteral("Camille"), pages, {"https://d.fr/fiche", "https://c.fr/fiche"});
     // The evidence pages keep the order of their scores, equal ones the order found.
-    QCOMPARE(urls_of(ranked), (QStringList {"https://c.fr/fiche", "https://d.fr/fiche",
-                                            "https://b.fr/contact", "https://a.fr/blog"}));
+    QCOMPARE(urls_of(ranked),
+             (QStringList {"https://c.fr/fiche", "https://d.fr/fiche", "https://b.fr/contact",
+                           "https://a.fr/blog"}));
     QCOMPARE(FoundPageRanking::priority_text(ranked[0]),
              QStringLiteral("🎯 ") + ranked[0].stars + u' ' + ranked[0].level);
     QCOMPARE(FoundPageRanking::priority_text(ranked[2]), ranked[2].stars + u' ' + ranked[2].level);
@@ -55,7 +56,8 @@ void TestFoundPageRanking::pages_with_evidence_first_then_by_score()
 void TestFoundPageRanking::scores_a_page_on_its_own_url_title_and_snippet()
 {
     const FoundPage found = page("https://annuaire.fr/p", "Camille Martin", "Tél. de Camille");
-    const QList<RankedResult> ranked = FoundPageRanking::rank(QStringLiteral("Camille"), {found}, {});
+    const QList<RankedResult> ranked
+        = FoundPageRanking::rank(QStringLiteral("Camille"), {found}, {});
     const RankedResult expected = ScoringEngine().explain_result(
         QStringLiteral("Camille"),
         {found.title, found.url, found.snippet, QStringLiteral("web"), 0, {}, found.domain});

@@ -96,12 +96,13 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     const QString a = QStringLiteral("site-a.fr");
     QCOMPARE(
         events_so_far.mid(at + 1, 4),
-        (QStringList {ScanRecorder::event("page_found", {"https://www.site-a.fr/", a, "Site A", "",
-                                                         "Google", engine_url}),
-                      ScanRecorder::event("email_found", {"contact@site-a.fr", contact_page, a}),
-                      ScanRecorder::event("phone_found", {"04 72 10 30 30", contact_page, a}),
-                      ScanRecorder::event("address_found",
-                                          {"12 rue des Lilas, 75011 Paris", contact_page, a})}));
+        (QStringList {
+            ScanRecorder::event("page_found",
+                                {"https://www.site-a.fr/", a, "Site A", "", "Google", engine_url}),
+            ScanRecorder::event("email_found", {"contact@site-a.fr", contact_page, a}),
+            ScanRecorder::event("phone_found", {"04 72 10 30 30", contact_page, a}),
+            ScanRecorder::event("address_found",
+                                {"12 rue des Lilas, 75011 Paris", contact_page, a})}));
 
     // The engine line plus the first 8 pages of the linked site; all 29 pages of site B.
     QStringList summaries = recorder.of("domain_summary");
