@@ -129,6 +129,18 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
         QCOMPARE(shows, row < 3);
     }
     QVERIFY(widget<QLabel>(window, "dashboard_nothing_ranked")->isHidden());
+    // The dashboard counts each contact once, as the collected tab lists them, though eleven
+    // result pages led to the directory.
+    const QString collected
+        = query_column(QStringLiteral("SELECT (SELECT COUNT(*) FROM collected_emails)"
+                                      " + (SELECT COUNT(*) FROM collected_phones)"
+                                      " + (SELECT COUNT(*) FROM collected_addresses)"))
+              .value(0);
+    QCOMPARE(collected, QStringLiteral("3"));
+    QVERIFY2(widget<QLabel>(window, "dashboard_reading")
+                 ->text()
+                 .endsWith(QStringLiteral(" — contacts trouvés : 3.")),
+             qPrintable(widget<QLabel>(window, "dashboard_reading")->text()));
 
     // The assistant's first step is the request to the directory's officer.
     const QStringList plan = widget<QTextEdit>(window, "action_output")->toPlainText().split(u'\n');

@@ -307,7 +307,8 @@ void EmailScanWorker::run()
             Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
-    Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
+    Q_EMIT m_events.scan_tally(pages.read, pages.requested,
+                               static_cast<int>(m_contacts_reported.size()));
     Q_EMIT m_events.finished(outcome, total_emails);
 }
 
@@ -432,7 +433,12 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
         m_found_pages.insert(page.url);
         Q_EMIT m_events.page_found(page, url);
     }
-    m_contacts_reported += emails + phones + addresses;
+    for (const auto &[kind, values] :
+         {std::pair {'e', &result->found}, std::pair {'p', &result->phones},
+          std::pair {'a', &result->addresses}}) {
+        for (const QString &value : *values)
+            m_contacts_reported.insert(QLatin1Char(kind) + value);
+    }
 
     // Each value goes to the site of the page it was read on.
     const auto where = [&](const QHash<QString, QString> &pages_of, const QString &value) {

@@ -125,5 +125,6 @@ private:
     QSet<QString> m_pages_read_seen;
     QStringList m_pages_gone;
     QSet<QString> m_pages_gone_seen;
-    int m_contacts_reported = 0;
+    // The distinct values reported, each prefixed by its kind's letter.
+    QSet<QString> m_contacts_reported;
 };

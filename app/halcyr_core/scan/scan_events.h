@@ -54,8 +54,8 @@ Q_SIGNALS:
     // What the scan could read, right before `finished` (not for an empty URL list):
     // `pages_requested` counts every GET attempted (result pages and site pages),
     // `pages_read` those whose page was analysed (a site page answering below 400, a
-    // result page whose answer was read), `contacts_found` the e-mail, phone and address
-    // signals emitted.
+    // result page whose answer was read), `contacts_found` the distinct e-mails, phones and
+    // addresses reported (a value reported by several sources counts once).
     void scan_tally(int pages_read, int pages_requested, int contacts_found);
     // The end of the scan, with the number of e-mails reported.
     void finished(const ScanOutcome &outcome, int emails);
