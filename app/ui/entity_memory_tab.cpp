@@ -1,9 +1,11 @@
 #include "ui/entity_memory_tab.h"
 
+#include "contacts/search_engines.h"
 #include "database/json_string_list.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
 #include "text/shown_date.h"
+#include "text/url_head.h"
 #include "ui/found_sites.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -12,6 +14,26 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// What an older file credited to a search engine, a domain or a URL, is not shown.
+QStringList without_engines(const QStringList &items)
+{
+    QStringList kept;
+    for (const QString &item : items) {
+        try {
+            if (!SearchEngines::is_search_engine_domain(item)
+                && !SearchEngines::is_search_engine_url(item))
+                kept.append(item);
+        } catch (const UnsplittableUrlError &) {
+            kept.append(item);
+        }
+    }
+    return kept;
+}
+
+} // namespace
 
 EntityMemoryTab::EntityMemoryTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -50,8 +72,12 @@ void EntityMemoryTab::refresh()
                 m_table,
                 {entity.entity_type, entity.entity_value, shown_timestamp(entity.first_seen),
                  shown_timestamp(entity.last_seen), QString::number(entity.seen_count),
-                 parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
-                 parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
+                 without_engines(parse_string_list(entity.domains))
+                     .mid(0, 8)
+                     .join(QStringLiteral(", ")),
+                 without_engines(parse_string_list(entity.urls))
+                     .mid(0, 5)
+                     .join(QStringLiteral(", "))});
         }
         m_delta_box->setPlainText(
             ScanDeltaReport::history_text(m_context.entity_memory().list_deltas()));

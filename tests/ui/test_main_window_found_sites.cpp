@@ -79,6 +79,7 @@ class TestMainWindowFoundSites : public QObject
 private Q_SLOTS:
     void every_view_is_about_the_sites_found();
     void a_site_counts_one_scan_per_scan();
+    void what_an_older_file_credited_to_engines_is_kept_and_not_shown();
     void no_page_read_ranks_nothing();
     void an_engine_extract_is_evidence_until_the_page_is_read();
 };
@@ -205,6 +206,35 @@ void TestMainWindowFoundSites::a_site_counts_one_scan_per_scan()
     QCOMPARE(scan_count_of("annuaire-a.fr"), QStringLiteral("2"));
     QCOMPARE(scan_count_of("vide-e.fr"), QStringLiteral("2"));
     QCOMPARE(scan_count_of("google.com"), QStringLiteral("<aucun profil>"));
+}
+
+void TestMainWindowFoundSites::what_an_older_file_credited_to_engines_is_kept_and_not_shown()
+{
+    HttpFixture server;
+    serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    raw_sqlite::execute(DB_PATH,
+                        "INSERT INTO domain_profiles (domain, first_seen, last_seen,"
+                        " scan_count, emails, confidence) VALUES ('google.com',"
+                        " '2025-01-01T10:00:00', '2025-01-01T10:00:00', 46,"
+                        " '[\"dpo@annuaire-a.fr\"]', 100)");
+    raw_sqlite::execute(DB_PATH,
+                        "INSERT INTO entity_memory (entity_type, entity_value, first_seen,"
+                        " last_seen, domains, urls) VALUES ('email', 'ancien@site-z.fr',"
+                        " '2025-01-01T10:00:00', '2025-01-01T10:00:00',"
+                        " '[\"google.com\", \"site-z.fr\"]',"
+                        " '[\"https://www.google.com/search?q=x\", \"https://site-z.fr/c\"]')");
+    scan_to_the_end(window, exposure_web::TERM);
+
+    QCOMPARE(scan_count_of("google.com"), QStringLiteral("46"));
+    for (const char *name : {"memory_table", "domain_cards_table"})
+        QCOMPARE(column(widget<QTableWidget>(window, name), 0).indexOf("google.com"), -1);
+    auto *entities = widget<QTableWidget>(window, "entity_memory_table");
+    const int old = static_cast<int>(column(entities, 1).indexOf("ancien@site-z.fr"));
+    QVERIFY(old >= 0);
+    QCOMPARE(entities->item(old, 5)->text(), QStringLiteral("site-z.fr"));
+    QCOMPARE(entities->item(old, 6)->text(), QStringLiteral("https://site-z.fr/c"));
 }
 
 void TestMainWindowFoundSites::no_page_read_ranks_nothing()
