@@ -1,7 +1,10 @@
 #include "ui/collect_tab.h"
 
+#include "intelligence/action_assistant.h"
+#include "intelligence/found_page_ranking.h"
 #include "privacy/group_message_builder.h"
 #include "privacy/tracking_messages.h"
+#include "ui/found_sites.h"
 #include "ui/identity_notice.h"
 #include "ui/sorted_list_box.h"
 #include "ui/widget_factory.h"
@@ -59,6 +62,7 @@ CollectTab::CollectTab(WindowContext &context, QWidget *parent)
     auto *analysis_label = new QLabel(QStringLiteral("Analyse intelligente : pistes pertinentes"));
     analysis_label->setObjectName(QStringLiteral("analysis_label"));
     auto *analysis_box = widgets::text_box(145, true);
+    m_analysis_box = analysis_box;
     analysis_box->setObjectName(QStringLiteral("analysis_box"));
     analysis_box->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     analysis_box->setPlaceholderText(
@@ -112,6 +116,32 @@ CollectTab::CollectTab(WindowContext &context, QWidget *parent)
 }
 
 CollectTab::~CollectTab() = default;
+
+void CollectTab::refresh_leads()
+{
+    constexpr int MAX_LEADS = 10;
+    const FoundSites sites(m_context);
+    if (!sites.any_page()) {
+        m_analysis_box->setPlainText(FoundPageRanking::NOTHING_READ);
+        return;
+    }
+    QStringList lines;
+    QSet<QString> listed;
+    for (const EvidenceSite &site : sites.evidence_sites()) {
+        listed.insert(site.domain);
+        lines << QStringLiteral("🎯 ") + ActionAssistant::evidence_line(site).mid(2);
+    }
+    for (const RankedResult &result : sites.ranked(ScoringEngine::DEFAULT_LIMIT)) {
+        if (lines.size() >= MAX_LEADS)
+            break;
+        if (listed.contains(result.domain))
+            continue;
+        listed.insert(result.domain);
+        lines << QStringLiteral("- %1 — %2 %3 — %4")
+                     .arg(result.domain, result.stars, result.level, result.reasons);
+    }
+    m_analysis_box->setPlainText(lines.join(QLatin1Char('\n')));
+}
 
 void CollectTab::refresh()
 {

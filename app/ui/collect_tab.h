@@ -26,6 +26,9 @@ public:
 
     // Shows the collected lists again.
     void refresh();
+    // Writes the leads of the last scan into the analysis box: the sites where the term was
+    // seen, then the other found pages as ranked.
+    void refresh_leads();
     // The group message of the collected lists and the tab's fields.
     void generate_group();
     void open_group();
@@ -56,4 +59,5 @@ private:
     QLineEdit *m_subject = nullptr;
     QTextEdit *m_data_box = nullptr;
     QTextEdit *m_body = nullptr;
+    QTextEdit *m_analysis_box = nullptr;
 };

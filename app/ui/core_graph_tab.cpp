@@ -1,6 +1,7 @@
 #include "ui/core_graph_tab.h"
 
 #include "scan/map_input_job.h"
+#include "ui/found_sites.h"
 #include "ui/propagation_map_view.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
@@ -51,9 +52,9 @@ void CoreGraphTab::refresh_text()
 {
     try {
         const CollectedContacts &lists = m_context.collected();
-        m_output->setPlainText(m_core_graph.build_graph_text(m_context.search().last_query,
-                                                             m_context.urls(), lists.emails,
-                                                             lists.phones, lists.addresses));
+        m_output->setPlainText(m_core_graph.build_graph_text(
+            m_context.search().last_query, FoundSites(m_context).site_urls(), lists.emails,
+            lists.phones, lists.addresses));
     } catch (const std::exception &error) {
         m_output->setPlainText(
             QStringLiteral("CORE Graph indisponible : %1").arg(QString::fromUtf8(error.what())));
@@ -64,10 +65,14 @@ std::unique_ptr<MapInputJob> CoreGraphTab::map_job()
 {
     const CollectedContacts &lists = m_context.collected();
     const SearchState &state = m_context.search();
+    const FoundSites sites(m_context);
+    QStringList evidence_domains;
+    for (const EvidenceSite &site : sites.evidence_sites())
+        evidence_domains.append(site.domain);
     return std::make_unique<MapInputJob>(m_context.db(),
-                                         MapInputJob::Data {state.last_query, m_context.urls(),
+                                         MapInputJob::Data {state.last_query, sites.site_urls(),
                                                             lists.emails, lists.phones,
-                                                            lists.addresses},
+                                                            lists.addresses, evidence_domains},
                                          state.last_scan_news);
 }
 

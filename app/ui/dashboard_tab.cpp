@@ -2,8 +2,10 @@
 
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "intelligence/found_page_ranking.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
+#include "ui/found_sites.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -48,6 +50,11 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
     layout->addWidget(m_evidence);
     layout->addWidget(m_summary);
     layout->addWidget(new QLabel(QStringLiteral("Résultats classés par importance :")));
+    m_nothing_ranked = new QLabel(FoundPageRanking::NOTHING_READ);
+    m_nothing_ranked->setObjectName(QStringLiteral("dashboard_nothing_ranked"));
+    m_nothing_ranked->setTextFormat(Qt::PlainText);
+    m_nothing_ranked->hide();
+    layout->addWidget(m_nothing_ranked);
     layout->addWidget(m_ranked, 1);
 }
 
@@ -101,17 +108,17 @@ void DashboardTab::refresh()
     show_scan_reading();
     show_evidence();
     const SearchState &state = m_context.search();
-    const QList<RankedResult> ranked
-        = m_scoring.rank_results(state.last_query, state.current_results, 50);
+    const FoundSites sites(m_context);
+    const QList<RankedResult> ranked = sites.ranked(50);
     const CollectedContacts &lists = m_context.collected();
     const int email_count = static_cast<int>(lists.emails.size());
     const int phone_count = static_cast<int>(lists.phones.size());
     const int address_count = static_cast<int>(lists.addresses.size());
     const int total_urls = static_cast<int>(state.current_results.size());
-    const int domain_count = static_cast<int>(state.scan_stats.size());
 
-    const ExposureSummary exposure
-        = m_exposure_engine.compute(ranked, email_count, phone_count, address_count, domain_count);
+    const ExposureSummary exposure = sites.exposure(ranked);
+    // Shown once a search has been made; the table stays empty with it.
+    m_nothing_ranked->setVisible(!state.last_query.isEmpty() && !sites.any_page());
     QString summary = m_exposure_engine.format_summary(exposure);
     summary += QStringLiteral("\nRecherche : %1\nURLs générées : %2\n\nConseil Ombrelis :\n"
                               "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou "
@@ -123,8 +130,7 @@ void DashboardTab::refresh()
     for (const RankedResult &result : ranked) {
         const int row = m_ranked->rowCount();
         m_ranked->insertRow(row);
-        m_ranked->setItem(row, 0,
-                          widgets::read_only_item(result.stars + QLatin1Char(' ') + result.level));
+        m_ranked->setItem(row, 0, widgets::read_only_item(FoundPageRanking::priority_text(result)));
         m_ranked->setItem(row, 1, widgets::read_only_item(QString::number(result.score)));
         m_ranked->setItem(row, 2, widgets::read_only_item(result.domain));
         m_ranked->setItem(row, 3, widgets::read_only_item(result.reasons));

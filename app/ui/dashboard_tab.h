@@ -1,7 +1,6 @@
 #pragma once
 
 #include "intelligence/exposure_engine.h"
-#include "intelligence/scoring_engine.h"
 
 #include <QWidget>
 
@@ -11,7 +10,8 @@ class QTextEdit;
 class WindowContext;
 
 // The "📊 Tableau de bord" tab: what the last scan could read, the pages seen showing the
-// term, the exposure summary of the current results and the results ranked by importance. Each
+// term, the exposure summary of the pages the scan found and those pages ranked by importance
+// (FoundSites). Each
 // refresh also stores the scan's snapshot in the domain memory's history.
 class DashboardTab : public QWidget
 {
@@ -30,10 +30,10 @@ private:
     void show_scan_reading();
 
     WindowContext &m_context;
-    ScoringEngine m_scoring;
     ExposureEngine m_exposure_engine;
     QLabel *m_reading = nullptr;
     QLabel *m_evidence = nullptr;
     QTextEdit *m_summary = nullptr;
     QTableWidget *m_ranked = nullptr;
+    QLabel *m_nothing_ranked = nullptr;
 };

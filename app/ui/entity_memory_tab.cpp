@@ -1,9 +1,12 @@
 #include "ui/entity_memory_tab.h"
 
+#include "contacts/search_engines.h"
 #include "database/json_string_list.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
 #include "text/shown_date.h"
+#include "text/url_head.h"
+#include "ui/found_sites.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -11,6 +14,26 @@
 #include <QTableWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// What an older file credited to a search engine, a domain or a URL, is not shown.
+QStringList without_engines(const QStringList &items)
+{
+    QStringList kept;
+    for (const QString &item : items) {
+        try {
+            if (!SearchEngines::is_search_engine_domain(item)
+                && !SearchEngines::is_search_engine_url(item))
+                kept.append(item);
+        } catch (const UnsplittableUrlError &) {
+            kept.append(item);
+        }
+    }
+    return kept;
+}
+
+} // namespace
 
 EntityMemoryTab::EntityMemoryTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -49,8 +72,12 @@ void EntityMemoryTab::refresh()
                 m_table,
                 {entity.entity_type, entity.entity_value, shown_timestamp(entity.first_seen),
                  shown_timestamp(entity.last_seen), QString::number(entity.seen_count),
-                 parse_string_list(entity.domains).mid(0, 8).join(QStringLiteral(", ")),
-                 parse_string_list(entity.urls).mid(0, 5).join(QStringLiteral(", "))});
+                 without_engines(parse_string_list(entity.domains))
+                     .mid(0, 8)
+                     .join(QStringLiteral(", ")),
+                 without_engines(parse_string_list(entity.urls))
+                     .mid(0, 5)
+                     .join(QStringLiteral(", "))});
         }
         m_delta_box->setPlainText(
             ScanDeltaReport::history_text(m_context.entity_memory().list_deltas()));
@@ -69,6 +96,11 @@ std::function<SliceScheduler::Step()> EntityMemoryTab::scan_news_step()
             state.last_scan_news = {};
             if (!state.scan_start)
                 return;
+            // The first scan of a term has nothing to compare with: all it saw is its own.
+            if (m_context.db().count_searches(state.last_query) < 2) {
+                m_news_box->clear();
+                return;
+            }
             ScanNews &news = m_context.scan_news();
             state.last_scan_news = news.between(*state.scan_start, news.mark());
             m_news_box->setPlainText(ScanNewsReport::box_text(state.last_scan_news));
@@ -87,7 +119,7 @@ void EntityMemoryTab::save_scan_delta()
         QStringLiteral("Delta du scan non enregistré"),
         [entities = &m_context.entity_memory(), query = m_context.search().last_query,
          emails = lists.emails.size(), phones = lists.phones.size(),
-         addresses = lists.addresses.size(), urls = m_context.urls()] {
+         addresses = lists.addresses.size(), urls = FoundSites(m_context).site_urls()] {
             try {
                 ScanDeltaReport::save(*entities, query, emails, phones, addresses, urls);
             } catch (...) {

@@ -69,7 +69,7 @@ void EvidenceTab::refresh()
     for (const EvidenceRow &row : std::as_const(m_rows)) {
         const QString snippet = EvidenceTexts::quoted_snippet(row.snippet);
         widgets::append_row(m_table,
-                            {row.url, row.domain, row.matched_text, snippet,
+                            {row.url, row.domain, EvidenceTexts::found_text(row), snippet,
                              EvidenceTexts::day(row.last_seen), row.status});
         m_table->item(m_table->rowCount() - 1, 3)->setToolTip(widgets::plain_tooltip(snippet));
     }

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <initializer_list>
@@ -106,6 +107,7 @@ public:
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
     void on_evidence(const FoundEvidence &evidence);
+    void on_page_found(const FoundPage &page, const QString &source_url);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -166,7 +168,14 @@ private:
     void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
     // Merges the domain of every result URL into the domain memory, in one transaction (on
     // the writer's thread).
-    static void remember_result_domains(DomainMemory &memory, const QList<SearchResult> &results);
+    // The end-of-scan merge: the sites of the pages the scan found, each with its pages, and
+    // the site rows of the scan list (never a search engine's); a site counts one more scan
+    // unless it is in `counted` (its contacts counted it already).
+    static void remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
+                                     const QList<SearchResult> &results,
+                                     const QSet<QString> &counted);
+    // Whether the domain's profile is to count this scan: true the first time only.
+    bool count_scan_of(const QString &domain);
 
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;
@@ -180,6 +189,8 @@ private:
     // it read without finding it.
     QString m_scan_term;
     QStringList m_pages_without_term;
+    // The domain profiles this scan has counted already.
+    QSet<QString> m_scan_counted;
     bool m_close_requested = false;
     // Since the first close that found the writer busy.
     std::optional<QDeadlineTimer> m_close_wait;

@@ -1,6 +1,8 @@
 #include "ui/main_window.h"
 
 #include "config.h"
+#include "contacts/search_engines.h"
+#include "database/found_page_store.h"
 #include "exposure/evidence_store.h"
 #include "exposure/term_forms.h"
 #include "ui/collect_tab.h"
@@ -65,6 +67,7 @@ void MainWindow::begin_scan()
     // The term the search used; a scan of site URLs without one reads them for contacts only.
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
+    m_scan_counted.clear();
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
@@ -87,6 +90,7 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
     connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
     connect(events, &ScanEvents::evidence_found, this, &MainWindow::on_evidence);
+    connect(events, &ScanEvents::page_found, this, &MainWindow::on_page_found);
     connect(events, &ScanEvents::pages_without_term, this,
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
@@ -129,10 +133,13 @@ void MainWindow::connect_scan_end()
     // that no read of the GUI thread meets the writer's commit (and its lock).
     on_scan_end([this] { return writes_drained_step(); });
     on_scan_end([this] {
-        return [this, results = m_context.search().current_results] {
+        return [this] {
+            const SearchState &state = m_context.search();
             m_context.writer().post(QStringLiteral("Domaines des résultats non mémorisés"),
-                                    [memory = &m_context.memory(), results] {
-                                        remember_result_domains(*memory, results);
+                                    [memory = &m_context.memory(), pages = state.found_pages,
+                                     results = state.current_results,
+                                     counted = std::exchange(m_scan_counted, {})] {
+                                        remember_found_sites(*memory, pages, results, counted);
                                     });
             return SliceScheduler::Step::Done;
         };
@@ -154,7 +161,7 @@ void MainWindow::connect_scan_end()
     };
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
              [this] { m_collect_tab->refresh(); }, [this] { m_evidence_tab->refresh(); },
-             [this] { m_dashboard_tab->refresh(); }})
+             [this] { m_collect_tab->refresh_leads(); }, [this] { m_dashboard_tab->refresh(); }})
         refresh(run);
     on_scan_end([this] { return writes_drained_step(); });
     for (const std::function<void()> &run : std::initializer_list<std::function<void()>> {
@@ -262,7 +269,9 @@ void MainWindow::on_email(const QString &e_in, const QString &u, const QString &
     EntityMemory *entities = &m_context.entity_memory();
     store_contact(QStringLiteral("Email non enregistré (%1)").arg(e),
                   {[db, e, u, d] { db->add_collected_email(e, u, d); },
-                   [memory, e, u, d] { memory->upsert_domain(d, {u}, {e}); },
+                   [memory, e, u, d, first = count_scan_of(d)] {
+                       memory->upsert_domains({{d, {u}, {e}, {}, {}, first}});
+                   },
                    [entities, e, u, d] { entities->remember(QStringLiteral("email"), e, u, d); }});
     m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
     m_context.log(QStringLiteral("Email fiable : %1").arg(e));
@@ -289,7 +298,9 @@ void MainWindow::on_addr(const QString &a, const QString &u, const QString &d)
     store_contact(
         QStringLiteral("Adresse non enregistrée (%1)").arg(a),
         {[db, a, u, d] { db->add_collected_address(a, u, d); },
-         [memory, a, u, d] { memory->upsert_domain(d, {u}, {}, {}, {a}); },
+         [memory, a, u, d, first = count_scan_of(d)] {
+             memory->upsert_domains({{d, {u}, {}, {}, {a}, first}});
+         },
          [entities, a, u, d] { entities->remember(QStringLiteral("address"), a, u, d); }});
     m_session->scheduler().request_refresh(this, [this] { m_collect_tab->refresh(); });
     m_context.log(QStringLiteral("Adresse : %1").arg(a));
@@ -314,6 +325,40 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
         {[db = &m_context.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
 }
 
+bool MainWindow::count_scan_of(const QString &domain)
+{
+    if (m_scan_counted.contains(domain))
+        return false;
+    m_scan_counted.insert(domain);
+    return true;
+}
+
+void MainWindow::on_page_found(const FoundPage &found, const QString &source_url)
+{
+    SearchState &state = m_context.search();
+    FoundPage page = found;
+    page.query = state.last_query;
+    static const QString asked = QStringLiteral("Recherche publique : ");
+    for (const SearchResult &row : std::as_const(state.current_results)) {
+        if (row.url == source_url) {
+            if (row.snippet.startsWith(asked))
+                page.query = row.snippet.mid(asked.size());
+            break;
+        }
+    }
+    for (const FoundPage &known : std::as_const(state.found_pages)) {
+        if (known.url == page.url)
+            return;
+    }
+    state.found_pages.append(page);
+    if (state.search_id)
+        store_contact(QStringLiteral("Page trouvée non enregistrée (%1)").arg(page.url),
+                      {[db = &m_context.db(), id = state.search_id, page] {
+                          if (*id != 0)
+                              FoundPageStore(*db).add(*id, page);
+                      }});
+}
+
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
@@ -326,25 +371,45 @@ void MainWindow::scan_done(const ScanOutcome &outcome)
     m_session->scheduler().run_chain(std::move(steps));
 }
 
-void MainWindow::remember_result_domains(DomainMemory &memory, const QList<SearchResult> &results)
+void MainWindow::remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
+                                      const QList<SearchResult> &results,
+                                      const QSet<QString> &counted)
 {
     QList<DomainMemory::Upsert> batch;
+    const auto add = [&](const QString &url) {
+        const QString domain = url.isEmpty() ? QString() : memory.domain_from_url(url);
+        if (domain.isEmpty() || SearchEngines::is_search_engine_domain(domain))
+            return;
+        for (DomainMemory::Upsert &upsert : batch) {
+            if (upsert.domain == domain) {
+                if (!upsert.urls.contains(url))
+                    upsert.urls.append(url);
+                return;
+            }
+        }
+        batch.append({domain, {url}, {}, {}, {}, !counted.contains(domain)});
+    };
+    for (const FoundPage &page : pages)
+        add(page.url);
     for (const SearchResult &result : results) {
-        const QString domain
-            = result.url.isEmpty() ? QString() : memory.domain_from_url(result.url);
-        batch.append({domain, {result.url}, {}, {}, {}});
+        try {
+            if (!result.url.isEmpty() && !SearchEngines::is_search_engine_url(result.url))
+                add(result.url);
+        } catch (const UnsplittableUrlError &) {
+            // A row without a site to remember.
+        }
     }
     try {
         memory.upsert_domains(batch);
         return;
     } catch (...) {
-        // One row that cannot be recorded must not cost the others: record them one by one.
+        // One site that cannot be recorded must not cost the others: record them one by one.
     }
     for (const DomainMemory::Upsert &upsert : std::as_const(batch)) {
         try {
-            memory.upsert_domain(upsert.domain, upsert.urls);
+            memory.upsert_domains({upsert});
         } catch (...) {
-            // One unrecorded result domain does not stop the end of the scan.
+            // One unrecorded site does not stop the end of the scan.
         }
     }
 }

@@ -268,8 +268,12 @@ void PropagationMapView::build_scene()
         {QStringLiteral("Email"), colour_of(MapNodeKind::Email), false},
         {QStringLiteral("Téléphone"), colour_of(MapNodeKind::Phone), false},
         {QStringLiteral("Adresse"), colour_of(MapNodeKind::Address), false},
-        {QStringLiteral("Nouveau depuis le scan précédent"), new_value_colour(), true},
     };
+    // Only a scan with an earlier one of its term has new values to mark.
+    if (std::any_of(m_map.nodes.cbegin(), m_map.nodes.cend(),
+                    [](const MapNode &node) { return node.is_new; }))
+        entries.append(
+            {QStringLiteral("Nouveau depuis le scan précédent"), new_value_colour(), true});
     const qreal row_y = m_map.bounds.top() - metrics.height() - 4;
     qreal x = m_map.bounds.left();
     for (const LegendEntry &entry : std::as_const(entries)) {

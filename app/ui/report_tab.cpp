@@ -2,8 +2,7 @@
 
 #include "intelligence/action_assistant.h"
 #include "intelligence/core_ai.h"
-#include "intelligence/exposure_engine.h"
-#include "intelligence/scoring_engine.h"
+#include "ui/found_sites.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -47,12 +46,12 @@ ReportTab *ReportTab::action_plan(WindowContext &context)
                      520};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
-        const QList<RankedResult> ranked
-            = ScoringEngine().rank_results(state.last_query, state.current_results, 50);
+        const FoundSites sites(context);
         const CollectedContacts &lists = context.collected();
         return ActionAssistant().build_recommendations(
-            state.last_query, ranked, static_cast<int>(lists.emails.size()),
-            static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()));
+            state.last_query, sites.ranked(50), static_cast<int>(lists.emails.size()),
+            static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()),
+            sites.evidence_sites());
     });
 }
 
@@ -67,16 +66,12 @@ ReportTab *ReportTab::core_ai(WindowContext &context)
                      560};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
-        const QList<RankedResult> ranked
-            = ScoringEngine().rank_results(state.last_query, state.current_results, 50);
+        const FoundSites sites(context);
+        const QList<RankedResult> ranked = sites.ranked(50);
         const CollectedContacts &lists = context.collected();
-        const int email_count = static_cast<int>(lists.emails.size());
-        const int phone_count = static_cast<int>(lists.phones.size());
-        const int address_count = static_cast<int>(lists.addresses.size());
-        const ExposureSummary exposure
-            = ExposureEngine().compute(ranked, email_count, phone_count, address_count,
-                                       static_cast<int>(state.scan_stats.size()));
-        return CoreAI().build_scan_brief(state.last_query, exposure, ranked, email_count,
-                                         phone_count, address_count);
+        return CoreAI().build_scan_brief(
+            state.last_query, sites.exposure(ranked), ranked, static_cast<int>(lists.emails.size()),
+            static_cast<int>(lists.phones.size()), static_cast<int>(lists.addresses.size()),
+            sites.evidence_sites());
     });
 }

@@ -148,6 +148,8 @@ bool SearchTab::run_search_steps()
         return false;
     state.scan_start = m_context.scan_news().mark();
     state.scan_stats.clear();
+    state.found_pages.clear();
+    state.search_id.reset();
 
     Q_EMIT search_started(q);
     m_context.log(QStringLiteral("Recherche lancée : %1").arg(q));
@@ -186,6 +188,7 @@ void SearchTab::store(const QString &query, const QList<SearchResult> &results)
     // Written by the first operation, read by the later ones, all on the writer's thread;
     // 0 while the search is not stored.
     auto search_id = std::make_shared<qint64>(0);
+    m_context.search().search_id = search_id;
     writer.post(
         QStringLiteral("Recherche interrompue, enregistrement impossible"),
         [db, query, search_id] { *search_id = db->create_search(query); },
@@ -225,6 +228,8 @@ void SearchTab::show_results(const QString &term, const QList<SearchResult> &res
     SearchState &state = m_context.search();
     state.last_query = term;
     state.current_results = results;
+    state.found_pages.clear();
+    state.search_id.reset();
     m_table->setRowCount(0);
     for (const SearchResult &result : results)
         add_row(result);

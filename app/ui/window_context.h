@@ -5,6 +5,7 @@
 #include "database/collected_source.h"
 #include "database/database_manager.h"
 #include "database/database_writer.h"
+#include "database/found_page.h"
 #include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
 #include "intelligence/scan_news.h"
@@ -71,6 +72,11 @@ struct SearchState
     // The last outcome of each engine and API source the scans of this run involved, by
     // name ("OK", "CAPTCHA", "HTTP 429"…).
     QMap<QString, QString> engine_states;
+    // The organic results the last search's scan followed, in the order found.
+    QList<FoundPage> found_pages;
+    // The last search's row id, set on the writer's thread once it is stored (0 before);
+    // read there only.
+    std::shared_ptr<const qint64> search_id;
 };
 
 // What the window's tabs share, owned by the window and handed to each tab by reference:

@@ -165,7 +165,8 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
             const int n = kind.site_of(row[0]);
             QVERIFY2(n > 0,
                      qPrintable(QStringLiteral("%1: never served: %2").arg(kind.table, row[0])));
-            QCOMPARE(row[1], QStringLiteral("http://%1/").arg(site(n)));
+            // The page the value was read on.
+            QCOMPARE(row[1], QStringLiteral("http://%1/contact").arg(site(n)));
             QCOMPARE(row[2], site(n));
             check_timestamp(row[3], kind.table);
             QVERIFY2(!values.contains(row[0]), qPrintable(row[0]));
@@ -193,7 +194,7 @@ void TestCrashSafety::check_copy(const QString &path, Stored &stored)
         QVERIFY(row[4].toInt() >= 1);
         QCOMPARE(parse_string_list(row[5]), QStringList {site(n)});
         QCOMPARE(parse_string_list(row[6]),
-                 QStringList {QStringLiteral("http://%1/").arg(site(n))});
+                 QStringList {QStringLiteral("http://%1/contact").arg(site(n))});
         QVERIFY2(collected(row[0] == "email" ? "email" : "address", row[1]), qPrintable(row[1]));
         stored.keys.insert(QStringLiteral("entity_memory|%1|%2").arg(row[0], row[1]));
     }

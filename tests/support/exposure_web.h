@@ -25,6 +25,9 @@ inline const QString LONGER_RUN = QStringLiteral("https://longue-d.fr/page");
 inline const QString NOTHING = QStringLiteral("https://vide-e.fr/");
 inline const QString SIXTH = QStringLiteral("https://sixieme-f.fr/page");
 
+// The five pages the result page gives the scan, in its order.
+inline const QStringList FOUND = {LISTING, FORUM, AD, LONGER_RUN, NOTHING};
+
 // The pages that show the term, in the order a scan reads them.
 inline const QStringList SHOWING = {LISTING, LISTING_HOME, FORUM, AD};
 

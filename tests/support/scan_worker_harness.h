@@ -76,6 +76,13 @@ public:
             },
             direct);
         connect(
+            &events, &W::page_found, this,
+            [this](const FoundPage &page, const QString &source) {
+                add("page_found",
+                    {page.url, page.domain, page.title, page.snippet, page.engine, source});
+            },
+            direct);
+        connect(
             &events, &W::pages_without_term, this,
             [this](const QStringList &urls) { add("pages_without_term", urls); }, direct);
         connect(

@@ -73,30 +73,25 @@ void TestMainWindowMemory::news_of_two_scans()
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *news_box = widget<QTextEdit>(window, "news_box");
-    const QString first_line
-        = QStringLiteral("🆕 3 nouvelle(s) donnée(s) depuis le scan précédent : 1 email(s), 1 "
-                         "téléphone(s), 1 adresse(s).");
 
+    // A first scan of the term has no earlier one to tell news from: nothing is said new.
     scan_to_the_end(window, TERM);
-    QCOMPARE(news_box->toPlainText(),
-             QStringLiteral("Nouveautés de ce scan :\n\nEmails (1) :\n- contact@site-a.example\n\n"
-                            "Téléphones (1) :\n- 01 42 68 53 00\n\n"
-                            "Adresses (1) :\n- 12 rue des Lilas, 75011 Paris"));
+    QCOMPARE(news_box->toPlainText(), QString());
     QString console = drained_console(window);
-    QCOMPARE(console.count(QStringLiteral("🆕")), 1);
-    QVERIFY(console.contains(QStringLiteral("▶ ") + first_line));
-    // Logged once the chain has run, after the fraud analysis.
-    QVERIFY(console.indexOf(first_line) > console.indexOf(QStringLiteral("Scan contacts terminé")));
+    QCOMPARE(console.count(QStringLiteral("🆕")), 0);
 
     one_site_web::serve(server, second_page);
     scan_to_the_end(window, TERM);
     QCOMPARE(news_box->toPlainText(), second_box);
     console = drained_console(window);
     if (second_line.isEmpty()) {
-        QCOMPARE(console.count(QStringLiteral("🆕")), 1);
+        QCOMPARE(console.count(QStringLiteral("🆕")), 0);
     } else {
-        QCOMPARE(console.count(QStringLiteral("🆕")), 2);
+        QCOMPARE(console.count(QStringLiteral("🆕")), 1);
         QVERIFY(console.contains(QStringLiteral("▶ ") + second_line));
+        // Logged once the chain has run, after the fraud analysis.
+        QVERIFY(console.lastIndexOf(second_line)
+                > console.lastIndexOf(QStringLiteral("Scan contacts terminé")));
     }
     QVERIFY(!console.contains(QStringLiteral("\n▶ ⚠")));
 }

@@ -134,14 +134,12 @@ void TestMainWindowReports::scan_marks_the_values_it_saw_first()
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     MainWindow &window = fixture.window;
     auto *map_view = widget<PropagationMapView>(window, "core_graph_map");
-    const QStringList first_values
-        = {QStringLiteral("contact@site-a.example"), QStringLiteral("01 42 68 53 00"),
-           QStringLiteral("12 rue des Lilas, 75011 Paris")};
 
-    // Contacts found through a result page belong to the engine's domain.
+    // Contacts found through a result page belong to the site where they were read. A first
+    // scan of the term marks nothing new: there is no earlier scan to compare with.
     scan_to_the_end(window, TERM);
-    QCOMPARE(new_values_of(map_view->map()), first_values);
-    QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("google.com -> 01 42 68 53 00")));
+    QCOMPARE(new_values_of(map_view->map()), QStringList());
+    QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("site-a.example -> 01 42 68 53 00")));
 
     QByteArray with_address = one_site_web::CONTACT_PAGE;
     with_address.replace("</body>", "<p>3 avenue Foch</p><p>75016 Paris</p></body>");
@@ -149,7 +147,7 @@ void TestMainWindowReports::scan_marks_the_values_it_saw_first()
     scan_to_the_end(window, TERM);
     const QString added = QStringLiteral("3 avenue Foch, 75016 Paris");
     QCOMPARE(new_values_of(map_view->map()), QStringList {added});
-    QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("google.com -> ") + added));
+    QVERIFY(edges_of(map_view->map()).contains(QStringLiteral("site-a.example -> ") + added));
 
     // The marks stay those of the last scan when the map is drawn again.
     button(window, GENERATE)->click();

@@ -85,6 +85,15 @@ int row_of(const QTableWidget *table, int column, const QString &text)
     return -1;
 }
 
+QStringList sorted_column(const QTableWidget *table, int column)
+{
+    QStringList cells;
+    for (int row = 0; row < table->rowCount(); ++row)
+        cells.append(table->item(row, column)->text());
+    cells.sort();
+    return cells;
+}
+
 } // namespace
 
 class TestMainWindowScan : public QObject
@@ -140,10 +149,12 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
     QCOMPARE(query_column(QStringLiteral("SELECT email FROM collected_emails ORDER BY email")),
              (QStringList {QStringLiteral("contact@site-a.example"),
                            QStringLiteral("dpo@site-b.example")}));
-    QCOMPARE(query_column(QStringLiteral("SELECT source_url FROM collected_emails LIMIT 1"))
-                 .first()
-                 .startsWith(QStringLiteral("https://www.google.com/search?")),
-             true);
+    // Each contact is credited to the page it was read on.
+    QCOMPARE(
+        query_column(QStringLiteral("SELECT source_url || ' ' || source_domain"
+                                    " FROM collected_emails ORDER BY email")),
+        (QStringList {QStringLiteral("https://site-a.example/contact site-a.example"),
+                      QStringLiteral("https://site-b.example/mentions-legales site-b.example")}));
     QCOMPARE(query_column(QStringLiteral("SELECT phone FROM collected_phones")),
              QStringList {QStringLiteral("01 42 68 53 00")});
     QCOMPARE(email_label->text(), QStringLiteral("Adresses email regroupées : 2 / 25"));
@@ -193,7 +204,10 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
     QVERIFY(summary.endsWith(QStringLiteral(
         "\nRecherche : Jean Dupont\nURLs générées : 110\n\nConseil Ombrelis :\n"
         "Traiter d'abord les domaines avec RGPD, Privacy, DPO, Contact ou Mentions légales.\n")));
-    QCOMPARE(dashboard_ranked->rowCount(), 50);
+    // The found pages are ranked, never the engines' query URLs.
+    QCOMPARE(dashboard_ranked->rowCount(), 2);
+    QCOMPARE(sorted_column(dashboard_ranked, 2),
+             (QStringList {QStringLiteral("site-a.example"), QStringLiteral("site-b.example")}));
     QCOMPARE(dashboard_ranked->item(0, 4)->foreground().color(), QColor(Qt::cyan));
 
     QCOMPARE(query_column(QStringLiteral("SELECT query || '|' || total_urls || '|' || total_emails "
@@ -208,41 +222,45 @@ void TestMainWindowScan::scan_collects_stores_and_refreshes()
         query_column(QStringLiteral("SELECT new_emails || '|' || new_phones || '|' || "
                                     "new_addresses || '|' || new_domains || '|' || "
                                     "delta_report FROM scan_deltas")),
-        QStringList {QStringLiteral("2|1|1|10|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
+        QStringList {QStringLiteral("2|1|1|2|Snapshot Memory 2.0 : {'address': 1, 'email': 2}")});
     QVERIFY(delta_box->toPlainText().contains(
-        QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 10\n"
+        QStringLiteral("Nouveaux emails: 2 | téléphones: 1 | adresses: 1 | domaines: 2\n"
                        "Snapshot Memory 2.0 : {'address': 1, 'email': 2}")));
 
     QVERIFY(action_output->toPlainText().size() > 0);
     QVERIFY(core_ai_output->toPlainText().size() > 0);
     QVERIFY(core_graph_output->toPlainText().size() > 0);
 
-    // Memories: contacts found through a result page belong to the engine's domain.
-    const int google_row = row_of(memory_table, 0, QStringLiteral("google.com"));
-    QVERIFY(google_row >= 0);
-    QCOMPARE(memory_table->item(google_row, 3)->text(), QStringLiteral("2"));
-    QCOMPARE(memory_table->item(google_row, 4)->text(), QStringLiteral("0"));
-    QCOMPARE(memory_table->item(google_row, 5)->text(), QStringLiteral("1"));
-    QVERIFY(row_of(memory_table, 0, QStringLiteral("ecosia.org")) >= 0);
-    QCOMPARE(row_of(memory_table, 0, QStringLiteral("site-a.example")), -1);
-    const int card_row = row_of(domain_cards_table, 0, QStringLiteral("google.com"));
+    // Memories: each contact belongs to the site where it was read; no search engine has a
+    // profile, a card or an entity's domain.
+    const int site_a_row = row_of(memory_table, 0, QStringLiteral("site-a.example"));
+    QVERIFY(site_a_row >= 0);
+    QCOMPARE(memory_table->item(site_a_row, 3)->text(), QStringLiteral("1"));
+    QCOMPARE(memory_table->item(site_a_row, 4)->text(), QStringLiteral("0"));
+    QCOMPARE(memory_table->item(site_a_row, 5)->text(), QStringLiteral("1"));
+    QVERIFY(row_of(memory_table, 0, QStringLiteral("site-b.example")) >= 0);
+    for (const char *engine : {"google.com", "bing.com", "ecosia.org"}) {
+        QCOMPARE(row_of(memory_table, 0, QLatin1String(engine)), -1);
+        QCOMPARE(row_of(domain_cards_table, 0, QLatin1String(engine)), -1);
+    }
+    QCOMPARE(query_column(QStringLiteral("SELECT COUNT(*) FROM domain_profiles")),
+             QStringList {QStringLiteral("2")});
+    const int card_row = row_of(domain_cards_table, 0, QStringLiteral("site-b.example"));
     QVERIFY(card_row >= 0);
     Q_EMIT domain_cards_table->cellClicked(card_row, 3);
     const QString card = domain_card_detail->toPlainText();
-    QVERIFY(
-        card.startsWith(QStringLiteral("FICHE DOMAINE — google.com\n\nIndice de confiance : ")));
-    QVERIFY(card.contains(
-        QStringLiteral("\nEmails :\n- contact@site-a.example\n- dpo@site-b.example\n\n"
-                       "Téléphones :\n- Aucun\n\n"
-                       "Adresses :\n- 12 rue des Lilas, 75011 Paris\n\nURLs connues :\n- "
-                       "https://www.google.com/")));
+    QVERIFY(card.startsWith(
+        QStringLiteral("FICHE DOMAINE — site-b.example\n\nIndice de confiance : ")));
+    QVERIFY2(card.contains(QStringLiteral("\nEmails :\n- dpo@site-b.example\n\n")),
+             qPrintable(card));
+    QVERIFY(card.contains(QStringLiteral("https://site-b.example/profil")));
     QVERIFY(card.endsWith(QStringLiteral("\nNotes :\nAucune note.\n")));
 
     QCOMPARE(entity_memory_table->rowCount(), 3);
     const int entity_row = row_of(entity_memory_table, 1, QStringLiteral("dpo@site-b.example"));
     QVERIFY(entity_row >= 0);
     QCOMPARE(entity_memory_table->item(entity_row, 0)->text(), QStringLiteral("email"));
-    QCOMPARE(entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("google.com"));
+    QCOMPARE(entity_memory_table->item(entity_row, 5)->text(), QStringLiteral("site-b.example"));
 
     // The user agent of every request.
     const QList<RecordedRequest> requests = server.requests();

@@ -149,6 +149,43 @@ void match_term(const CrawlSession &session, const QString &page, const QString 
     result.evidence.append(std::move(*evidence));
 }
 
+// Each value not yet placed was read on `page`.
+void note_pages(QHash<QString, QString> &pages_of, const QSet<QString> &values, const QString &page)
+{
+    for (const QString &value : values) {
+        if (!pages_of.contains(value))
+            pages_of.insert(value, page);
+    }
+}
+
+// The places of a linked site's values, the first place of a value kept.
+void add_pages_of(ContactPages &pages, const ContactScanResult &site)
+{
+    const auto add = [](QHash<QString, QString> &into, const QHash<QString, QString> &from) {
+        for (auto it = from.cbegin(); it != from.cend(); ++it) {
+            if (!into.contains(it.key()))
+                into.insert(it.key(), it.value());
+        }
+    };
+    add(pages.emails, site.pages_of.emails);
+    add(pages.phones, site.pages_of.phones);
+    add(pages.addresses, site.pages_of.addresses);
+}
+
+// The evidence of an organic result whose page was not read: its engine's extract (or
+// title) shows the term.
+std::optional<FoundEvidence> extract_evidence(const TermForms &term, const OrganicResult &organic,
+                                              const QString &domain, const QString &engine)
+{
+    std::optional<FoundEvidence> evidence
+        = page_evidence(term, organic.url, domain, organic.snippet, organic.title);
+    if (evidence) {
+        evidence->snippet = organic.snippet.isEmpty() ? organic.title : organic.snippet;
+        evidence->seen_in = QStringLiteral("extrait de %1").arg(engine);
+    }
+    return evidence;
+}
+
 // Whether `url` is one of its site's candidate pages (a bare "https://a.example" being its
 // "/"); a fragment does not make another page.
 bool is_candidate_page(const QString &url)
@@ -348,7 +385,15 @@ QStringList ContactFinder::candidate_pages(const QString &url)
 struct ContactFinder::ResultPage
 {
     ResultPageOutcome outcome;
-    QStringList links;
+    QList<OrganicResult> results;
+
+    QStringList links() const
+    {
+        QStringList urls;
+        for (const OrganicResult &result : results)
+            urls.append(result.url);
+        return urls;
+    }
 };
 
 ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url,
@@ -363,21 +408,21 @@ ContactFinder::ResultPage ContactFinder::read_result_page(const QString &url,
         return {ResultPageOutcome::unreachable(HttpFailure::Other), {}};
     }
     const HtmlDocument document(response.body, true);
-    QStringList links;
+    QList<OrganicResult> results;
     if (response.status < 400)
-        links = ResultPageLinks::organic_links(document.hrefs());
+        results = ResultPageLinks::organic_results(document.anchors());
     const ResultPageOutcome outcome = ResultPageOutcome::of(
         {response.final_url.isEmpty() ? url : response.final_url, response.status,
-         response.retry_after, document.structure(), static_cast<int>(links.size())});
+         response.retry_after, document.structure(), static_cast<int>(results.size())});
     if (outcome.kind() != ResultPageOutcome::Kind::Results)
-        links.clear();
-    return {outcome, links};
+        results.clear();
+    return {outcome, results};
 }
 
 QStringList ContactFinder::find_direct_links_on_search_page(const QString &url) const
 {
     static const std::atomic_bool never {false};
-    return read_result_page(SearchEngines::fetched_form(url), never).links;
+    return read_result_page(SearchEngines::fetched_form(url), never).links();
 }
 
 ContactScanResult ContactFinder::find(const QString &url) const
@@ -472,30 +517,44 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
 
     result.engine_page = ResultPageVisit {engine, true, page.outcome};
     result.pages_checked.append(ENGINE_PAGE_LINE.arg(url));
-    follow_links(engine, page.links, result_page_depth, cancelled, session, result);
+    follow_links(engine, page.results, result_page_depth, cancelled, session, result);
     return result;
 }
 
-void ContactFinder::follow_links(int engine, const QStringList &links, int result_page_depth,
-                                 const std::atomic_bool &cancelled, CrawlSession &session,
-                                 ContactScanResult &result) const
+void ContactFinder::follow_links(int engine, const QList<OrganicResult> &results,
+                                 int result_page_depth, const std::atomic_bool &cancelled,
+                                 CrawlSession &session, ContactScanResult &result) const
 {
-    if (links.isEmpty()) {
+    if (results.isEmpty()) {
         result.pages_checked.append(NO_DIRECT_LINK_LINE);
         return;
     }
 
+    const QString engine_name = CrawlSession::tally_name(engine);
     ContactSets sets;
-    for (const QString &link : links) {
+    for (const OrganicResult &organic : results) {
+        const QString &link = organic.url;
         if (cancelled)
             break;
         if (result_page_depth >= MAX_NESTED_RESULT_PAGES && is_search_engine_url(link))
             continue;
         session.note_link_followed(engine);
+        const QString link_domain = without_format_characters(domain_from_url(link));
+        if (!SearchEngines::is_search_engine_domain(link_domain))
+            result.found_pages.append(
+                {link, link_domain, organic.title, organic.snippet, engine_name, {}, {}});
         const LinkCrawl linked = crawl_link(link, result_page_depth + 1, cancelled, session);
         unite(sets.emails, linked.site.found);
         unite(sets.phones, linked.site.phones);
         unite(sets.addresses, linked.site.addresses);
+        add_pages_of(result.pages_of, linked.site);
+        result.found_pages.append(linked.site.found_pages);
+        if (session.term() && !linked.page.pages_read.contains(link)
+            && !linked.site.pages_read.contains(link)) {
+            if (std::optional<FoundEvidence> seen
+                = extract_evidence(*session.term(), organic, link_domain, engine_name))
+                result.evidence.append(std::move(*seen));
+        }
         result.pages_checked.append(linked.page.pages_checked);
         result.pages_checked.append(linked.site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
         result.errors.append(linked.page.errors);
@@ -572,12 +631,12 @@ ContactScanResult ContactFinder::crawl_source_page(const ApiSource &source, cons
             turn.retry_after(*answer.wait);
             continue;
         }
-        QStringList links;
+        QList<OrganicResult> links;
         if (answer.kind == ApiAnswer::Kind::Results) {
-            QStringList urls;
+            QList<PageAnchor> anchors;
             for (const ApiResult &found : answer.results)
-                urls.append(found.url);
-            links = ResultPageLinks::organic_links(urls);
+                anchors.append({found.url, found.title, found.snippet});
+            links = ResultPageLinks::organic_results(anchors);
         }
         const ResultPageOutcome outcome = outcome_of(answer, static_cast<int>(links.size()));
         if (answer.wait && *answer.wait <= budget)
@@ -696,6 +755,9 @@ ContactScanResult ContactFinder::crawl_site(const QString &url, const QString &d
                 }
             }
             contacts.add_page(found);
+            note_pages(result.pages_of.emails, found.emails, page);
+            note_pages(result.pages_of.phones, found.phones, page);
+            note_pages(result.pages_of.addresses, found.addresses, page);
             match_term(session, page, domain, body, document, result);
         });
     }

@@ -2,6 +2,7 @@
 
 #include "contacts/contact_scan_result.h"
 #include "contacts/crawl_session.h"
+#include "contacts/result_page_links.h"
 #include "text/url_head.h"
 #include "web/http_client.h"
 
@@ -124,7 +125,7 @@ private:
                                         const std::atomic_bool &cancelled,
                                         CrawlSession &session) const;
     // Crawls the organic links of a result page read for `engine` into `result`.
-    void follow_links(int engine, const QStringList &links, int result_page_depth,
+    void follow_links(int engine, const QList<OrganicResult> &results, int result_page_depth,
                       const std::atomic_bool &cancelled, CrawlSession &session,
                       ContactScanResult &result) const;
     LinkCrawl crawl_link(const QString &url, int result_page_depth,

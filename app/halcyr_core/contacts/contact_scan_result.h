@@ -1,7 +1,10 @@
 #pragma once
 
 #include "contacts/result_page_outcome.h"
+#include "database/found_page.h"
 #include "exposure/found_evidence.h"
+
+#include <QHash>
 
 #include <QList>
 #include <QString>
@@ -17,6 +20,14 @@ struct ResultPageVisit
     ResultPageOutcome outcome; // when not sent: the outcome that suspended the engine
 };
 
+// The page each contact value was first read on, by kind: value -> page URL.
+struct ContactPages
+{
+    QHash<QString, QString> emails;
+    QHash<QString, QString> phones;
+    QHash<QString, QString> addresses;
+};
+
 // What the contact finder gathered for one URL.
 struct ContactScanResult
 {
@@ -25,6 +36,12 @@ struct ContactScanResult
     QStringList suggestions; // standard addresses of the domain
     QStringList phones; // display form, distinct, sorted
     QStringList addresses; // distinct, sorted, at most 20
+    // Where each value of found, phones and addresses was read; a value missing here was
+    // read on the URL itself.
+    ContactPages pages_of;
+    // For a search-engine result page: the organic results it gave (the links followed),
+    // without query (the caller knows what it asked).
+    QList<FoundPage> found_pages;
     QStringList pages_checked;
     QStringList errors;
     // Console lines of the source's block: values dropped past the limits, a site given up

@@ -160,6 +160,11 @@ void note_data_values(xmlDoc *document, xmlNode *node, QStringList &values)
     }
 }
 
+QString simplified_pieces(const QStringList &pieces, qsizetype from, qsizetype to)
+{
+    return pieces.mid(from, to - from).join(QLatin1Char(' ')).simplified();
+}
+
 struct DocumentDeleter
 {
     void operator()(xmlDoc *document) const { xmlFreeDoc(document); }
@@ -187,6 +192,14 @@ HtmlDocument::HtmlDocument(const QString &html, bool with_structure)
 
     // Iterative pre-order walk: real pages can nest deeper than a recursion should go.
     xmlNode *node = document->children;
+    // The anchors entered and not yet left, when anchors are kept.
+    QList<std::pair<xmlNode *, qsizetype>> open_anchors;
+    const auto leave = [&](xmlNode *left) {
+        if (!open_anchors.isEmpty() && open_anchors.last().first == left) {
+            m_anchor_pieces[open_anchors.last().second].second = m_text_pieces.size();
+            open_anchors.removeLast();
+        }
+    };
     while (node) {
         bool descend = true;
         if (with_structure && node->type == XML_ELEMENT_NODE)
@@ -201,6 +214,10 @@ HtmlDocument::HtmlDocument(const QString &html, bool with_structure)
                 xmlChar *value = xmlNodeListGetString(document.get(), href->children, 1);
                 m_hrefs.append(utf8_text(value));
                 xmlFree(value);
+                if (with_structure) {
+                    open_anchors.append({node, m_anchor_pieces.size()});
+                    m_anchor_pieces.append({m_text_pieces.size(), m_text_pieces.size()});
+                }
             }
         } else if (node->type == XML_DTD_NODE || node->type == XML_ENTITY_REF_NODE
                    || is_named(node, "script") || is_named(node, "style")) {
@@ -211,10 +228,13 @@ HtmlDocument::HtmlDocument(const QString &html, bool with_structure)
             node = node->children;
             continue;
         }
+        leave(node);
         while (node && !node->next) {
             node = node->parent;
             if (node == reinterpret_cast<xmlNode *>(document.get()))
                 node = nullptr;
+            else if (node)
+                leave(node);
         }
         if (node)
             node = node->next;
@@ -230,4 +250,17 @@ qsizetype HtmlDocument::text_length() const
 {
     const QString shown = without_format_characters(text());
     return std::count_if(shown.cbegin(), shown.cend(), [](QChar c) { return !c.isSpace(); });
+}
+
+QList<PageAnchor> HtmlDocument::anchors() const
+{
+    QList<PageAnchor> anchors;
+    for (qsizetype i = 0; i < m_anchor_pieces.size(); ++i) {
+        const auto [from, to] = m_anchor_pieces[i];
+        const qsizetype next
+            = i + 1 < m_anchor_pieces.size() ? m_anchor_pieces[i + 1].first : m_text_pieces.size();
+        anchors.append({m_hrefs[i], simplified_pieces(m_text_pieces, from, to),
+                        simplified_pieces(m_text_pieces, to, std::max(to, next))});
+    }
+    return anchors;
 }

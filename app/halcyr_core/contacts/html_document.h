@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,15 @@ struct PageStructure
         QString text; // its text
     };
     QList<Block> blocks;
+};
+
+// An anchor with an href as a result page shows it: the text inside it, and the text that
+// follows it up to the next anchor with an href (where engines put a result's extract).
+struct PageAnchor
+{
+    QString href;
+    QString text; // white space simplified
+    QString text_after; // white space simplified
 };
 
 // What the contact crawl reads from a page, parsed once with libxml2's lenient HTML parser:
@@ -60,10 +70,15 @@ public:
 
     // Empty unless the document was built `with_structure`.
     const PageStructure &structure() const { return m_structure; }
+    // The anchors that have an href, in document order; empty unless the document was built
+    // `with_structure`.
+    QList<PageAnchor> anchors() const;
 
 private:
     QStringList m_hrefs;
     QStringList m_text_pieces;
     QStringList m_content_pieces;
     PageStructure m_structure;
+    // For each href: the text pieces its anchor starts and ends at (with structure only).
+    QList<std::pair<qsizetype, qsizetype>> m_anchor_pieces;
 };

@@ -169,15 +169,15 @@ QString ResultPageLinks::organic_target(const QString &href)
     return {};
 }
 
-QStringList ResultPageLinks::organic_links(const QStringList &hrefs)
+QList<OrganicResult> ResultPageLinks::organic_results(const QList<PageAnchor> &anchors)
 {
-    QStringList selected;
+    QList<OrganicResult> selected;
     QSet<QString> domains;
-    for (const QString &href : hrefs) {
+    for (const PageAnchor &anchor : anchors) {
         QString link;
         QString domain;
         try {
-            link = organic_target(href);
+            link = organic_target(anchor.href);
             if (link.isEmpty())
                 continue;
             domain = contact_domain_from_url(link);
@@ -186,10 +186,21 @@ QStringList ResultPageLinks::organic_links(const QStringList &hrefs)
         }
         if (domain.isEmpty() || domains.contains(domain))
             continue;
-        selected.append(link);
+        selected.append({link, anchor.text, anchor.text_after.left(MAX_SNIPPET)});
         domains.insert(domain);
         if (selected.size() == MAX_LINKS)
             break;
     }
     return selected;
+}
+
+QStringList ResultPageLinks::organic_links(const QStringList &hrefs)
+{
+    QList<PageAnchor> anchors;
+    for (const QString &href : hrefs)
+        anchors.append({href, {}, {}});
+    QStringList links;
+    for (const OrganicResult &result : organic_results(anchors))
+        links.append(result.url);
+    return links;
 }

@@ -1,7 +1,19 @@
 #pragma once
 
+#include "contacts/html_document.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+// One organic result of a result page: where it leads, and the title and extract the engine
+// showed with it.
+struct OrganicResult
+{
+    QString url;
+    QString title;
+    QString snippet;
+};
 
 // The organic links of a search-engine result page, read from its anchors' href values.
 //
@@ -26,4 +38,9 @@ public:
     // The targets of the hrefs, in order, keeping the first link of each domain, at most
     // MAX_LINKS; a link that cannot be split is skipped.
     static QStringList organic_links(const QStringList &hrefs);
+    // The same selection over the page's anchors, each with its anchor's text as the title
+    // and the text after it, cut to MAX_SNIPPET characters, as the snippet.
+    static QList<OrganicResult> organic_results(const QList<PageAnchor> &anchors);
+
+    static constexpr qsizetype MAX_SNIPPET = 300;
 };

@@ -82,18 +82,44 @@ const char *const CREATE_TABLES[] = {
     " last_checked TEXT NOT NULL,"
     " status TEXT NOT NULL DEFAULT 'présente',"
     " text_length INTEGER NOT NULL DEFAULT 0,"
+    " seen_in TEXT NOT NULL DEFAULT 'page',"
     " UNIQUE (query, url))",
+
+    "CREATE TABLE IF NOT EXISTS found_pages ("
+    " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+    " search_id INTEGER NOT NULL,"
+    " url TEXT NOT NULL,"
+    " domain TEXT,"
+    " title TEXT,"
+    " snippet TEXT,"
+    " engine TEXT,"
+    " query TEXT,"
+    " first_seen TEXT NOT NULL,"
+    " UNIQUE (search_id, url))",
 };
 
-// Columns added since their table was first made: an older file gains them on open.
-const struct
+// Columns added after their table first shipped: an older file gains them on open.
+struct AddedColumn
 {
     const char *table;
     const char *column;
     const char *definition;
-} ADDED_COLUMNS[] = {
-    {"exposure_evidence", "text_length", "INTEGER NOT NULL DEFAULT 0"},
 };
+
+const AddedColumn ADDED_COLUMNS[] = {
+    {"exposure_evidence", "text_length", "text_length INTEGER NOT NULL DEFAULT 0"},
+    {"exposure_evidence", "seen_in", "seen_in TEXT NOT NULL DEFAULT 'page'"},
+};
+
+bool has_column(SqliteConnection &connection, const QString &table, const QString &column)
+{
+    // pragma_table_info takes the table's name as a bound value.
+    return SqliteQuery(connection,
+                       QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
+                       table, column)
+        .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
+        .value_or(false);
+}
 
 const QString SELECT_EMAILS
     = QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC");
@@ -143,18 +169,11 @@ void DatabaseManager::init_db()
     sqlite_operation::run(connection, [](SqliteConnection &open) {
         for (const char *sql : CREATE_TABLES)
             open.exec(QString::fromUtf8(sql));
-        for (const auto &added : ADDED_COLUMNS) {
-            const bool present
-                = SqliteQuery(
-                      open,
-                      QStringLiteral("SELECT COUNT(*) FROM pragma_table_info(?) WHERE name = ?"),
-                      QString::fromUtf8(added.table), QString::fromUtf8(added.column))
-                      .first_row([](const SqliteStatement &row) { return row.column_int(0) > 0; })
-                      .value_or(false);
-            if (!present)
-                open.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
-                              .arg(QString::fromUtf8(added.table), QString::fromUtf8(added.column),
-                                   QString::fromUtf8(added.definition)));
+        for (const AddedColumn &added : ADDED_COLUMNS) {
+            const QString table = QString::fromUtf8(added.table);
+            if (!has_column(open, table, QString::fromUtf8(added.column)))
+                open.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
+                              .arg(table, QString::fromUtf8(added.definition)));
         }
         // Once every table has the columns added since, each is checked against what the
         // program writes.
@@ -173,6 +192,14 @@ qint64 DatabaseManager::create_search(const QString &query)
             .execute();
         return connection.last_insert_rowid();
     });
+}
+
+qint64 DatabaseManager::count_searches(const QString &query) const
+{
+    return sqlite_operation::rows(
+               connect(), QStringLiteral("SELECT COUNT(*) FROM searches WHERE query = ?"),
+               [](const SqliteStatement &row) { return row.column_int(0); }, query)
+        .value(0);
 }
 
 void DatabaseManager::add_result(qint64 search_id, const QString &title, const QString &url,

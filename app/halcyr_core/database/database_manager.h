@@ -21,12 +21,12 @@ public:
 };
 
 // Owns the path of the database file and the tables of searches, results, collected
-// contacts, removal requests and exposure evidence (whose rows EvidenceStore reads and
-// writes). Every operation opens its own connection, runs in one transaction and commits; on
-// failure the changes are rolled back and the SqliteError is thrown to the caller. The other
-// engines reach the file through connect(). On a thread running an SqliteBatch (the database
-// writer's), connect() borrows the batch's connection instead, and each operation is then a
-// savepoint of the batch's transaction.
+// contacts, removal requests, exposure evidence (whose rows EvidenceStore reads and
+// writes) and found pages (FoundPageStore). Every operation opens its own connection, runs in
+// one transaction and commits; on failure the changes are rolled back and the SqliteError is
+// thrown to the caller. The other engines reach the file through connect(). On a thread
+// running an SqliteBatch (the database writer's), connect() borrows the batch's connection
+// instead, and each operation is then a savepoint of the batch's transaction.
 class DatabaseManager
 {
 public:
@@ -37,11 +37,14 @@ public:
     const QString &db_path() const { return m_db_path; }
     SqliteConnection connect() const;
 
-    // Creates the seven tables if they are missing; existing tables are left as they are.
+    // Creates the eight tables if they are missing; existing tables are left as they are,
+    // apart from the columns added since (exposure_evidence.seen_in), which they gain.
     // A file that can only be read is refused (SqliteError, SQLITE_READONLY).
     void init_db();
 
     qint64 create_search(const QString &query);
+    // How many stored searches have exactly this term.
+    qint64 count_searches(const QString &query) const;
     // Insert-or-ignore on the URL: a URL already stored keeps its first row.
     void add_result(qint64 search_id, const QString &title, const QString &url,
                     const QString &snippet = QString(),

@@ -18,4 +18,5 @@ struct EvidenceRow
     QString last_checked;
     QString status;
     qsizetype text_length = 0; // FoundEvidence::text_length of the last read that found it
+    QString seen_in; // "page", or "extrait de {engine}"
 };

@@ -11,7 +11,7 @@ namespace {
 
 const QString COLUMNS
     = QStringLiteral("id, query, url, domain, kind, matched_text, snippet, page_title,"
-                     " first_seen, last_seen, last_checked, status, text_length");
+                     " first_seen, last_seen, last_checked, status, text_length, seen_in");
 
 EvidenceRow read_row(const SqliteStatement &row)
 {
@@ -29,6 +29,7 @@ EvidenceRow read_row(const SqliteStatement &row)
     evidence.last_checked = row.column_text(10);
     evidence.status = row.column_text(11);
     evidence.text_length = row.column_int(12);
+    evidence.seen_in = row.column_text(13);
     return evidence;
 }
 
@@ -45,15 +46,18 @@ void EvidenceStore::record_found(const FoundEvidence &evidence)
         m_db.connect(),
         QStringLiteral("INSERT INTO exposure_evidence (query, url, domain, kind, matched_text,"
                        " snippet, page_title, first_seen, last_seen, last_checked, status,"
-                       " text_length)"
-                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?8, ?9, ?10)"
+                       " text_length, seen_in)"
+                       " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?8, ?8, ?9, ?10, ?11)"
                        " ON CONFLICT (query, url) DO UPDATE SET"
                        " matched_text = excluded.matched_text, snippet = excluded.snippet,"
                        " page_title = excluded.page_title, last_seen = excluded.last_seen,"
                        " last_checked = excluded.last_checked, status = excluded.status,"
-                       " text_length = excluded.text_length"),
+                       " text_length = excluded.text_length, seen_in = excluded.seen_in"
+                       // What an engine's extract showed never replaces what the page showed.
+                       " WHERE excluded.seen_in = 'page' OR exposure_evidence.seen_in <> 'page'"),
         evidence.query, evidence.url, evidence.domain, evidence.kind, evidence.matched_text,
-        evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT, evidence.text_length);
+        evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT, evidence.text_length,
+        evidence.seen_in.isEmpty() ? QStringLiteral("page") : evidence.seen_in);
 }
 
 void EvidenceStore::set_status(const QString &sql, const QString &status, const QString &key,

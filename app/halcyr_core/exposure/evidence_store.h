@@ -20,7 +20,9 @@ public:
 
     // A new page is stored with first_seen, last_seen and last_checked now; a page already
     // stored for the term gets the new matched_text, snippet and page_title, last_seen and
-    // last_checked now, and the status "présente" (its first_seen, domain and kind stay).
+    // last_checked now, the status "présente" and the new seen_in (its first_seen, domain
+    // and kind stay), unless only an engine's extract showed it and the row holds what the
+    // page itself showed, which is then left as it is.
     void record_found(const FoundEvidence &evidence);
     // The page of the term no longer shows it: "absente", last_checked now.
     void mark_absent(const QString &query, const QString &url);

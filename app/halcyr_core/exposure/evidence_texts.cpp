@@ -69,3 +69,20 @@ QString EvidenceTexts::day(const QString &stamp)
 {
     return stamp_date(stamp).toString(QStringLiteral("dd/MM/yyyy"));
 }
+
+QString EvidenceTexts::found_text(const QString &matched_text, const QString &seen_in)
+{
+    if (seen_in.isEmpty() || seen_in == QLatin1String("page"))
+        return matched_text;
+    return QStringLiteral("%1 (%2)").arg(matched_text, seen_in);
+}
+
+QString EvidenceTexts::found_text(const FoundEvidence &evidence)
+{
+    return found_text(evidence.matched_text, evidence.seen_in);
+}
+
+QString EvidenceTexts::found_text(const EvidenceRow &row)
+{
+    return found_text(row.matched_text, row.seen_in);
+}

@@ -2,6 +2,7 @@
 
 #include "exposure/evidence_counts.h"
 #include "exposure/evidence_row.h"
+#include "exposure/found_evidence.h"
 
 #include <QDate>
 #include <QString>
@@ -29,6 +30,11 @@ struct EvidenceTexts
                                 const QString &snippet);
     // The same for a stored page, dated by its last_seen.
     static QString request_data(const EvidenceRow &row);
+    // The text found, followed by " ({seen_in})" when only an engine's extract showed it:
+    // "{matched_text} (extrait de {engine})".
+    static QString found_text(const QString &matched_text, const QString &seen_in);
+    static QString found_text(const FoundEvidence &evidence);
+    static QString found_text(const EvidenceRow &row);
     // "dd/mm/yyyy" of a stored timestamp; empty when it is not one.
     static QString day(const QString &stamp);
 };

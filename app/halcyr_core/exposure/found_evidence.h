@@ -14,4 +14,7 @@ struct FoundEvidence
     QString page_title;
     // The page's HtmlDocument::text_length() when it was read; 0 when unknown.
     qsizetype text_length = 0;
+    // Where the term was seen: "page", or "extrait de {engine}" when only the engine's
+    // extract of a page that could not be read showed it.
+    QString seen_in = QStringLiteral("page");
 };

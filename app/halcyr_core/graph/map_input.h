@@ -12,6 +12,7 @@ struct MapDomain
     QStringList emails;
     QStringList phones;
     QStringList addresses;
+    bool evidence = false; // the search term was seen on the site
 };
 
 // What the propagation map is drawn from: the term, the observed domains in order of

@@ -46,6 +46,13 @@ QString label_of(const QString &value)
     return value.first(PropagationMapLayout::MAX_LABEL_LENGTH - 1) + QChar(0x2026);
 }
 
+// A site where the term was seen is marked.
+QString domain_label(const MapDomain &domain)
+{
+    const QString label = label_of(domain.domain);
+    return domain.evidence ? QStringLiteral("🎯 ") + label : label;
+}
+
 } // namespace
 
 PropagationMapLayout::Metrics PropagationMapLayout::fixed_metrics(qreal char_width,
@@ -100,7 +107,7 @@ PropagationMap PropagationMapLayout::layout(const MapInput &input) const
         for (qsizetype i = first; i < last; ++i) {
             height += rows_of(input.domains[i]) * row + BLOCK_GAP;
             domain_width
-                = std::max(domain_width, m_metrics.text_width(label_of(input.domains[i].domain)));
+                = std::max(domain_width, m_metrics.text_width(domain_label(input.domains[i])));
         }
         const qreal domain_x = direction * (term_half + TERM_TO_DOMAINS);
         const qreal leaf_x
@@ -112,6 +119,15 @@ PropagationMap PropagationMapLayout::layout(const MapInput &input) const
             const qsizetype domain_node
                 = add_node(MapNodeKind::Domain, domain.domain, QPointF(domain_x, top + block / 2),
                            direction, false);
+            if (domain.evidence) {
+                MapNode &node = map.nodes[domain_node];
+                node.label = domain_label(domain);
+                const qreal width = m_metrics.text_width(node.label);
+                if (direction < 0)
+                    node.label_rect.setLeft(node.label_rect.right() - width);
+                else
+                    node.label_rect.setWidth(width);
+            }
             map.edges.append({0, domain_node});
             qreal y = top + row / 2;
             for (const Leaf &leaf : leaves_of(domain, input)) {

@@ -3,6 +3,7 @@
 #include "intelligence/lead_keywords.h"
 #include "text/contains_any.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -21,15 +22,30 @@ QList<RankedResult> first_listed(const QList<RankedResult> &results)
 
 } // namespace
 
+const QString ActionAssistant::REQUEST_STEP = QStringLiteral("🧹 Préparer la demande RGPD");
+
+QString ActionAssistant::evidence_line(const EvidenceSite &site)
+{
+    return QStringLiteral("- ") + site.domain + SEPARATOR + site.page + SEPARATOR
+        + (site.recipient.isEmpty() ? QStringLiteral("aucun e-mail collecté") : site.recipient);
+}
+
 QString ActionAssistant::build_recommendations(const QString &query,
                                                const QList<RankedResult> &ranked, int emails_count,
-                                               int phones_count, int addresses_count) const
+                                               int phones_count, int addresses_count,
+                                               const QList<EvidenceSite> &evidence_sites) const
 {
+    QSet<QString> evidence_domains;
+    for (const EvidenceSite &site : evidence_sites)
+        evidence_domains.insert(site.domain);
     QList<RankedResult> priority;
     QList<RankedResult> gdpr;
     QList<RankedResult> directory;
     qsizetype social = 0;
     for (const RankedResult &result : ranked) {
+        // A site where the term was seen has its step above.
+        if (evidence_domains.contains(result.domain))
+            continue;
         const QString leads = lead_keywords::lead_text(result);
         if (result.score >= PRIORITY_SCORE)
             priority << result;
@@ -56,6 +72,14 @@ QString ActionAssistant::build_recommendations(const QString &query,
             .arg(addresses_count),
         QString(),
     };
+
+    if (!evidence_sites.isEmpty()) {
+        lines << QStringLiteral("Étape 1 : %1 — sites où votre identifiant apparaît.")
+                     .arg(REQUEST_STEP);
+        for (const EvidenceSite &site : evidence_sites)
+            lines << evidence_line(site);
+        lines << QString();
+    }
 
     if (priority.isEmpty()) {
         lines << QStringLiteral(

@@ -1,8 +1,10 @@
 #include "intelligence/core_ai.h"
 
+#include "intelligence/action_assistant.h"
 #include "intelligence/lead_keywords.h"
 #include "text/contains_any.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -16,7 +18,7 @@ constexpr qsizetype MAX_LISTED = 7;
 
 QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &exposure,
                                  const QList<RankedResult> &ranked, int emails, int phones,
-                                 int addresses) const
+                                 int addresses, const QList<EvidenceSite> &evidence_sites) const
 {
     const QString separator = QStringLiteral(" — ");
     const auto very_important = std::count_if(ranked.cbegin(), ranked.cend(), [](const auto &r) {
@@ -43,9 +45,22 @@ QString CoreAI::build_scan_brief(const QString &query, const ExposureSummary &ex
         QString(),
         QStringLiteral("DOMAINES À TRAITER EN PRIORITÉ :"),
     };
-    if (ranked.isEmpty())
+    QSet<QString> listed;
+    for (const EvidenceSite &site : evidence_sites) {
+        listed.insert(site.domain);
+        lines << QStringLiteral("- 🎯 ") + site.domain + separator + site.page + separator
+                + ActionAssistant::REQUEST_STEP
+                + (site.recipient.isEmpty() ? QString()
+                                            : QStringLiteral(" (%1)").arg(site.recipient));
+    }
+    QList<RankedResult> others;
+    for (const RankedResult &r : ranked) {
+        if (!listed.contains(r.domain))
+            others << r;
+    }
+    if (others.isEmpty() && evidence_sites.isEmpty())
         lines << QStringLiteral("- Aucun domaine prioritaire pour l'instant.");
-    for (const RankedResult &r : ranked.first(std::min(MAX_LISTED, ranked.size())))
+    for (const RankedResult &r : others.first(std::min(MAX_LISTED, others.size())))
         lines << QStringLiteral("- ") + r.domain + separator + r.stars + separator + r.level
                 + separator + r.reasons;
     lines << QString() << QStringLiteral("PLAN D'ACTION RECOMMANDÉ :")

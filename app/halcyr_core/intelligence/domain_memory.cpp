@@ -1,5 +1,7 @@
 #include "intelligence/domain_memory.h"
 
+#include "contacts/search_engines.h"
+
 #include "database/database_manager.h"
 #include "database/sqlite_operation.h"
 #include "database/table_schema.h"
@@ -200,7 +202,7 @@ void DomainMemory::upsert_domains(const QList<Upsert> &upserts)
     QStringList domains;
     QHash<QString, PendingProfile> pending;
     for (const Upsert &upsert : upserts) {
-        if (upsert.domain.isEmpty())
+        if (upsert.domain.isEmpty() || SearchEngines::is_search_engine_domain(upsert.domain))
             continue;
         auto found = pending.find(upsert.domain);
         if (found == pending.end()) {
@@ -211,7 +213,8 @@ void DomainMemory::upsert_domains(const QList<Upsert> &upserts)
         found->emails += upsert.emails;
         found->phones += upsert.phones;
         found->addresses += upsert.addresses;
-        ++found->upserts;
+        if (upsert.new_scan)
+            ++found->upserts;
     }
     if (domains.isEmpty())
         return;
@@ -225,17 +228,25 @@ void DomainMemory::upsert_domains(const QList<Upsert> &upserts)
 
 QList<DomainProfile> DomainMemory::list_profiles(qint64 limit) const
 {
-    return sqlite_operation::rows(
-        db.connect(),
-        QStringLiteral(
+    return sqlite_operation::run(db.connect(), [limit](SqliteConnection &connection) {
+        SqliteStatement row = connection.prepare(QStringLiteral(
             "SELECT domain, confidence, scan_count, emails, phones, addresses, rgpd_found,"
             " dpo_found, contact_found, last_seen, urls FROM domain_profiles"
-            " ORDER BY confidence DESC, last_seen DESC LIMIT ?"),
-        profile_from, limit);
+            " ORDER BY confidence DESC, last_seen DESC"));
+        QList<DomainProfile> profiles;
+        // Read row by row: the profiles of search engines an older file holds are passed.
+        while (profiles.size() < limit && row.step()) {
+            if (!SearchEngines::is_search_engine_domain(row.column_text(0)))
+                profiles.append(profile_from(row));
+        }
+        return profiles;
+    });
 }
 
 std::optional<FullDomainProfile> DomainMemory::get_profile(const QString &domain) const
 {
+    if (SearchEngines::is_search_engine_domain(domain))
+        return std::nullopt;
     return sqlite_operation::run(db.connect(), [&](SqliteConnection &connection) {
         return SqliteQuery(connection,
                            QStringLiteral("SELECT domain, confidence, scan_count, emails, phones,"

@@ -29,6 +29,8 @@ public:
         QStringList emails;
         QStringList phones;
         QStringList addresses;
+        // Whether the record counts one more scan of its domain.
+        bool new_scan = true;
     };
 
     // 0 to 100, from which lists are filled and the words found in the URLs. The domain
@@ -38,15 +40,17 @@ public:
                              const QStringList &urls);
 
     // Creates the profile of `domain` (exact text) or merges the values into it. An empty
-    // domain writes nothing.
+    // domain, or a search engine's, writes nothing.
     void upsert_domain(const QString &domain, const QStringList &urls = {},
                        const QStringList &emails = {}, const QStringList &phones = {},
                        const QStringList &addresses = {});
     // Stores what upsert_domain called on each record in turn would store (every record
-    // counts one more scan of its domain), in one transaction that reads and writes each
-    // profile once. On failure nothing of the batch is written.
+    // counts one more scan of its domain, unless it says otherwise), in one transaction that reads
+    // and writes each profile once. On failure nothing of the batch is written.
     void upsert_domains(const QList<Upsert> &upserts);
-    // Highest confidence first, then latest last_seen.
+    // Highest confidence first, then latest last_seen. A search engine's domain
+    // (SearchEngines) is never profiled: a profile of one left in an older file is not
+    // listed, nor given by get_profile.
     QList<DomainProfile> list_profiles(qint64 limit = 300) const;
     std::optional<FullDomainProfile> get_profile(const QString &domain) const;
 

@@ -12,4 +12,6 @@ struct RankedResult
     QString level;
     QString stars;
     QString reasons;
+    // A found page where the term was seen (FoundPageRanking).
+    bool evidence = false;
 };

@@ -5,6 +5,8 @@
 #include "contacts/search_engines.h"
 #include "exposure/evidence_texts.h"
 #include "text/exception_text.h"
+#include "text/format_characters.h"
+#include "text/url_domain.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -314,7 +316,8 @@ void EmailScanWorker::run()
             Q_EMIT m_events.percent(100);
         Q_EMIT m_events.eta(SCAN_DONE);
     }
-    Q_EMIT m_events.scan_tally(pages.read, pages.requested, m_contacts_reported);
+    Q_EMIT m_events.scan_tally(pages.read, pages.requested,
+                               static_cast<int>(m_contacts_reported.size()));
     Q_EMIT m_events.finished(outcome, total_emails);
 }
 
@@ -433,14 +436,38 @@ int EmailScanWorker::report(const UrlScan &scan, int done, int total)
     for (const QString &line : result->notices)
         Q_EMIT m_events.progress(line);
     Q_EMIT m_events.domain_summary(domain, pages, emails, phones, addresses);
-    m_contacts_reported += emails + phones + addresses;
+    for (const FoundPage &page : result->found_pages) {
+        if (m_found_pages.contains(page.url))
+            continue;
+        m_found_pages.insert(page.url);
+        Q_EMIT m_events.page_found(page, url);
+    }
+    for (const auto &[kind, values] :
+         {std::pair {'e', &result->found}, std::pair {'p', &result->phones},
+          std::pair {'a', &result->addresses}}) {
+        for (const QString &value : *values)
+            m_contacts_reported.insert(QLatin1Char(kind) + value);
+    }
 
-    for (const QString &email : result->found)
-        Q_EMIT m_events.email_found(email, url, domain);
-    for (const QString &phone : result->phones)
-        Q_EMIT m_events.phone_found(phone, url, domain);
-    for (const QString &address : result->addresses)
-        Q_EMIT m_events.address_found(address, url, domain);
+    // Each value goes to the site of the page it was read on.
+    const auto where = [&](const QHash<QString, QString> &pages_of, const QString &value) {
+        const QString page = pages_of.value(value);
+        if (page.isEmpty())
+            return std::pair {url, domain};
+        return std::pair {page, without_format_characters(contact_domain_from_url(page))};
+    };
+    for (const QString &email : result->found) {
+        const auto [page, site] = where(result->pages_of.emails, email);
+        Q_EMIT m_events.email_found(email, page, site);
+    }
+    for (const QString &phone : result->phones) {
+        const auto [page, site] = where(result->pages_of.phones, phone);
+        Q_EMIT m_events.phone_found(phone, page, site);
+    }
+    for (const QString &address : result->addresses) {
+        const auto [page, site] = where(result->pages_of.addresses, address);
+        Q_EMIT m_events.address_found(address, page, site);
+    }
 
     if (emails == 0 && phones == 0 && addresses == 0)
         Q_EMIT m_events.progress(
@@ -537,11 +564,17 @@ void EmailScanWorker::report_evidence(const ContactScanResult &result)
         }
     }
     for (const FoundEvidence &evidence : result.evidence) {
-        if (m_evidence_pages.contains(evidence.url))
+        // A page's own evidence replaces what only an engine's extract showed of it.
+        const bool from_page = evidence.seen_in == QLatin1String("page");
+        if (m_evidence_pages.contains(evidence.url)
+            && (m_pages_with_own_evidence.contains(evidence.url) || !from_page))
             continue;
         m_evidence_pages.insert(evidence.url);
+        if (from_page)
+            m_pages_with_own_evidence.insert(evidence.url);
         m_evidence_domains.insert(evidence.domain);
-        Q_EMIT m_events.progress(EvidenceTexts::found_line(evidence.url, evidence.matched_text));
+        Q_EMIT m_events.progress(
+            EvidenceTexts::found_line(evidence.url, EvidenceTexts::found_text(evidence)));
         Q_EMIT m_events.evidence_found(evidence);
     }
 }

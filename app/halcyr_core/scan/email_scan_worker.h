@@ -121,10 +121,13 @@ private:
     // With a term: the pages found showing it, their domains, every page read, and the
     // pages that answered 404 or 410.
     QSet<QString> m_evidence_pages;
+    QSet<QString> m_pages_with_own_evidence;
     QSet<QString> m_evidence_domains;
+    QSet<QString> m_found_pages;
     QStringList m_pages_read;
     QSet<QString> m_pages_read_seen;
     QStringList m_pages_gone;
     QSet<QString> m_pages_gone_seen;
-    int m_contacts_reported = 0;
+    // The distinct values reported, each prefixed by its kind's letter.
+    QSet<QString> m_contacts_reported;
 };

@@ -60,6 +60,8 @@ bool MapInputJob::step()
     m_input = MapInputBuilder().build(m_drawn.query, m_drawn.urls, m_drawn.emails, m_drawn.phones,
                                       m_drawn.addresses, m_sources);
     m_input.unattached_values += m_unattached;
+    for (MapDomain &domain : m_input.domains)
+        domain.evidence = m_data.evidence_domains.contains(domain.domain);
     m_input.new_emails = set_of(m_news.emails);
     m_input.new_phones = set_of(m_news.phones);
     m_input.new_addresses = set_of(m_news.addresses);

@@ -30,6 +30,8 @@ public:
         QStringList emails;
         QStringList phones;
         QStringList addresses;
+        // The sites where the term was seen, marked on the map.
+        QStringList evidence_domains = {};
     };
 
     // `news` are the values to mark as new on the map.

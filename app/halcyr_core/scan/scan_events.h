@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/found_page.h"
 #include "exposure/found_evidence.h"
 #include "scan/scan_outcome.h"
 
@@ -38,6 +39,9 @@ Q_SIGNALS:
     // A page that shows the search term, the first time the scan finds it: in its
     // source's block, after the engine line and before the contact signals.
     void evidence_found(const FoundEvidence &evidence);
+    // An organic result of the result page `source_url` (a page the scan went to read),
+    // in its source's block before the contact signals; once per URL and scan.
+    void page_found(const FoundPage &page, const QString &source_url);
     // With a search term, right before `scan_tally`: the pages the scan read (status below
     // 400) that did not show it, then those that answered 404 or 410, each once.
     void pages_without_term(const QStringList &urls);
@@ -50,8 +54,8 @@ Q_SIGNALS:
     // What the scan could read, right before `finished` (not for an empty URL list):
     // `pages_requested` counts every GET attempted (result pages and site pages),
     // `pages_read` those whose page was analysed (a site page answering below 400, a
-    // result page whose answer was read), `contacts_found` the e-mail, phone and address
-    // signals emitted.
+    // result page whose answer was read), `contacts_found` the distinct e-mails, phones and
+    // addresses reported (a value reported by several sources counts once).
     void scan_tally(int pages_read, int pages_requested, int contacts_found);
     // The end of the scan, with the number of e-mails reported.
     void finished(const ScanOutcome &outcome, int emails);

@@ -36,6 +36,7 @@ class TestContactFinderEvidence : public QObject
 private Q_SLOTS:
     void init();
     void lists_exactly_the_pages_that_show_the_term();
+    void an_extract_shows_the_term_of_a_page_not_read();
     void reads_each_linked_page_once_per_session();
     void matches_a_site_of_the_scan_list_on_its_candidate_pages_only();
     void skips_a_dead_site_after_its_linked_page();
@@ -96,6 +97,47 @@ void TestContactFinderEvidence::lists_exactly_the_pages_that_show_the_term()
     // The linked page is read for the term, the candidate pages for contacts too.
     QCOMPARE(result.found, QStringList {"contact@annuaire-a.fr"});
     QCOMPARE(result.phones, QStringList {"06 12 34 56 78"});
+    // Each value with the page it was read on; the result page itself gives none.
+    QCOMPARE(result.pages_of.emails.value("contact@annuaire-a.fr"),
+             QStringLiteral("https://annuaire-a.fr/contact"));
+    QCOMPARE(result.pages_of.phones.value("06 12 34 56 78"), exposure_web::LISTING_HOME);
+    // The organic results followed, in the page's order, with the engine's title.
+    QStringList found;
+    for (const FoundPage &page : result.found_pages)
+        found.append(page.url + QLatin1Char(' ') + page.domain + QLatin1Char(' ') + page.title
+                     + QLatin1Char(' ') + page.engine);
+    QCOMPARE(found,
+             (QStringList {exposure_web::LISTING + " annuaire-a.fr r Google",
+                           exposure_web::FORUM + " forum-b.fr r Google",
+                           exposure_web::AD + " petites-c.fr r Google",
+                           exposure_web::LONGER_RUN + " longue-d.fr r Google",
+                           exposure_web::NOTHING + " vide-e.fr r Google"}));
+}
+
+void TestContactFinderEvidence::an_extract_shows_the_term_of_a_page_not_read()
+{
+    // The first result's page refuses the reader, the second answers without the term.
+    m_server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
+                   CannedResponse::html("<html><body>"
+                                        "<div><a href=\"https://refus-g.fr/p\"><h3>Fiche</h3></a>"
+                                        "<span>Appelez le 06 12 34 56 78 ce soir</span></div>"
+                                        "<div><a href=\"https://vide-e.fr/x\">Autre</a>"
+                                        "<span>Tél. 06 12 34 56 78</span></div></body></html>"));
+    m_server.route(QStringLiteral("refus-g.fr"), QStringLiteral("/p"),
+                   CannedResponse::html("<p>Refusé</p>", 403));
+    m_server.route(QStringLiteral("vide-e.fr"), QStringLiteral("/x"),
+                   CannedResponse::html("<p>Rien ici</p>"));
+    CrawlSession session = session_with_term();
+    const ContactScanResult result = m_finder.find(exposure_web::RESULT_URL, m_never, session);
+
+    QCOMPARE(urls_of(result.evidence), QStringList {"https://refus-g.fr/p"});
+    const FoundEvidence &seen = result.evidence[0];
+    QCOMPARE(seen.seen_in, QStringLiteral("extrait de Google"));
+    QCOMPARE(seen.matched_text, QStringLiteral("06 12 34 56 78"));
+    QCOMPARE(seen.snippet, QStringLiteral("Appelez le 06 12 34 56 78 ce soir"));
+    QCOMPARE(seen.page_title, QStringLiteral("Fiche"));
+    QCOMPARE(result.found_pages.value(0).snippet,
+             QStringLiteral("Appelez le 06 12 34 56 78 ce soir"));
 }
 
 void TestContactFinderEvidence::reads_each_linked_page_once_per_session()

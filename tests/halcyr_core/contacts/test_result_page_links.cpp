@@ -11,7 +11,35 @@ private Q_SLOTS:
     void reads_each_link_form();
     void selects_distinct_domains_after_decoding();
     void skips_an_unsplittable_link();
+    void gives_each_result_its_title_and_extract();
 };
+
+void TestResultPageLinks::gives_each_result_its_title_and_extract()
+{
+    const HtmlDocument page(
+        "<html><body><a href=\"/prefs\">Réglages</a>"
+        "<div class=\"g\"><a href=\"/url?q=https://a.fr/p\"><h3>Titre <b>A</b></h3></a>"
+        "<div>Extrait\n   de A</div></div>"
+        "<div><a href=\"https://a.fr/autre\">A encore</a><p>même site</p></div>"
+        "<li><h2><a href=\"https://b.fr/\">B</a></h2></li></body></html>",
+        true);
+    const QList<OrganicResult> results = ResultPageLinks::organic_results(page.anchors());
+    QCOMPARE(results.size(), 2);
+    QCOMPARE(results[0].url, QStringLiteral("https://a.fr/p"));
+    QCOMPARE(results[0].title, QStringLiteral("Titre A"));
+    QCOMPARE(results[0].snippet, QStringLiteral("Extrait de A"));
+    QCOMPARE(results[1].url, QStringLiteral("https://b.fr/"));
+    QCOMPARE(results[1].title, QStringLiteral("B"));
+    QCOMPARE(results[1].snippet, QString());
+    // Anchors are only kept with the page's structure.
+    QVERIFY(HtmlDocument("<a href=\"https://a.fr/\">A</a>").anchors().isEmpty());
+
+    // A long extract is cut.
+    const HtmlDocument long_page("<a href=\"https://c.fr/\">C</a><p>" + QString(500, u'x') + "</p>",
+                                 true);
+    QCOMPARE(ResultPageLinks::organic_results(long_page.anchors()).value(0).snippet.size(),
+             ResultPageLinks::MAX_SNIPPET);
+}
 
 void TestResultPageLinks::reads_each_link_form_data()
 {

@@ -1,4 +1,5 @@
 #include "database/database_manager.h"
+#include "database/found_page_store.h"
 #include "database/table_schema.h"
 #include "database/timestamp.h"
 #include "support/file_permissions.h"
@@ -43,6 +44,8 @@ private Q_SLOTS:
     void file_that_is_not_a_database_throws_sqlite_message();
     void path_that_cannot_be_opened_throws();
     void existing_tables_without_the_written_columns_are_refused_and_left_untouched();
+    void an_older_file_gains_the_found_pages_and_where_evidence_was_seen();
+    void found_pages_keep_one_row_per_url_and_search();
     void read_only_file_throws_and_keeps_its_rows();
     void read_only_file_is_refused_at_start();
 
@@ -134,6 +137,16 @@ void TestDatabaseManager::schema_data()
                                                       "last_followup_at | TEXT | 0 | - | 0",
                                                       "resolved_at | TEXT | 0 | - | 0",
                                                       "notes | TEXT | 0 | '' | 0"};
+    QTest::newRow("found_pages") << "found_pages"
+                                 << QStringList {id,
+                                                 "search_id | INTEGER | 1 | - | 0",
+                                                 "url | TEXT | 1 | - | 0",
+                                                 "domain | TEXT | 0 | - | 0",
+                                                 "title | TEXT | 0 | - | 0",
+                                                 "snippet | TEXT | 0 | - | 0",
+                                                 "engine | TEXT | 0 | - | 0",
+                                                 "query | TEXT | 0 | - | 0",
+                                                 "first_seen | TEXT | 1 | - | 0"};
 }
 
 void TestDatabaseManager::schema()
@@ -156,6 +169,7 @@ void TestDatabaseManager::unique_constraints_data()
     QTest::newRow("collected_phones") << "collected_phones" << QStringList {"phone"};
     QTest::newRow("collected_addresses") << "collected_addresses" << QStringList {"address"};
     QTest::newRow("removal_requests") << "removal_requests" << QStringList {};
+    QTest::newRow("found_pages") << "found_pages" << QStringList {"search_id, url"};
 }
 
 void TestDatabaseManager::unique_constraints()
@@ -169,10 +183,11 @@ void TestDatabaseManager::tables_created_in_order()
 {
     QCOMPARE(sq::table_names(path()),
              (QStringList {"searches", "results", "collected_emails", "collected_phones",
-                           "collected_addresses", "removal_requests", "exposure_evidence"}));
+                           "collected_addresses", "removal_requests", "exposure_evidence",
+                           "found_pages"}));
     // A second manager on the same file finds everything in place.
     DatabaseManager again(path());
-    QCOMPARE(sq::table_names(path()).size(), 7);
+    QCOMPARE(sq::table_names(path()).size(), 8);
 }
 
 void TestDatabaseManager::ids_are_never_reused()
@@ -188,7 +203,7 @@ void TestDatabaseManager::creates_missing_folders()
     DatabaseManager deep(QStringLiteral("one/two/three/base.sqlite3"));
     QVERIFY(QFileInfo(QStringLiteral("one/two/three")).isDir());
     QVERIFY(QFileInfo::exists(QStringLiteral("one/two/three/base.sqlite3")));
-    QCOMPARE(sq::table_names(deep.db_path()).size(), 7);
+    QCOMPARE(sq::table_names(deep.db_path()).size(), 8);
 }
 
 void TestDatabaseManager::default_path_is_under_the_working_directory()
@@ -245,6 +260,50 @@ void TestDatabaseManager::path_that_cannot_be_opened_throws()
         QCOMPARE(error.primary_code(), SQLITE_CANTOPEN);
         QCOMPARE(error.message(), QStringLiteral("unable to open database file"));
     }
+}
+
+void TestDatabaseManager::an_older_file_gains_the_found_pages_and_where_evidence_was_seen()
+{
+    const QString old_path = QStringLiteral("older.sqlite3");
+    sq::execute(old_path,
+                "CREATE TABLE exposure_evidence (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " query TEXT NOT NULL, url TEXT NOT NULL, domain TEXT, kind TEXT,"
+                " matched_text TEXT, snippet TEXT, page_title TEXT, first_seen TEXT NOT NULL,"
+                " last_seen TEXT NOT NULL, last_checked TEXT NOT NULL,"
+                " status TEXT NOT NULL DEFAULT 'présente', UNIQUE (query, url))");
+    sq::execute(old_path,
+                "INSERT INTO exposure_evidence (query, url, first_seen, last_seen, last_checked)"
+                " VALUES ('t', 'https://a.fr/', 'x', 'x', 'x')");
+
+    DatabaseManager manager(old_path);
+    QVERIFY(sq::table_names(old_path).contains(QStringLiteral("found_pages")));
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").last(),
+             QStringLiteral("seen_in | TEXT | 1 | 'page' | 0"));
+    QCOMPARE(sq::rows(old_path, "SELECT url, seen_in FROM exposure_evidence"),
+             (QList<QStringList> {{"https://a.fr/", "page"}}));
+    // Opening it again adds nothing more.
+    DatabaseManager again(old_path);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 14);
+}
+
+void TestDatabaseManager::found_pages_keep_one_row_per_url_and_search()
+{
+    FoundPageStore store(*m_db);
+    const FoundPage first {"https://a.fr/p", "a.fr", "Titre", "Extrait", "Google", "q1", {}};
+    FoundPage again = first;
+    again.title = QStringLiteral("Autre titre");
+    again.engine = QStringLiteral("Bing");
+    store.add(1, first);
+    store.add(1, again);
+    store.add(2, again);
+    const QList<FoundPage> of_first = store.of_search(1);
+    QCOMPARE(of_first.size(), 1);
+    QCOMPARE(of_first[0].title, QStringLiteral("Titre"));
+    QCOMPARE(of_first[0].engine, QStringLiteral("Google"));
+    QCOMPARE(of_first[0].query, QStringLiteral("q1"));
+    QCOMPARE(of_first[0].first_seen.size(), 19);
+    QCOMPARE(store.of_search(2).value(0).engine, QStringLiteral("Bing"));
+    QVERIFY(store.of_search(3).isEmpty());
 }
 
 void TestDatabaseManager::
@@ -526,7 +585,7 @@ void TestDatabaseManager::values_stored_as_given()
     QCOMPARE(request.subject, value);
     QCOMPARE(request.notes, value);
     QCOMPARE(sq::value(path(), "SELECT request_text FROM removal_requests"), value);
-    QCOMPARE(sq::table_names(path()).size(), 7);
+    QCOMPARE(sq::table_names(path()).size(), 8);
 }
 
 void TestDatabaseManager::emails_of_a_domain_in_collection_order()

@@ -96,14 +96,15 @@ void TestEvidenceStore::age(const QString &url, const QString &stamp) const
 
 void TestEvidenceStore::schema()
 {
-    QCOMPARE(sq::table_columns(path(), "exposure_evidence"),
-             (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
-                           "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
-                           "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
-                           "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
-                           "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                           "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
-                           "text_length | INTEGER | 1 | 0 | 0"}));
+    QCOMPARE(
+        sq::table_columns(path(), "exposure_evidence"),
+        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
+                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
+                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
+                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
+                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
+                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
+                      "text_length | INTEGER | 1 | 0 | 0", "seen_in | TEXT | 1 | 'page' | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -372,8 +373,8 @@ void TestEvidenceStore::text_length_kept_and_added_to_an_older_table()
                 " VALUES ('06 12 34 56 78', 'https://old.fr/', ?1, ?1, ?1)",
                 {OLD});
     DatabaseManager manager(old_path);
-    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").last(),
-             QStringLiteral("text_length | INTEGER | 1 | 0 | 0"));
+    QVERIFY(sq::table_columns(old_path, "exposure_evidence")
+                .contains(QStringLiteral("text_length | INTEGER | 1 | 0 | 0")));
     EvidenceStore store(manager);
     QCOMPARE(store.of_url("https://old.fr/").value(0).text_length, qsizetype(0));
     store.record_found(evidence);

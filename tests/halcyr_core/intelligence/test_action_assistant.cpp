@@ -16,6 +16,7 @@ private Q_SLOTS:
     void lead_counts_data();
     void lead_counts();
     void lists_stop_at_five();
+    void evidence_sites_come_first();
 };
 
 namespace {
@@ -159,6 +160,34 @@ void TestActionAssistant::lists_stop_at_five()
     QCOMPARE(lines.at(29), QStringLiteral("- site5.fr"));
     QCOMPARE(lines.at(30), QString());
     QCOMPARE(lines.at(31), ADVICE);
+}
+
+void TestActionAssistant::evidence_sites_come_first()
+{
+    const QList<EvidenceSite> sites = {
+        {QStringLiteral("annuaire-exemple.fr"), QStringLiteral("https://annuaire-exemple.fr/f/1"),
+         QStringLiteral("dpo@annuaire-exemple.fr")},
+        {QStringLiteral("forum.fr"), QStringLiteral("https://forum.fr/t/42"), QString()},
+    };
+    const QStringList lines
+        = ActionAssistant()
+              .build_recommendations(QStringLiteral("Camille"), ranked_fixtures::six_scores(), 1, 0,
+                                     0, sites)
+              .split(u'\n');
+    const qsizetype step = lines.indexOf(QStringLiteral(
+        "Étape 1 : 🧹 Préparer la demande RGPD — sites où votre identifiant apparaît."));
+    QVERIFY(step > 0);
+    QCOMPARE(lines.mid(step + 1, 3),
+             (QStringList {QStringLiteral("- annuaire-exemple.fr — https://annuaire-exemple.fr/f/1 "
+                                          "— dpo@annuaire-exemple.fr"),
+                           QStringLiteral("- forum.fr — https://forum.fr/t/42 — aucun e-mail "
+                                          "collecté"),
+                           QString()}));
+    QVERIFY(step
+            < lines.indexOf(QStringLiteral("Priorité 1 : traiter les domaines très importants.")));
+    // A site with its step above is not listed again below it.
+    QCOMPARE(lines.mid(step + 4).filter(QStringLiteral("annuaire-exemple.fr")), QStringList());
+    QCOMPARE(lines.mid(step + 4).filter(QStringLiteral("forum.fr")), QStringList());
 }
 
 QTEST_GUILESS_MAIN(TestActionAssistant)

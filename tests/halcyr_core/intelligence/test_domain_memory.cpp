@@ -36,6 +36,8 @@ private Q_SLOTS:
     void profile_score();
 
     void empty_domain_writes_nothing();
+    void search_engines_are_never_profiled();
+    void a_record_may_leave_the_scan_count();
     void first_upsert_creates_the_profile();
     void same_upsert_again_counts_without_changing_lists();
     void upsert_merges_lists_and_raises_flags();
@@ -126,7 +128,7 @@ void TestDomainMemory::schema()
 void TestDomainMemory::tables_follow_the_database_tables()
 {
     const QStringList names = sq::table_names(path());
-    QCOMPARE(names.mid(7), (QStringList {"domain_profiles", "scan_snapshots"}));
+    QCOMPARE(names.mid(8), (QStringList {"domain_profiles", "scan_snapshots"}));
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'scan_snapshots'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
     DomainMemory again(*m_db);
@@ -227,6 +229,36 @@ void TestDomainMemory::empty_domain_writes_nothing()
 {
     m_memory->upsert_domain("", {"https://x.fr/contact"}, {"a@x.fr"});
     QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM domain_profiles"), QStringLiteral("0"));
+}
+
+void TestDomainMemory::search_engines_are_never_profiled()
+{
+    m_memory->upsert_domain("google.com", {"https://www.google.com/search?q=x"}, {"a@b.fr"});
+    m_memory->upsert_domains({{"bing.com", {"https://www.bing.com/"}, {}, {}, {}},
+                              {"site.fr", {"https://site.fr/"}, {}, {}, {}}});
+    QCOMPARE(sq::column(path(), "SELECT domain FROM domain_profiles"), QStringList {"site.fr"});
+
+    // Profiles an older file holds are left there, and neither listed nor given.
+    sq::execute(path(),
+                "INSERT INTO domain_profiles (domain, first_seen, last_seen, confidence)"
+                " VALUES ('duckduckgo.com', 'x', 'x', 100), ('clubbing.fr', 'x', 'x', 90)");
+    QStringList listed;
+    for (const DomainProfile &profile : m_memory->list_profiles(2))
+        listed.append(profile.domain);
+    QCOMPARE(listed, (QStringList {"clubbing.fr", "site.fr"}));
+    QVERIFY(!m_memory->get_profile("duckduckgo.com"));
+    QVERIFY(m_memory->get_profile("clubbing.fr"));
+    QCOMPARE(sq::value(path(), "SELECT COUNT(*) FROM domain_profiles"), QStringLiteral("3"));
+}
+
+void TestDomainMemory::a_record_may_leave_the_scan_count()
+{
+    m_memory->upsert_domains(
+        {{"site.fr", {"https://site.fr/contact"}, {"a@site.fr"}, {}, {}},
+         {"site.fr", {"https://site.fr/dpo"}, {"dpo@site.fr"}, {}, {}, false}});
+    m_memory->upsert_domains({{"site.fr", {}, {}, {}, {"1 rue A, 75001 Paris"}, false}});
+    QCOMPARE(profile_row("site.fr").value(0), QStringLiteral("1"));
+    QCOMPARE(profile_row("site.fr").value(1), QStringLiteral("[\"a@site.fr\", \"dpo@site.fr\"]"));
 }
 
 void TestDomainMemory::first_upsert_creates_the_profile()

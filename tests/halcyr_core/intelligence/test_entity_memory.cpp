@@ -106,7 +106,7 @@ void TestEntityMemory::unique_pair_and_table_order()
     QCOMPARE(sq::unique_constraints(path(), "entity_memory"),
              QStringList {"entity_type, entity_value"});
     QCOMPARE(sq::unique_constraints(path(), "scan_deltas"), QStringList {});
-    QCOMPARE(sq::table_names(path()).mid(7), (QStringList {"entity_memory", "scan_deltas"}));
+    QCOMPARE(sq::table_names(path()).mid(8), (QStringList {"entity_memory", "scan_deltas"}));
 }
 
 void TestEntityMemory::blank_value_writes_nothing_data()

@@ -91,11 +91,18 @@ void TestScanWorkerHttp::scans_engine_page_and_site()
     QCOMPARE(events_so_far.at(at - 1),
              ScanRecorder::event("progress",
                                  {QStringLiteral("   Moteur Google : 1 lien(s) exploitable(s).")}));
-    QCOMPARE(events_so_far.mid(at + 1, 3),
-             (QStringList {ScanRecorder::event("email_found", {"contact@site-a.fr", engine_url, g}),
-                           ScanRecorder::event("phone_found", {"04 72 10 30 30", engine_url, g}),
-                           ScanRecorder::event("address_found",
-                                               {"12 rue des Lilas, 75011 Paris", engine_url, g})}));
+    // Each contact goes to the page and the site it was read on, never to the engine.
+    const QString contact_page = QStringLiteral("https://www.site-a.fr/contact");
+    const QString a = QStringLiteral("site-a.fr");
+    QCOMPARE(
+        events_so_far.mid(at + 1, 4),
+        (QStringList {
+            ScanRecorder::event("page_found",
+                                {"https://www.site-a.fr/", a, "Site A", "", "Google", engine_url}),
+            ScanRecorder::event("email_found", {"contact@site-a.fr", contact_page, a}),
+            ScanRecorder::event("phone_found", {"04 72 10 30 30", contact_page, a}),
+            ScanRecorder::event("address_found",
+                                {"12 rue des Lilas, 75011 Paris", contact_page, a})}));
 
     // The engine line plus the first 8 pages of the linked site; all 29 pages of site B.
     QStringList summaries = recorder.of("domain_summary");
@@ -396,7 +403,8 @@ void TestScanWorkerHttp::reports_each_page_that_shows_the_term_once()
                            found_line(exposure_web::AD, "+33612345678")}));
     QCOMPARE(recorder.of("evidence_found").size(), 4);
     QVERIFY(events.indexOf(found_lines.last()) < events.indexOf(ScanRecorder::event(
-                "email_found", {"contact@annuaire-a.fr", exposure_web::RESULT_URL, g})));
+                "email_found",
+                {"contact@annuaire-a.fr", "https://annuaire-a.fr/contact", "annuaire-a.fr"})));
 
     // The balance comes last, after the engines'.
     const QString balance
