@@ -381,7 +381,7 @@ void TestEvidenceStore::text_length_kept_and_added_to_an_older_table()
     QCOMPARE(store.of_url("https://a.fr/1").value(0).text_length, qsizetype(56));
     // Opened again, it stays as it is.
     DatabaseManager again(old_path);
-    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 13);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 14);
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceStore)
