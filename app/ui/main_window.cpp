@@ -77,6 +77,8 @@ MainWindow::~MainWindow()
     // The contacts the worker reported before it stopped are still stored; nothing may
     // close the window again meanwhile.
     m_close_requested = false;
+    // The end-of-scan steps run at once from here on, the wait for the console's lines too.
+    m_console_tab->show_lines_at_once();
     m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
     delete m_session;
     // The tabs hold the context by reference: they go before it does.
@@ -207,6 +209,10 @@ void MainWindow::connect_tabs()
         m_context.guarded(QStringLiteral("Preuves non affichées"),
                           [this] { m_evidence_tab->refresh(); });
     });
+    const LetterCheck identity_check
+        = [this](std::function<void()> write) { check_identity_before(std::move(write)); };
+    m_rgpd_tab->set_letter_check(identity_check);
+    m_tracking->set_letter_check(identity_check);
     connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
     connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
@@ -270,6 +276,20 @@ void MainWindow::open_identity_dialog()
     }
     m_identity_dialog->load();
     m_identity_dialog->open();
+}
+
+void MainWindow::check_identity_before(std::function<void()> write)
+{
+    if (m_context.identity().is_saved()) {
+        write();
+        return;
+    }
+    widgets::ask(
+        this, QStringLiteral("👤 Mon identité"),
+        QStringLiteral("Votre identité n'est pas renseignée : la lettre sera signée « %1 ». "
+                       "Renseigner « 👤 Mon identité » maintenant ?")
+            .arg(m_context.identity().identity().first_name),
+        [this] { open_identity_dialog(); }, std::move(write));
 }
 
 void MainWindow::prepare_request(const EvidenceRow &row)

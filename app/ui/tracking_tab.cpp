@@ -31,6 +31,14 @@
 
 namespace {
 
+const QString FOLLOW_UP_TOOLTIP
+    = QStringLiteral("Rédige la lettre de relance de la demande sélectionnée.");
+
+bool was_sent(const RemovalRequestRow &request)
+{
+    return request.status == RemovalStatus::SENT || request.status == RemovalStatus::FOLLOWED_UP;
+}
+
 QTextEdit *text_box(const QString &object_name)
 {
     auto *box = new QTextEdit;
@@ -75,8 +83,10 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new ForegroundDelegate(m_table));
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TrackingTab::update_verify_button);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        update_verify_button();
+        update_follow_up_button();
+    });
     layout->addWidget(m_table, 1);
 
     // Three to a row, so that the tab fits a 1366-pixel screen.
@@ -84,9 +94,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
         button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
                QStringLiteral("Note que la demande sélectionnée a été envoyée au site."),
                &TrackingTab::mark_sent),
-        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
-               QStringLiteral("Rédige la lettre de relance de la demande sélectionnée."),
-               &TrackingTab::follow_up),
+        m_follow_up = button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
+                             FOLLOW_UP_TOOLTIP, &TrackingTab::follow_up),
         button(
             QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
             QStringLiteral("Note que le site a supprimé les données de la demande sélectionnée."),
@@ -167,6 +176,7 @@ void TrackingTab::refresh()
     if (selected)
         select_request(selected->id);
     update_verify_button();
+    update_follow_up_button();
 }
 
 void TrackingTab::fill_table()
@@ -230,7 +240,8 @@ void TrackingTab::select_request(qint64 id)
     }
 }
 
-bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &status)
+bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &status,
+                               const QString &then)
 {
     bool written = true;
     try {
@@ -240,8 +251,10 @@ bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &
         written = false;
     }
     refresh();
-    if (written)
-        m_status(TrackingMessages::status_changed(request.id, status, m_today()));
+    if (written) {
+        const QString changed = TrackingMessages::status_changed(request.id, status, m_today());
+        m_status(then.isEmpty() ? changed : changed + QLatin1Char(' ') + then);
+    }
     return written;
 }
 
@@ -268,33 +281,55 @@ void TrackingTab::follow_up()
     const auto request = selected_request();
     if (!request)
         return;
+    if (!was_sent(*request)) {
+        m_status(TrackingMessages::FOLLOW_UP_NEEDS_SENT);
+        return;
+    }
+    const qint64 id = request->id;
+    // The rows may have been read again while a question was open.
+    const auto follow_up_checked = [this, id] {
+        check_letter([this, id] {
+            if (const auto row = request_of(id))
+                send_follow_up(*row);
+        });
+    };
     const QDate deadline = RemovalDeadline::deadline(*request);
     if (!deadline.isValid() || m_today() > deadline) {
-        send_follow_up(*request);
+        follow_up_checked();
         return;
     }
     widgets::ask(this, QStringLiteral("🔁 Relancer"),
-                 TrackingMessages::follow_up_before_deadline(deadline), [this, id = request->id] {
-                     // The rows may have been read again while the question was open.
-                     for (const RemovalRequestRow &row : std::as_const(m_rows)) {
-                         if (row.id == id) {
-                             send_follow_up(RemovalRequestRow(row));
-                             return;
-                         }
-                     }
-                 });
+                 TrackingMessages::follow_up_before_deadline(deadline), follow_up_checked);
+}
+
+std::optional<RemovalRequestRow> TrackingTab::request_of(qint64 id) const
+{
+    for (const RemovalRequestRow &row : m_rows) {
+        if (row.id == id)
+            return row;
+    }
+    return std::nullopt;
+}
+
+void TrackingTab::check_letter(std::function<void()> write)
+{
+    if (m_letter_check)
+        m_letter_check(std::move(write));
+    else
+        write();
 }
 
 void TrackingTab::send_follow_up(const RemovalRequestRow &request)
 {
     const FollowUpLetterBuilder builder;
     const QString letter = builder.build(request, m_identity.identity(), m_today());
-    if (!write_status(request, RemovalStatus::FOLLOWED_UP))
+    if (!write_status(request, RemovalStatus::FOLLOWED_UP, TrackingMessages::FOLLOW_UP_READY))
         return;
     m_followup_email = request.contact_email;
     m_followup_subject = builder.subject(request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
+    widgets::bring_into_view(m_followup_letter);
 }
 
 void TrackingTab::verify_removal()
@@ -354,6 +389,19 @@ void TrackingTab::update_verify_button()
     m_verify->setEnabled(request && !request->url.trimmed().isEmpty() && !running);
 }
 
+void TrackingTab::update_follow_up_button()
+{
+    const auto request = current_request();
+    const bool allowed = !request || was_sent(*request);
+    m_follow_up->setEnabled(allowed);
+    if (allowed)
+        m_follow_up->setToolTip(FOLLOW_UP_TOOLTIP);
+    else if (request->status == RemovalStatus::PREPARED)
+        m_follow_up->setToolTip(TrackingMessages::FOLLOW_UP_NEEDS_SENT);
+    else
+        m_follow_up->setToolTip(QStringLiteral("Demande close : rien à relancer."));
+}
+
 void TrackingTab::open_followup_mail()
 {
     if (!MailtoBuilder().open_mail_client(m_followup_email, m_followup_subject,
@@ -371,8 +419,16 @@ void TrackingTab::prepare_complaint()
         m_status(TrackingMessages::COMPLAINT_NOT_DUE);
         return;
     }
-    m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
-    m_status(TrackingMessages::complaint_prepared(request->id));
+    check_letter([this, id = request->id] {
+        const auto row = request_of(id);
+        if (!row)
+            return;
+        m_complaint->setPlainText(
+            CnilComplaintBuilder().build(*row, m_identity.identity(), m_today()));
+        m_status(TrackingMessages::complaint_prepared(id) + QLatin1Char(' ')
+                 + TrackingMessages::COMPLAINT_READY);
+        widgets::bring_into_view(m_complaint);
+    });
 }
 
 void TrackingTab::open_complaint_page()

@@ -180,7 +180,7 @@ void export_box(QWidget *parent, const QString &title, const QStringList &paths)
 }
 
 QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
-                 std::function<void()> on_yes)
+                 std::function<void()> on_yes, std::function<void()> on_no)
 {
     auto *box
         = new QMessageBox(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
@@ -190,13 +190,37 @@ QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
     QPushButton *no = box->addButton(QStringLiteral("Non"), QMessageBox::NoRole);
     box->setDefaultButton(no);
     box->setEscapeButton(no);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [yes, on_yes = std::move(on_yes)](QAbstractButton *clicked) {
-                         if (clicked == yes)
-                             on_yes();
-                     });
+    QObject::connect(
+        box, &QMessageBox::buttonClicked, box,
+        [yes, on_yes = std::move(on_yes), on_no = std::move(on_no)](QAbstractButton *clicked) {
+            if (clicked == yes)
+                on_yes();
+            else if (on_no)
+                on_no();
+        });
     box->open();
     return box;
+}
+
+void bring_into_view(QWidget *widget)
+{
+    for (QWidget *outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(outer);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        // The page is laid out again first: what was just filled may have grown.
+        if (QLayout *layout = area->widget()->layout())
+            layout->activate();
+        const QRect shown = widget->rect().translated(widget->mapTo(area->widget(), QPoint()));
+        const int margin = 12;
+        QScrollBar *bar = area->verticalScrollBar();
+        const int height = area->viewport()->height();
+        if (shown.top() < bar->value() || shown.height() + 2 * margin > height)
+            bar->setValue(shown.top() - margin);
+        else if (shown.bottom() > bar->value() + height)
+            bar->setValue(shown.bottom() + margin - height);
+        return;
+    }
 }
 
 QWidget *scrollable(QWidget *page)
