@@ -1,7 +1,10 @@
 #include "ui/evidence_tab.h"
 
+#include "exposure/evidence_status.h"
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "theme/theme_manager.h"
+#include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
@@ -14,6 +17,36 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+enum Column { PAGE, SITE, FOUND, SNIPPET, SEEN, STATE, COLUMN_COUNT };
+
+// The colour and the explanation of a page's state; a state without one is drawn as text.
+struct StateLook
+{
+    QString colour;
+    QString tooltip;
+};
+
+StateLook look_of(const QString &status)
+{
+    if (status == EvidenceStatus::PRESENT)
+        return {ThemeManager::WARNING_COLOR,
+                QStringLiteral("La page montrait votre identifiant à sa dernière lecture.")};
+    if (status == EvidenceStatus::ABSENT)
+        return {QStringLiteral("#45e07f"),
+                QStringLiteral("La page relue ne montre plus votre identifiant.")};
+    if (status == EvidenceStatus::UNREACHABLE)
+        return {QStringLiteral("#b9c3d6"),
+                QStringLiteral("La page n'a pas pu être relue : elle peut encore montrer votre "
+                               "identifiant.")};
+    return {};
+}
+
+} // namespace
 
 EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -30,7 +63,11 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    m_table->setItemDelegate(new ForegroundDelegate(m_table));
+    // Every column but the snippet is shown whole; the snippet takes what is left, elided.
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(SNIPPET, QHeaderView::Stretch);
     layout->addWidget(m_table, 1);
 
     m_open = new QPushButton(QStringLiteral("🌐 Ouvrir la page"));
@@ -71,7 +108,14 @@ void EvidenceTab::refresh()
         widgets::append_row(m_table,
                             {row.url, row.domain, row.matched_text, snippet,
                              EvidenceTexts::day(row.last_seen), row.status});
-        m_table->item(m_table->rowCount() - 1, 3)->setToolTip(widgets::plain_tooltip(snippet));
+        const int shown = m_table->rowCount() - 1;
+        m_table->item(shown, SNIPPET)->setToolTip(widgets::plain_tooltip(snippet));
+        m_table->item(shown, PAGE)->setToolTip(widgets::plain_tooltip(row.url));
+        const StateLook look = look_of(row.status);
+        if (!look.colour.isEmpty()) {
+            m_table->item(shown, STATE)->setForeground(QColor(look.colour));
+            m_table->item(shown, STATE)->setToolTip(look.tooltip);
+        }
     }
     update_buttons();
 }
@@ -97,10 +141,18 @@ QStringList EvidenceTab::chosen_urls() const
 
 const EvidenceRow *EvidenceTab::current_row() const
 {
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= m_rows.size() || !m_table->selectionModel()->isRowSelected(row))
+    // A row selected without moving the current cell (the keyboard, a screen reader) counts
+    // as chosen; among several, the current one if it is selected, else the first.
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (selected.isEmpty())
         return nullptr;
-    return &m_rows[row];
+    int row = m_table->currentRow();
+    if (!m_table->selectionModel()->isRowSelected(row)) {
+        row = selected.first().row();
+        for (const QModelIndex &index : selected)
+            row = std::min(row, index.row());
+    }
+    return row < m_rows.size() ? &m_rows[row] : nullptr;
 }
 
 void EvidenceTab::open_page()

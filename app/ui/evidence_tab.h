@@ -43,7 +43,7 @@ private:
     void open_page();
     void verify_now();
     void update_buttons();
-    // The row of the current cell, when it is selected.
+    // The chosen row: the selected one.
     const EvidenceRow *current_row() const;
 
     WindowContext &m_context;

@@ -18,6 +18,7 @@
 #include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
+#include "ui/main_tabs.h"
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
 #include "ui/rgpd_tab.h"
@@ -157,9 +158,8 @@ void MainWindow::build_ui()
         [this](const QString &message) { m_context.show_status(message); },
         PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
 
-    m_tabs = new QTabWidget;
+    m_tabs = new MainTabs;
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->setUsesScrollButtons(true);
     const std::pair<QWidget *, QString> pages[] = {
         {m_search_tab, QStringLiteral("🔎 Recherche")},
         {m_console_tab, QStringLiteral("📟 Console scan")},

@@ -39,6 +39,32 @@ bool was_sent(const RemovalRequestRow &request)
     return request.status == RemovalStatus::SENT || request.status == RemovalStatus::FOLLOWED_UP;
 }
 
+// The cells of the URL and the e-mail keep both ends in sight; the notes, appended one a
+// line, show the latest first.
+class TrackingCellDelegate : public ForegroundDelegate
+{
+public:
+    using ForegroundDelegate::ForegroundDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        ForegroundDelegate::initStyleOption(option, index);
+        if (index.column() == TrackingTab::URL || index.column() == TrackingTab::EMAIL)
+            option->textElideMode = Qt::ElideMiddle;
+        else if (index.column() == TrackingTab::NOTES)
+            option->text = latest_note_first(option->text, QStringLiteral(" · "));
+    }
+
+public:
+    static QString latest_note_first(const QString &notes, const QString &separator)
+    {
+        QStringList lines = notes.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        std::reverse(lines.begin(), lines.end());
+        return lines.join(separator);
+    }
+};
+
 QTextEdit *text_box(const QString &object_name)
 {
     auto *box = new QTextEdit;
@@ -79,9 +105,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     for (int column : {URL, DATA, NOTES})
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    for (int column : {ID, STATUS, CREATED, SENT, DEADLINE})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setItemDelegate(new ForegroundDelegate(m_table));
+    m_table->setItemDelegate(new TrackingCellDelegate(m_table));
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         update_verify_button();
@@ -209,9 +237,24 @@ void TrackingTab::fill_table()
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (late)
                 item->setForeground(warning);
+            if (column == URL || column == EMAIL)
+                item->setToolTip(widgets::plain_tooltip(cells[column]));
+            else if (column == NOTES)
+                item->setToolTip(widgets::plain_tooltip(
+                    TrackingCellDelegate::latest_note_first(cells[column], QStringLiteral("\n"))));
             m_table->setItem(r, column, item);
         }
     }
+    // Wide enough for a usual address, elided in the middle beyond.
+    constexpr int EMAIL_WIDTH_MAX = 260;
+    constexpr int CELL_PADDING = 24;
+    int email_width = m_table->horizontalHeader()->sectionSizeHint(EMAIL);
+    for (const RemovalRequestRow &request : std::as_const(m_rows))
+        email_width
+            = std::max(email_width,
+                       m_table->fontMetrics().horizontalAdvance(request.contact_email.left(80))
+                           + CELL_PADDING);
+    m_table->setColumnWidth(EMAIL, std::min(email_width, EMAIL_WIDTH_MAX));
 }
 
 std::optional<RemovalRequestRow> TrackingTab::selected_request() const
