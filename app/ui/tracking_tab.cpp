@@ -59,7 +59,10 @@ protected:
 public:
     static QString latest_note_first(const QString &notes, const QString &separator)
     {
-        QStringList lines = notes.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        // The view hands its text with each line end made a line separator.
+        QString text = notes;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QStringList lines = text.split(QChar::LineSeparator, Qt::SkipEmptyParts);
         std::reverse(lines.begin(), lines.end());
         return lines.join(separator);
     }
@@ -110,6 +113,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setItemDelegate(new TrackingCellDelegate(m_table));
+    // One line a cell, elided: a wrapped URL would show its first few characters only.
+    m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
     connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         update_verify_button();

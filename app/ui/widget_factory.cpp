@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -223,9 +224,59 @@ void bring_into_view(QWidget *widget)
     }
 }
 
+namespace {
+
+// A tab's scroll area. While the page is taller (or wider) than the area, the page scrolls on
+// that axis and the boxes and tables inside it hide their own bar on it, so that no axis
+// shows two bars side by side; their content still scrolls with the wheel and the keys. Once
+// the page fits, they show their bars as they asked.
+class PageScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        share_axes();
+    }
+
+private:
+    static constexpr const char *OWN_VERTICAL = "page_own_vertical_policy";
+    static constexpr const char *OWN_HORIZONTAL = "page_own_horizontal_policy";
+
+    void share_axes()
+    {
+        QWidget *page = widget();
+        if (!page)
+            return;
+        const QSize needed = page->minimumSizeHint().expandedTo(page->minimumSize());
+        const bool page_scrolls_down = needed.height() > height();
+        const bool page_scrolls_across = needed.width() > width();
+        for (QAbstractScrollArea *inner : page->findChildren<QAbstractScrollArea *>()) {
+            // A combo box's list pops up in a window of its own.
+            if (inner->window() != window())
+                continue;
+            if (!inner->property(OWN_VERTICAL).isValid()) {
+                inner->setProperty(OWN_VERTICAL, int(inner->verticalScrollBarPolicy()));
+                inner->setProperty(OWN_HORIZONTAL, int(inner->horizontalScrollBarPolicy()));
+            }
+            inner->setVerticalScrollBarPolicy(
+                page_scrolls_down ? Qt::ScrollBarAlwaysOff
+                                  : Qt::ScrollBarPolicy(inner->property(OWN_VERTICAL).toInt()));
+            inner->setHorizontalScrollBarPolicy(
+                page_scrolls_across ? Qt::ScrollBarAlwaysOff
+                                    : Qt::ScrollBarPolicy(inner->property(OWN_HORIZONTAL).toInt()));
+        }
+    }
+};
+
+} // namespace
+
 QWidget *scrollable(QWidget *page)
 {
-    auto *area = new QScrollArea;
+    auto *area = new PageScrollArea;
     area->setWidget(page);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

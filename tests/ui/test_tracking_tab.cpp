@@ -16,6 +16,9 @@
 #include "support/temp_workdir.h"
 #include "theme/theme_manager.h"
 #include "ui/tracking_tab.h"
+#include "ui/widget_factory.h"
+
+#include <QHeaderView>
 
 #include <QLabel>
 #include <QMessageBox>
@@ -119,6 +122,7 @@ private Q_SLOTS:
     void complaint_only_for_refused_or_late_requests();
     void follow_up_only_for_a_sent_request_data();
     void follow_up_only_for_a_sent_request();
+    void cells_keep_their_ends_and_the_latest_note_first();
     void values_are_stored_and_shown_as_typed_data();
     void values_are_stored_and_shown_as_typed();
     void read_only_database_changes_nothing();
@@ -475,6 +479,42 @@ void TestTrackingTab::follow_up_only_for_a_sent_request()
     QCOMPARE(f.text_of(QStringLiteral("followup_letter")).isEmpty(), !enabled);
     f.table()->clearSelection();
     QVERIFY(follow_up->isEnabled());
+}
+
+// A URL and an address too long for their column keep both ends in sight and show whole in
+// their tooltip; the ID column is as narrow as its numbers; the notes show the latest first.
+void TestTrackingTab::cells_keep_their_ends_and_the_latest_note_first()
+{
+    Fixture f;
+    const QString url = QStringLiteral("https://annuaire.example/fiche/jean-dupont-paris-75002"
+                                       "?ref=recherche&page=3&tri=date");
+    const QString email = QStringLiteral("protection-des-donnees-personnelles@annuaire.example");
+    f.save(email, url);
+    f.db.append_removal_note(1, QStringLiteral("Vérifié le 20/11/2026 : toujours visible"));
+    f.db.append_removal_note(1, QStringLiteral("Vérifié le 01/01/2027 : page supprimée"));
+    f.tab.refresh();
+    f.tab.resize(1300, 600);
+    f.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.tab));
+
+    QCOMPARE(f.table()->wordWrap(), false);
+    QCOMPARE(f.table()->item(0, TrackingTab::URL)->toolTip(), widgets::plain_tooltip(url));
+    QCOMPARE(f.table()->item(0, TrackingTab::EMAIL)->toolTip(), widgets::plain_tooltip(email));
+    QCOMPARE(f.table()->item(0, TrackingTab::NOTES)->toolTip(),
+             widgets::plain_tooltip(QStringLiteral("Vérifié le 01/01/2027 : page supprimée\n"
+                                                   "Vérifié le 20/11/2026 : toujours visible")));
+    // The notes stay stored, and edited, oldest first.
+    QCOMPARE(f.cell(0, TrackingTab::NOTES),
+             QStringLiteral("Vérifié le 20/11/2026 : toujours visible\n"
+                            "Vérifié le 01/01/2027 : page supprimée"));
+    const QHeaderView *header = f.table()->horizontalHeader();
+    QCOMPARE(header->sectionResizeMode(TrackingTab::ID), QHeaderView::ResizeToContents);
+    QVERIFY2(header->sectionSize(TrackingTab::ID) < 60,
+             qPrintable(QString::number(header->sectionSize(TrackingTab::ID))));
+    // The address column is wider than its header and capped: the address is elided.
+    QVERIFY(header->sectionSize(TrackingTab::EMAIL) > header->sectionSizeHint(TrackingTab::EMAIL));
+    QVERIFY(header->sectionSize(TrackingTab::EMAIL)
+            < f.table()->fontMetrics().horizontalAdvance(email));
 }
 
 void TestTrackingTab::values_are_stored_and_shown_as_typed_data()
