@@ -25,6 +25,8 @@ QString state_style(const char *colour)
         .arg(QLatin1String(colour));
 }
 
+const QString FINISHED = QStringLiteral("Recherche terminée");
+
 // Turns of the console's timer in which the lines queued at the end of a scan are shown.
 constexpr int CATCH_UP_FLUSHES = 14;
 
@@ -195,7 +197,7 @@ void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
         m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
         break;
     case ScanPhase::Completed:
-        m_scan_state_label->setText(QStringLiteral("Recherche terminée"));
+        m_scan_state_label->setText(FINISHED);
         m_scan_state_label->setStyleSheet(state_style("#45e07f"));
         break;
     case ScanPhase::Failed:
@@ -208,6 +210,10 @@ void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
 
 void ConsoleTab::show_eta(const QString &text)
 {
+    // The worker's last estimate says the search is over: the tab says so itself once the
+    // console has shown the scan's last line.
+    if (m_scan_active && text == FINISHED)
+        return;
     m_scan_eta_label->setText(text);
 }
 
@@ -279,7 +285,7 @@ void ConsoleTab::show_scan_end(const ScanOutcome &outcome)
         m_scan_activity_label->setText(QStringLiteral("Activité : scan interrompu"));
         return;
     }
-    set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
+    set_scan_ui(ScanPhase::Completed, FINISHED);
     if (outcome.kind() == ScanOutcome::Kind::Completed)
         update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));

@@ -9,6 +9,7 @@
 #include "ui/window_context.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -63,12 +64,17 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->setItemDelegate(new ForegroundDelegate(m_table));
-    // Every column but the snippet is shown whole; the snippet takes what is left, elided.
+    auto *delegate = new ForegroundDelegate(m_table);
+    delegate->elide_in_the_middle({PAGE});
+    m_table->setItemDelegate(delegate);
+    // Every column but the snippet is shown whole, the page up to a share of the table (then
+    // elided in the middle); the snippet takes what is left, elided.
     for (int column = 0; column < COLUMN_COUNT; ++column)
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(PAGE, QHeaderView::Interactive);
     m_table->horizontalHeader()->setSectionResizeMode(SNIPPET, QHeaderView::Stretch);
     layout->addWidget(m_table, 1);
+    m_table->viewport()->installEventFilter(this);
 
     m_open = new QPushButton(QStringLiteral("🌐 Ouvrir la page"));
     m_open->setObjectName(QStringLiteral("evidence_open"));
@@ -117,7 +123,26 @@ void EvidenceTab::refresh()
             m_table->item(shown, STATE)->setToolTip(look.tooltip);
         }
     }
+    fit_page_column();
     update_buttons();
+}
+
+bool EvidenceTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fit_page_column();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EvidenceTab::fit_page_column()
+{
+    // Past a third of the table, the snippet would be left no room.
+    constexpr int PADDING = 24;
+    int needed = m_table->horizontalHeader()->sectionSizeHint(PAGE);
+    for (const EvidenceRow &row : std::as_const(m_rows))
+        needed = std::max(needed,
+                          m_table->fontMetrics().horizontalAdvance(row.url.left(300)) + PADDING);
+    m_table->setColumnWidth(PAGE, std::min(needed, m_table->viewport()->width() / 3));
 }
 
 void EvidenceTab::set_verify_hook(VerifyHook hook)

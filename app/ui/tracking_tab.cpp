@@ -39,8 +39,7 @@ bool was_sent(const RemovalRequestRow &request)
     return request.status == RemovalStatus::SENT || request.status == RemovalStatus::FOLLOWED_UP;
 }
 
-// The cells of the URL and the e-mail keep both ends in sight; the notes, appended one a
-// line, show the latest first.
+// The notes, appended one a line, show the latest first.
 class TrackingCellDelegate : public ForegroundDelegate
 {
 public:
@@ -50,9 +49,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         ForegroundDelegate::initStyleOption(option, index);
-        if (index.column() == TrackingTab::URL || index.column() == TrackingTab::EMAIL)
-            option->textElideMode = Qt::ElideMiddle;
-        else if (index.column() == TrackingTab::NOTES)
+        if (index.column() == TrackingTab::NOTES)
             option->text = latest_note_first(option->text, QStringLiteral(" · "));
     }
 
@@ -106,13 +103,18 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
          QStringLiteral("Créée le"), QStringLiteral("Envoyée le"), QStringLiteral("Échéance")});
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int column : {URL, DATA, NOTES})
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    // The URL takes what the others leave; the data and the notes, shown whole in their
+    // tooltip and editor, keep a set width the user can change.
+    m_table->horizontalHeader()->setSectionResizeMode(URL, QHeaderView::Stretch);
+    m_table->setColumnWidth(DATA, 120);
+    m_table->setColumnWidth(NOTES, 150);
     for (int column : {ID, STATUS, CREATED, SENT, DEADLINE})
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setItemDelegate(new TrackingCellDelegate(m_table));
+    auto *delegate = new TrackingCellDelegate(m_table);
+    delegate->elide_in_the_middle({URL, EMAIL});
+    m_table->setItemDelegate(delegate);
     // One line a cell, elided: a wrapped URL would show its first few characters only.
     m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
@@ -244,6 +246,8 @@ void TrackingTab::fill_table()
                 item->setForeground(warning);
             if (column == URL || column == EMAIL)
                 item->setToolTip(widgets::plain_tooltip(cells[column]));
+            else if (column == DATA)
+                item->setToolTip(widgets::plain_tooltip(cells[column]));
             else if (column == NOTES)
                 item->setToolTip(widgets::plain_tooltip(
                     TrackingCellDelegate::latest_note_first(cells[column], QStringLiteral("\n"))));
@@ -251,7 +255,7 @@ void TrackingTab::fill_table()
         }
     }
     // Wide enough for a usual address, elided in the middle beyond.
-    constexpr int EMAIL_WIDTH_MAX = 260;
+    constexpr int EMAIL_WIDTH_MAX = 230;
     constexpr int CELL_PADDING = 24;
     int email_width = m_table->horizontalHeader()->sectionSizeHint(EMAIL);
     for (const RemovalRequestRow &request : std::as_const(m_rows))

@@ -53,7 +53,9 @@ void select_row_of(QTableWidget *table, const QString &url)
 }
 
 const QString TERM = QStringLiteral("06 12 34 56 78");
-const QString LISTING = QStringLiteral("https://annuaire.example/fiche/jean-dupont-paris-75002");
+const QString LISTING = QStringLiteral("https://annuaire.example/fiche/jean-dupont-paris-75002"
+                                       "?ref=recherche&page=3&tri=date&source=annuaire-inverse"
+                                       "&session=8f3a2c9d1e7b4a6f");
 const QString FORUM = QStringLiteral("https://forum.example/t/vends-velo/48213");
 const QString AD = QStringLiteral("https://annonces.example/annonce/987654321");
 
@@ -315,8 +317,18 @@ void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
     QCoreApplication::processEvents();
 
     const QHeaderView *header = table->horizontalHeader();
+    const int width = header->viewport()->width();
     for (int row = 0; row < table->rowCount(); ++row) {
-        for (int shown_whole : {0, 1, 2, 4, 5}) {
+        // A page shows whole up to a third of the table, elided in the middle beyond.
+        const int page_needed = table->fontMetrics().horizontalAdvance(table->item(row, 0)->text());
+        QVERIFY2(header->sectionSize(0) > std::min(page_needed, width / 3 - 24),
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(header->sectionSize(0))
+                                .arg(page_needed)
+                                .arg(width)));
+        QVERIFY2(header->sectionSize(0) <= width / 3 + 16,
+                 qPrintable(QStringLiteral("%1 %2").arg(header->sectionSize(0)).arg(width)));
+        for (int shown_whole : {1, 2, 4, 5}) {
             const QTableWidgetItem *item = table->item(row, shown_whole);
             const int needed = table->fontMetrics().horizontalAdvance(item->text());
             QVERIFY2(header->sectionSize(shown_whole) > needed,
@@ -330,7 +342,10 @@ void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
         QCOMPARE(table->item(row, 0)->toolTip(),
                  widgets::plain_tooltip(table->item(row, 0)->text()));
     }
-    QVERIFY(header->length() <= header->viewport()->width() + 1);
+    QVERIFY(header->length() <= width + 1);
+    // The snippet keeps room to be read.
+    QVERIFY2(header->sectionSize(3) >= width / 5,
+             qPrintable(QString::number(header->sectionSize(3))));
 
     QStringList colours;
     QStringList tooltips;

@@ -491,21 +491,29 @@ void TestScanSession::end_of_scan_is_said_once_the_console_shows_every_line()
         Q_EMIT session->events().progress(
             QStringLiteral("🟢 Analyse %1/300 — a.example").arg(line));
     Q_EMIT session->events().progress(balance);
+    // The worker's last estimate comes before its end.
+    Q_EMIT session->events().eta(QStringLiteral("Recherche terminée"));
+    auto *eta = widget<QLabel>(window, "scan_eta_label");
+    QVERIFY(eta->text() != QStringLiteral("Recherche terminée"));
     QStringList queued_when_said;
     QString state_when_said;
+    QString eta_when_said;
     connect(window.statusBar(), &QStatusBar::messageChanged, &window, [&](const QString &message) {
         if (message == SCAN_DONE_MESSAGE) {
             queued_when_said = QStringList(console->pending().cbegin(), console->pending().cend());
             state_when_said = state->text();
+            eta_when_said = eta->text();
         }
     });
     Q_EMIT session->events().finished(ScanOutcome::completed(), 0);
     QCOMPARE(state->text(), QStringLiteral("Recherche en cours"));
+    QVERIFY(eta->text() != QStringLiteral("Recherche terminée"));
     QVERIFY(window.scan_busy());
 
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 15000);
     QCOMPARE(queued_when_said, QStringList());
     QCOMPARE(state_when_said, QStringLiteral("Recherche terminée"));
+    QCOMPARE(eta_when_said, QStringLiteral("Recherche terminée"));
     const QStringList lines = console->toPlainText().split(QLatin1Char('\n'));
     QVERIFY(lines.contains(QStringLiteral("▶ ") + balance));
     QCOMPARE(lines.last(), QStringLiteral("▶ ✅ Scan contacts terminé."));
