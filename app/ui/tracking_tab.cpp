@@ -106,8 +106,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
     // The URL takes what the others leave; the data and the notes, shown whole in their
     // tooltip and editor, keep a set width the user can change.
     m_table->horizontalHeader()->setSectionResizeMode(URL, QHeaderView::Stretch);
-    m_table->setColumnWidth(DATA, 120);
-    m_table->setColumnWidth(NOTES, 150);
+    m_table->setColumnWidth(DATA, 100);
+    m_table->setColumnWidth(NOTES, 130);
     for (int column : {ID, STATUS, CREATED, SENT, DEADLINE})
         m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -255,7 +255,7 @@ void TrackingTab::fill_table()
         }
     }
     // Wide enough for a usual address, elided in the middle beyond.
-    constexpr int EMAIL_WIDTH_MAX = 230;
+    constexpr int EMAIL_WIDTH_MAX = 210;
     constexpr int CELL_PADDING = 24;
     int email_width = m_table->horizontalHeader()->sectionSizeHint(EMAIL);
     for (const RemovalRequestRow &request : std::as_const(m_rows))
