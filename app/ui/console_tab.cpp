@@ -14,6 +14,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 QString state_style(const char *colour)
@@ -21,6 +24,11 @@ QString state_style(const char *colour)
     return QStringLiteral("color:%1; font-weight:bold; font-size:15px; padding-left:12px;")
         .arg(QLatin1String(colour));
 }
+
+const QString FINISHED = QStringLiteral("Recherche terminée");
+
+// Turns of the console's timer in which the lines queued at the end of a scan are shown.
+constexpr int CATCH_UP_FLUSHES = 14;
 
 double now_seconds()
 {
@@ -60,6 +68,7 @@ ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
     m_scan_progress_bar->setTextVisible(true);
 
     m_console = new ScanConsole;
+    connect(m_console, &ScanConsole::caught_up, this, &ConsoleTab::on_caught_up);
     m_console->setMinimumHeight(420);
     m_console->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_console->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -110,11 +119,22 @@ ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
 void ConsoleTab::log(const QString &message)
 {
     m_console->log(message);
+    if (m_at_once)
+        m_console->flush_all();
+}
+
+void ConsoleTab::show_lines_at_once()
+{
+    m_at_once = true;
+    m_console->flush_all();
 }
 
 void ConsoleTab::flush()
 {
-    if (m_console->flush())
+    bool shown = false;
+    for (int line = 0; line < m_lines_per_flush && m_console->flush(); ++line)
+        shown = true;
+    if (shown)
         m_context.audio().typing();
 }
 
@@ -177,7 +197,7 @@ void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
         m_scan_state_label->setStyleSheet(state_style("#ff9f1c"));
         break;
     case ScanPhase::Completed:
-        m_scan_state_label->setText(QStringLiteral("Recherche terminée"));
+        m_scan_state_label->setText(FINISHED);
         m_scan_state_label->setStyleSheet(state_style("#45e07f"));
         break;
     case ScanPhase::Failed:
@@ -190,6 +210,10 @@ void ConsoleTab::set_scan_ui(ScanPhase phase, const QString &eta)
 
 void ConsoleTab::show_eta(const QString &text)
 {
+    // The worker's last estimate says the search is over: the tab says so itself once the
+    // console has shown the scan's last line.
+    if (m_scan_active && text == FINISHED)
+        return;
     m_scan_eta_label->setText(text);
 }
 
@@ -239,16 +263,36 @@ void ConsoleTab::end_unstored_search()
 void ConsoleTab::end_scan(const ScanOutcome &outcome)
 {
     m_stop_button->setEnabled(false);
+    // No more heartbeat: the scan no longer runs, whatever the console still shows.
+    m_scan_active = false;
     // Whoever comes back to the console after the scan finds its end.
     m_console->follow_end();
+    m_ending = outcome;
+    log(outcome.kind() == ScanOutcome::Kind::Failed
+            ? QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message())
+            : QStringLiteral("✅ Scan contacts terminé."));
+    const auto queued = static_cast<int>(m_console->pending().size());
+    m_lines_per_flush = std::max(1, (queued + CATCH_UP_FLUSHES - 1) / CATCH_UP_FLUSHES);
+}
+
+void ConsoleTab::on_caught_up()
+{
+    m_lines_per_flush = 1;
+    if (!m_ending)
+        return;
+    const ScanOutcome outcome = *std::exchange(m_ending, std::nullopt);
+    show_scan_end(outcome);
+    Q_EMIT scan_end_reached();
+}
+
+void ConsoleTab::show_scan_end(const ScanOutcome &outcome)
+{
     if (outcome.kind() == ScanOutcome::Kind::Failed) {
-        log(QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message()));
         set_scan_ui(ScanPhase::Failed, QStringLiteral("Erreur scan"));
         m_scan_activity_label->setText(QStringLiteral("Activité : scan interrompu"));
         return;
     }
-    log(QStringLiteral("✅ Scan contacts terminé."));
-    set_scan_ui(ScanPhase::Completed, QStringLiteral("Recherche terminée"));
+    set_scan_ui(ScanPhase::Completed, FINISHED);
     if (outcome.kind() == ScanOutcome::Kind::Completed)
         update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -14,7 +16,9 @@ class WindowContext;
 
 // The "📟 Console scan" tab: the scan's state, estimate and activity, its progress bar, the
 // console, the engines' table and the stop button. The console shows one queued line per
-// 70 ms; while a scan runs, the state blinks and a heartbeat line comes every 5 s.
+// 70 ms; while a scan runs, the state blinks and a heartbeat line comes every 5 s. Once the
+// scan has ended, the lines still queued are shown within about a second, and the state
+// says the scan is over only once the console has shown its last line.
 class ConsoleTab : public QWidget
 {
     Q_OBJECT
@@ -37,14 +41,21 @@ public:
     // One row per engine, in engine order.
     void show_engine_row(int index, const QString &engine, int requests, int pages_read,
                          int links_followed, const QString &state);
-    // The scan has ended as `outcome` says: the console, the state and the activity say so.
+    // The scan has ended as `outcome` says: the console says so, and the state and the
+    // activity once it has shown every line queued before.
     void end_scan(const ScanOutcome &outcome);
     // The search could not be stored, so no scan follows: the state and the activity say so,
     // the heartbeat stops; the status bar keeps the writer's error.
     void end_unstored_search();
+    // The console has shown every line of the last scan, its end included.
+    bool scan_end_shown() const { return !m_ending; }
+    // From now on every line is shown as soon as it is logged (the window is going away).
+    void show_lines_at_once();
 
 Q_SIGNALS:
     void stop_requested();
+    // scan_end_shown() has become true.
+    void scan_end_reached();
 
 private:
     void scan_heartbeat();
@@ -55,6 +66,9 @@ private:
     enum class ScanPhase { Running, Completed, Failed };
     void set_scan_ui(ScanPhase phase, const QString &eta);
     void blink_scan_status();
+    // The console has shown its last queued line.
+    void on_caught_up();
+    void show_scan_end(const ScanOutcome &outcome);
 
     WindowContext &m_context;
     int m_scan_percent_value = 0;
@@ -62,6 +76,10 @@ private:
     bool m_scan_blink = false;
     double m_scan_started_at = 0;
     int m_scan_heartbeat_step = 0;
+    // The outcome of the scan whose last lines the console is still showing.
+    std::optional<ScanOutcome> m_ending;
+    int m_lines_per_flush = 1;
+    bool m_at_once = false;
 
     QLabel *m_scan_state_label = nullptr;
     QLabel *m_scan_eta_label = nullptr;

@@ -16,13 +16,17 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
 {
     m_output = widgets::report_view(560);
     m_output->setObjectName(QStringLiteral("core_graph_output"));
+    m_output->setPlaceholderText(QStringLiteral(
+        "Lancez une recherche : la carte qui relie la recherche aux domaines et aux "
+        "contacts trouvés apparaîtra ici à la fin du scan, ou avec « 🕸 Générer "
+        "la carte »."));
     auto *layout = new QVBoxLayout(this);
     auto *button = new QPushButton(QStringLiteral("🕸 Générer la carte"));
     // The grey web is only readable on a light face.
     button->setProperty("dark_icon", true);
     button->setToolTip(QStringLiteral(
         "Dessine la carte qui relie la recherche aux domaines et aux contacts trouvés."));
-    connect(button, &QPushButton::clicked, this, &CoreGraphTab::refresh);
+    connect(button, &QPushButton::clicked, this, &CoreGraphTab::generate);
     layout->addWidget(widgets::section_title(QStringLiteral("CORE Graph — Carte de propagation")));
     layout->addWidget(button);
     layout->addWidget(m_output, 1);
@@ -41,11 +45,25 @@ CoreGraphTab::CoreGraphTab(WindowContext &context, QWidget *parent)
 void CoreGraphTab::refresh()
 {
     refresh_text();
-    m_context.guarded(QStringLiteral("Carte de propagation indisponible"), [this] {
+    draw_map();
+}
+
+bool CoreGraphTab::draw_map()
+{
+    return m_context.guarded(QStringLiteral("Carte de propagation indisponible"), [this] {
         const std::unique_ptr<MapInputJob> job = map_job();
         job->finish();
         m_map->show_map(job->input());
     });
+}
+
+void CoreGraphTab::generate()
+{
+    refresh_text();
+    if (!draw_map())
+        return;
+    widgets::bring_into_view(m_map);
+    m_context.show_message(QStringLiteral("✅ Carte prête ci-dessous."));
 }
 
 void CoreGraphTab::refresh_text()

@@ -30,6 +30,10 @@ public:
     std::function<SliceScheduler::Step()> map_step();
 
 private:
+    // "🕸 Générer la carte": refreshes, then brings the map into view and says it is ready.
+    void generate();
+    // Draws the map of what was found; false when it could not be.
+    bool draw_map();
     std::unique_ptr<MapInputJob> map_job();
     void report_export_failure(const QString &message);
 

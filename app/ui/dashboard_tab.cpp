@@ -21,6 +21,9 @@ DashboardTab::DashboardTab(WindowContext &context, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_summary = widgets::report_view(220);
     m_summary->setObjectName(QStringLiteral("dashboard_summary"));
+    m_summary->setPlaceholderText(
+        QStringLiteral("Lancez une recherche : l'indice d'exposition, les contacts trouvés et les "
+                       "résultats classés par importance apparaîtront ici à la fin du scan."));
     m_ranked = new QTableWidget(0, 5);
     m_ranked->setObjectName(QStringLiteral("dashboard_ranked"));
     m_ranked->setHorizontalHeaderLabels({QStringLiteral("Priorité"), QStringLiteral("Score"),

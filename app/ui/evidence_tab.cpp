@@ -1,11 +1,15 @@
 #include "ui/evidence_tab.h"
 
+#include "exposure/evidence_status.h"
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "theme/theme_manager.h"
+#include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
 #include <QDesktopServices>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,6 +18,36 @@
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+enum Column { PAGE, SITE, FOUND, SNIPPET, SEEN, STATE, COLUMN_COUNT };
+
+// The colour and the explanation of a page's state; a state without one is drawn as text.
+struct StateLook
+{
+    QString colour;
+    QString tooltip;
+};
+
+StateLook look_of(const QString &status)
+{
+    if (status == EvidenceStatus::PRESENT)
+        return {ThemeManager::WARNING_COLOR,
+                QStringLiteral("La page montrait votre identifiant à sa dernière lecture.")};
+    if (status == EvidenceStatus::ABSENT)
+        return {QStringLiteral("#45e07f"),
+                QStringLiteral("La page relue ne montre plus votre identifiant.")};
+    if (status == EvidenceStatus::UNREACHABLE)
+        return {QStringLiteral("#b9c3d6"),
+                QStringLiteral("La page n'a pas pu être relue : elle peut encore montrer votre "
+                               "identifiant.")};
+    return {};
+}
+
+} // namespace
 
 EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
@@ -30,8 +64,17 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setWordWrap(false);
-    m_table->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
+    auto *delegate = new ForegroundDelegate(m_table);
+    delegate->elide_in_the_middle({PAGE});
+    m_table->setItemDelegate(delegate);
+    // Every column but the snippet is shown whole, the page up to a share of the table (then
+    // elided in the middle); the snippet takes what is left, elided.
+    for (int column = 0; column < COLUMN_COUNT; ++column)
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    m_table->horizontalHeader()->setSectionResizeMode(PAGE, QHeaderView::Interactive);
+    m_table->horizontalHeader()->setSectionResizeMode(SNIPPET, QHeaderView::Stretch);
     layout->addWidget(m_table, 1);
+    m_table->viewport()->installEventFilter(this);
 
     m_open = new QPushButton(QStringLiteral("🌐 Ouvrir la page"));
     m_open->setObjectName(QStringLiteral("evidence_open"));
@@ -71,9 +114,35 @@ void EvidenceTab::refresh()
         widgets::append_row(m_table,
                             {row.url, row.domain, EvidenceTexts::found_text(row), snippet,
                              EvidenceTexts::day(row.last_seen), row.status});
-        m_table->item(m_table->rowCount() - 1, 3)->setToolTip(widgets::plain_tooltip(snippet));
+        const int shown = m_table->rowCount() - 1;
+        m_table->item(shown, SNIPPET)->setToolTip(widgets::plain_tooltip(snippet));
+        m_table->item(shown, PAGE)->setToolTip(widgets::plain_tooltip(row.url));
+        const StateLook look = look_of(row.status);
+        if (!look.colour.isEmpty()) {
+            m_table->item(shown, STATE)->setForeground(QColor(look.colour));
+            m_table->item(shown, STATE)->setToolTip(look.tooltip);
+        }
     }
+    fit_page_column();
     update_buttons();
+}
+
+bool EvidenceTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fit_page_column();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EvidenceTab::fit_page_column()
+{
+    // Past a third of the table, the snippet would be left no room.
+    constexpr int PADDING = 24;
+    int needed = m_table->horizontalHeader()->sectionSizeHint(PAGE);
+    for (const EvidenceRow &row : std::as_const(m_rows))
+        needed = std::max(needed,
+                          m_table->fontMetrics().horizontalAdvance(row.url.left(300)) + PADDING);
+    m_table->setColumnWidth(PAGE, std::min(needed, m_table->viewport()->width() / 3));
 }
 
 void EvidenceTab::set_verify_hook(VerifyHook hook)
@@ -97,10 +166,18 @@ QStringList EvidenceTab::chosen_urls() const
 
 const EvidenceRow *EvidenceTab::current_row() const
 {
-    const int row = m_table->currentRow();
-    if (row < 0 || row >= m_rows.size() || !m_table->selectionModel()->isRowSelected(row))
+    // A row selected without moving the current cell (the keyboard, a screen reader) counts
+    // as chosen; among several, the current one if it is selected, else the first.
+    const QModelIndexList selected = m_table->selectionModel()->selectedRows();
+    if (selected.isEmpty())
         return nullptr;
-    return &m_rows[row];
+    int row = m_table->currentRow();
+    if (!m_table->selectionModel()->isRowSelected(row)) {
+        row = selected.first().row();
+        for (const QModelIndex &index : selected)
+            row = std::min(row, index.row());
+    }
+    return row < m_rows.size() ? &m_rows[row] : nullptr;
 }
 
 void EvidenceTab::open_page()

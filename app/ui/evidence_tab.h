@@ -39,11 +39,17 @@ Q_SIGNALS:
     // "🧹 Préparer la demande RGPD" on the current row.
     void request_asked(const EvidenceRow &row);
 
+protected:
+    // The table's resizes fit its page column again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    // The page column as wide as its URLs, up to a third of the table.
+    void fit_page_column();
     void open_page();
     void verify_now();
     void update_buttons();
-    // The row of the current cell, when it is selected.
+    // The chosen row: the selected one.
     const EvidenceRow *current_row() const;
 
     WindowContext &m_context;

@@ -12,6 +12,14 @@ constexpr int PAINTED_TEXT_LIMIT = 1000;
 
 } // namespace
 
+void ForegroundDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                         const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_middle_elided.contains(index.column()))
+        option->textElideMode = Qt::ElideMiddle;
+}
+
 void ForegroundDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                const QModelIndex &index) const
 {

@@ -19,6 +19,7 @@
 #include "ui/evidence_tab.h"
 #include "ui/fraud_tab.h"
 #include "ui/identity_dialog.h"
+#include "ui/main_tabs.h"
 #include "ui/memory_tab.h"
 #include "ui/report_tab.h"
 #include "ui/rgpd_tab.h"
@@ -81,6 +82,8 @@ MainWindow::~MainWindow()
     // The contacts the worker reported before it stopped are still stored; nothing may
     // close the window again meanwhile.
     m_close_requested = false;
+    // The end-of-scan steps run at once from here on, the wait for the console's lines too.
+    m_console_tab->show_lines_at_once();
     // A close that waited for the writer has spent its wait already.
     const QDeadlineTimer deadline
         = m_close_wait ? *m_close_wait : QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
@@ -192,9 +195,8 @@ void MainWindow::build_ui()
         [this](const QString &message) { m_context.show_status(message); },
         PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
 
-    m_tabs = new QTabWidget;
+    m_tabs = new MainTabs;
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->setUsesScrollButtons(true);
     const std::pair<QWidget *, QString> pages[] = {
         {m_search_tab, QStringLiteral("🔎 Recherche")},
         {m_console_tab, QStringLiteral("📟 Console scan")},
@@ -246,6 +248,10 @@ void MainWindow::connect_tabs()
         m_context.guarded(QStringLiteral("Preuves non affichées"),
                           [this] { m_evidence_tab->refresh(); });
     });
+    const LetterCheck identity_check
+        = [this](std::function<void()> write) { check_identity_before(std::move(write)); };
+    m_rgpd_tab->set_letter_check(identity_check);
+    m_tracking->set_letter_check(identity_check);
     connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
     connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
@@ -323,6 +329,21 @@ void MainWindow::open_sources_dialog()
     }
     m_sources_dialog->load();
     m_sources_dialog->open();
+}
+
+void MainWindow::check_identity_before(std::function<void()> write)
+{
+    // A letter is signed with the stand-in only where no first name was saved.
+    if (!m_context.identity().saved_identity().first_name.trimmed().isEmpty()) {
+        write();
+        return;
+    }
+    widgets::ask(
+        this, QStringLiteral("👤 Mon identité"),
+        QStringLiteral("Votre identité n'est pas renseignée : la lettre sera signée « %1 ». "
+                       "Renseigner « 👤 Mon identité » maintenant ?")
+            .arg(m_context.identity().identity().first_name),
+        [this] { open_identity_dialog(); }, std::move(write));
 }
 
 void MainWindow::prepare_request(const EvidenceRow &row)

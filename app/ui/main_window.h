@@ -124,6 +124,9 @@ private:
     void show_tab(QWidget *tab);
     void open_identity_dialog();
     void open_sources_dialog();
+    // The letter check of the tabs that sign with the identity: while none is saved, asks
+    // whether to fill it in first ("Oui" opens the dialog, "Non" writes the letter).
+    void check_identity_before(std::function<void()> write);
     // Opens the removal request tab on the page of `row`, addressed to its site's best
     // collected address.
     void prepare_request(const EvidenceRow &row);

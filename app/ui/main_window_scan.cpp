@@ -120,6 +120,8 @@ void MainWindow::connect_session()
                     search.first_write_error = error;
                 m_context.show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
             });
+    connect(m_console_tab, &ConsoleTab::scan_end_reached, &m_session->scheduler(),
+            &SliceScheduler::resume_chain);
     connect(m_session, &ScanSession::idle, m_search_tab,
             [this] { m_search_tab->set_scan_running(false); });
     connect_scan_end();
@@ -175,6 +177,13 @@ void MainWindow::connect_scan_end()
     on_scan_end([this] { return m_fraud_tab->analysis_step(); });
     on_scan_end([this] { return m_entity_memory_tab->scan_news_step(); });
     on_scan_end([this] { return m_core_graph_tab->map_step(); });
+    // The end is said once the console has shown the scan's last line.
+    on_scan_end([this] {
+        return [this] {
+            return m_console_tab->scan_end_shown() ? SliceScheduler::Step::Done
+                                                   : SliceScheduler::Step::Wait;
+        };
+    });
     on_scan_end([this] {
         return [this] {
             show_tab(m_dashboard_tab);

@@ -16,6 +16,7 @@ ReportTab::ReportTab(const Look &look, Build build)
 {
     m_view = widgets::report_view(look.minimum_height);
     m_view->setObjectName(QLatin1String(look.object_name));
+    m_view->setPlaceholderText(look.empty_text);
     auto *layout = new QVBoxLayout(this);
     auto *button = new QPushButton(look.button_text);
     button->setToolTip(look.button_tooltip);
@@ -43,7 +44,10 @@ ReportTab *ReportTab::action_plan(WindowContext &context)
                                     "premier d'après le dernier scan."),
                      QStringLiteral("Assistant"),
                      "action_output",
-                     520};
+                     520,
+                     QStringLiteral("Lancez une recherche : le plan d'action, domaine par domaine "
+                                    "(qui contacter, pour quelle démarche), apparaîtra ici à la "
+                                    "fin du scan.")};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
         const FoundSites sites(context);
@@ -63,7 +67,9 @@ ReportTab *ReportTab::core_ai(WindowContext &context)
                                     "dernier scan."),
                      QStringLiteral("CORE AI"),
                      "core_ai_output",
-                     560};
+                     560,
+                     QStringLiteral("Lancez une recherche : la synthèse de votre exposition et ses "
+                                    "priorités apparaîtront ici à la fin du scan.")};
     return new ReportTab(look, [&context] {
         const SearchState &state = context.search();
         const FoundSites sites(context);

@@ -33,6 +33,8 @@ private:
         QString report_name;
         const char *object_name;
         int minimum_height;
+        // Shown until the report is first written: what it will show, and how.
+        QString empty_text;
     };
 
     ReportTab(const Look &look, Build build);

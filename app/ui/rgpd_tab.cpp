@@ -14,6 +14,8 @@
 
 namespace {
 
+const QString LETTER_READY = QStringLiteral("✅ Lettre prête ci-dessous.");
+
 // The site a request is filed under: the URL's domain, or nothing when the URL cannot be
 // parsed (the request is still saved, as typed).
 QString site_of(const QString &url)
@@ -88,7 +90,16 @@ QString RgpdTab::letter() const
 
 void RgpdTab::gen_rgpd()
 {
-    m_out->setPlainText(letter());
+    const auto write = [this] {
+        m_out->setPlainText(letter());
+        widgets::bring_into_view(m_out);
+        m_context.show_message(LETTER_READY);
+    };
+    // A first name typed over the identity's is the user's own signature.
+    if (m_letter_check && m_name->text() == m_context.identity().identity().first_name)
+        m_letter_check(write);
+    else
+        write();
 }
 
 void RgpdTab::save_request()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "privacy/removal_request.h"
+#include "ui/letter_check.h"
 
 #include <QWidget>
 
@@ -18,7 +19,10 @@ class RgpdTab : public QWidget
 public:
     explicit RgpdTab(WindowContext &context, QWidget *parent = nullptr);
 
+    // "📝 Générer demande RGPD": the letter, shown and brought into view. While the first
+    // name is the identity's, the letter check is asked first.
     void gen_rgpd();
+    void set_letter_check(LetterCheck check) { m_letter_check = std::move(check); }
     // The personal data a search found in its query, as the request's data.
     void set_personal_data(const QString &text);
     // A request about one page: its URL, the recipient and the data it cites.
@@ -35,6 +39,7 @@ private:
 
     WindowContext &m_context;
     RemovalRequestBuilder m_req;
+    LetterCheck m_letter_check;
     QLineEdit *m_url = nullptr;
     QLineEdit *m_email = nullptr;
     QLineEdit *m_name = nullptr;

@@ -48,6 +48,8 @@ bool ScanConsole::flush()
     if (m_pending.isEmpty())
         return false;
     append_plain(QStringLiteral("▶ ") + m_pending.dequeue());
+    if (m_pending.isEmpty())
+        Q_EMIT caught_up();
     return true;
 }
 

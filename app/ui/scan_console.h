@@ -24,6 +24,10 @@ public:
     void flush_all();
     const QQueue<QString> &pending() const { return m_pending; }
 
+Q_SIGNALS:
+    // A flush has shown the last queued line.
+    void caught_up();
+
 protected:
     void showEvent(QShowEvent *event) override;
 

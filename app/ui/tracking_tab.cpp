@@ -31,6 +31,40 @@
 
 namespace {
 
+const QString FOLLOW_UP_TOOLTIP
+    = QStringLiteral("Rédige la lettre de relance de la demande sélectionnée.");
+
+bool was_sent(const RemovalRequestRow &request)
+{
+    return request.status == RemovalStatus::SENT || request.status == RemovalStatus::FOLLOWED_UP;
+}
+
+// The notes, appended one a line, show the latest first.
+class TrackingCellDelegate : public ForegroundDelegate
+{
+public:
+    using ForegroundDelegate::ForegroundDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        ForegroundDelegate::initStyleOption(option, index);
+        if (index.column() == TrackingTab::NOTES)
+            option->text = latest_note_first(option->text, QStringLiteral(" · "));
+    }
+
+public:
+    static QString latest_note_first(const QString &notes, const QString &separator)
+    {
+        // The view hands its text with each line end made a line separator.
+        QString text = notes;
+        text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+        QStringList lines = text.split(QChar::LineSeparator, Qt::SkipEmptyParts);
+        std::reverse(lines.begin(), lines.end());
+        return lines.join(separator);
+    }
+};
+
 QTextEdit *text_box(const QString &object_name)
 {
     auto *box = new QTextEdit;
@@ -69,14 +103,25 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
          QStringLiteral("Créée le"), QStringLiteral("Envoyée le"), QStringLiteral("Échéance")});
     m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    for (int column : {URL, DATA, NOTES})
-        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::Stretch);
+    // The URL takes what the others leave; the data and the notes, shown whole in their
+    // tooltip and editor, keep a set width the user can change.
+    m_table->horizontalHeader()->setSectionResizeMode(URL, QHeaderView::Stretch);
+    m_table->setColumnWidth(DATA, 100);
+    m_table->setColumnWidth(NOTES, 130);
+    for (int column : {ID, STATUS, CREATED, SENT, DEADLINE})
+        m_table->horizontalHeader()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_table->setItemDelegate(new ForegroundDelegate(m_table));
+    auto *delegate = new TrackingCellDelegate(m_table);
+    delegate->elide_in_the_middle({URL, EMAIL});
+    m_table->setItemDelegate(delegate);
+    // One line a cell, elided: a wrapped URL would show its first few characters only.
+    m_table->setWordWrap(false);
     connect(m_table, &QTableWidget::itemChanged, this, &TrackingTab::store_note);
-    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &TrackingTab::update_verify_button);
+    connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        update_verify_button();
+        update_follow_up_button();
+    });
     layout->addWidget(m_table, 1);
 
     // Three to a row, so that the tab fits a 1366-pixel screen.
@@ -84,9 +129,8 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
         button(QStringLiteral("📨 Marquer envoyée"), QStringLiteral("mark_sent"),
                QStringLiteral("Note que la demande sélectionnée a été envoyée au site."),
                &TrackingTab::mark_sent),
-        button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
-               QStringLiteral("Rédige la lettre de relance de la demande sélectionnée."),
-               &TrackingTab::follow_up),
+        m_follow_up = button(QStringLiteral("🔁 Relancer"), QStringLiteral("follow_up"),
+                             FOLLOW_UP_TOOLTIP, &TrackingTab::follow_up),
         button(
             QStringLiteral("✅ Marquer supprimée"), QStringLiteral("mark_removed"),
             QStringLiteral("Note que le site a supprimé les données de la demande sélectionnée."),
@@ -167,6 +211,7 @@ void TrackingTab::refresh()
     if (selected)
         select_request(selected->id);
     update_verify_button();
+    update_follow_up_button();
 }
 
 void TrackingTab::fill_table()
@@ -199,9 +244,26 @@ void TrackingTab::fill_table()
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (late)
                 item->setForeground(warning);
+            if (column == URL || column == EMAIL)
+                item->setToolTip(widgets::plain_tooltip(cells[column]));
+            else if (column == DATA)
+                item->setToolTip(widgets::plain_tooltip(cells[column]));
+            else if (column == NOTES)
+                item->setToolTip(widgets::plain_tooltip(
+                    TrackingCellDelegate::latest_note_first(cells[column], QStringLiteral("\n"))));
             m_table->setItem(r, column, item);
         }
     }
+    // Wide enough for a usual address, elided in the middle beyond.
+    constexpr int EMAIL_WIDTH_MAX = 210;
+    constexpr int CELL_PADDING = 24;
+    int email_width = m_table->horizontalHeader()->sectionSizeHint(EMAIL);
+    for (const RemovalRequestRow &request : std::as_const(m_rows))
+        email_width
+            = std::max(email_width,
+                       m_table->fontMetrics().horizontalAdvance(request.contact_email.left(80))
+                           + CELL_PADDING);
+    m_table->setColumnWidth(EMAIL, std::min(email_width, EMAIL_WIDTH_MAX));
 }
 
 std::optional<RemovalRequestRow> TrackingTab::selected_request() const
@@ -230,7 +292,8 @@ void TrackingTab::select_request(qint64 id)
     }
 }
 
-bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &status)
+bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &status,
+                               const QString &then)
 {
     bool written = true;
     try {
@@ -240,8 +303,10 @@ bool TrackingTab::write_status(const RemovalRequestRow &request, const QString &
         written = false;
     }
     refresh();
-    if (written)
-        m_status(TrackingMessages::status_changed(request.id, status, m_today()));
+    if (written) {
+        const QString changed = TrackingMessages::status_changed(request.id, status, m_today());
+        m_status(then.isEmpty() ? changed : changed + QLatin1Char(' ') + then);
+    }
     return written;
 }
 
@@ -268,33 +333,55 @@ void TrackingTab::follow_up()
     const auto request = selected_request();
     if (!request)
         return;
+    if (!was_sent(*request)) {
+        m_status(TrackingMessages::FOLLOW_UP_NEEDS_SENT);
+        return;
+    }
+    const qint64 id = request->id;
+    // The rows may have been read again while a question was open.
+    const auto follow_up_checked = [this, id] {
+        check_letter([this, id] {
+            if (const auto row = request_of(id))
+                send_follow_up(*row);
+        });
+    };
     const QDate deadline = RemovalDeadline::deadline(*request);
     if (!deadline.isValid() || m_today() > deadline) {
-        send_follow_up(*request);
+        follow_up_checked();
         return;
     }
     widgets::ask(this, QStringLiteral("🔁 Relancer"),
-                 TrackingMessages::follow_up_before_deadline(deadline), [this, id = request->id] {
-                     // The rows may have been read again while the question was open.
-                     for (const RemovalRequestRow &row : std::as_const(m_rows)) {
-                         if (row.id == id) {
-                             send_follow_up(RemovalRequestRow(row));
-                             return;
-                         }
-                     }
-                 });
+                 TrackingMessages::follow_up_before_deadline(deadline), follow_up_checked);
+}
+
+std::optional<RemovalRequestRow> TrackingTab::request_of(qint64 id) const
+{
+    for (const RemovalRequestRow &row : m_rows) {
+        if (row.id == id)
+            return row;
+    }
+    return std::nullopt;
+}
+
+void TrackingTab::check_letter(std::function<void()> write)
+{
+    if (m_letter_check)
+        m_letter_check(std::move(write));
+    else
+        write();
 }
 
 void TrackingTab::send_follow_up(const RemovalRequestRow &request)
 {
     const FollowUpLetterBuilder builder;
     const QString letter = builder.build(request, m_identity.identity(), m_today());
-    if (!write_status(request, RemovalStatus::FOLLOWED_UP))
+    if (!write_status(request, RemovalStatus::FOLLOWED_UP, TrackingMessages::FOLLOW_UP_READY))
         return;
     m_followup_email = request.contact_email;
     m_followup_subject = builder.subject(request);
     m_followup_letter->setPlainText(letter);
     m_open_mail->setEnabled(true);
+    widgets::bring_into_view(m_followup_letter);
 }
 
 void TrackingTab::verify_removal()
@@ -354,6 +441,19 @@ void TrackingTab::update_verify_button()
     m_verify->setEnabled(request && !request->url.trimmed().isEmpty() && !running);
 }
 
+void TrackingTab::update_follow_up_button()
+{
+    const auto request = current_request();
+    const bool allowed = !request || was_sent(*request);
+    m_follow_up->setEnabled(allowed);
+    if (allowed)
+        m_follow_up->setToolTip(FOLLOW_UP_TOOLTIP);
+    else if (request->status == RemovalStatus::PREPARED)
+        m_follow_up->setToolTip(TrackingMessages::FOLLOW_UP_NEEDS_SENT);
+    else
+        m_follow_up->setToolTip(QStringLiteral("Demande close : rien à relancer."));
+}
+
 void TrackingTab::open_followup_mail()
 {
     if (!MailtoBuilder().open_mail_client(m_followup_email, m_followup_subject,
@@ -371,8 +471,16 @@ void TrackingTab::prepare_complaint()
         m_status(TrackingMessages::COMPLAINT_NOT_DUE);
         return;
     }
-    m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
-    m_status(TrackingMessages::complaint_prepared(request->id));
+    check_letter([this, id = request->id] {
+        const auto row = request_of(id);
+        if (!row)
+            return;
+        m_complaint->setPlainText(
+            CnilComplaintBuilder().build(*row, m_identity.identity(), m_today()));
+        m_status(TrackingMessages::complaint_prepared(id) + QLatin1Char(' ')
+                 + TrackingMessages::COMPLAINT_READY);
+        widgets::bring_into_view(m_complaint);
+    });
 }
 
 void TrackingTab::open_complaint_page()

@@ -6,6 +6,7 @@
 #include "privacy/page_recheck.h"
 #include "privacy/removal_tracker.h"
 #include "reports/exporter.h"
+#include "ui/letter_check.h"
 
 #include <QDate>
 #include <QList>
@@ -49,6 +50,9 @@ public:
     int late_count() const { return m_late_count; }
 
     QTableWidget *table() const { return m_table; }
+    // What the follow-up letter and the CNIL complaint ask before they are written (nothing
+    // by default).
+    void set_letter_check(LetterCheck check) { m_letter_check = std::move(check); }
 
 Q_SIGNALS:
     // A verification's outcome was written on the evidence of its page (or its writing
@@ -63,8 +67,10 @@ private:
     // The selected request, without asking for one when none is.
     std::optional<RemovalRequestRow> current_request() const;
     void select_request(qint64 id);
-    // Writes `status` on the selected request; whether it was written.
-    bool write_status(const RemovalRequestRow &request, const QString &status);
+    // Writes `status` on the selected request and says so, followed by `then`; whether it
+    // was written.
+    bool write_status(const RemovalRequestRow &request, const QString &status,
+                      const QString &then = QString());
 
     void mark_sent();
     // Asks first when the request's deadline has not passed.
@@ -77,6 +83,12 @@ private:
     void record_verification(const RemovalVerification &verification);
     // Enabled with a selected request that has a URL and whose page is not being read.
     void update_verify_button();
+    // "🔁 Relancer" is for a request that was sent; enabled without a selection, it asks for one.
+    void update_follow_up_button();
+    // Runs `write` through the letter check.
+    void check_letter(std::function<void()> write);
+    // The request of `id` as last read, if it is still there.
+    std::optional<RemovalRequestRow> request_of(qint64 id) const;
     void prepare_complaint();
     void open_followup_mail();
     void open_complaint_page();
@@ -89,6 +101,7 @@ private:
     RemovalTracker m_tracker;
     Today m_today;
     StatusMessage m_status;
+    LetterCheck m_letter_check;
 
     QList<RemovalRequestRow> m_rows;
     int m_late_count = 0;
@@ -101,6 +114,7 @@ private:
     QLabel *m_summary = nullptr;
     QTableWidget *m_table = nullptr;
     QPushButton *m_verify = nullptr;
+    QPushButton *m_follow_up = nullptr;
     QTextEdit *m_followup_letter = nullptr;
     QPushButton *m_open_mail = nullptr;
     QTextEdit *m_complaint = nullptr;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -180,7 +181,7 @@ void export_box(QWidget *parent, const QString &title, const QStringList &paths)
 }
 
 QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
-                 std::function<void()> on_yes)
+                 std::function<void()> on_yes, std::function<void()> on_no)
 {
     auto *box
         = new QMessageBox(QMessageBox::Question, title, question, QMessageBox::NoButton, parent);
@@ -190,18 +191,92 @@ QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
     QPushButton *no = box->addButton(QStringLiteral("Non"), QMessageBox::NoRole);
     box->setDefaultButton(no);
     box->setEscapeButton(no);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [yes, on_yes = std::move(on_yes)](QAbstractButton *clicked) {
-                         if (clicked == yes)
-                             on_yes();
-                     });
+    QObject::connect(
+        box, &QMessageBox::buttonClicked, box,
+        [yes, on_yes = std::move(on_yes), on_no = std::move(on_no)](QAbstractButton *clicked) {
+            if (clicked == yes)
+                on_yes();
+            else if (on_no)
+                on_no();
+        });
     box->open();
     return box;
 }
 
+void bring_into_view(QWidget *widget)
+{
+    for (QWidget *outer = widget->parentWidget(); outer; outer = outer->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(outer);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(widget))
+            continue;
+        // The page is laid out again first: what was just filled may have grown.
+        if (QLayout *layout = area->widget()->layout())
+            layout->activate();
+        const QRect shown = widget->rect().translated(widget->mapTo(area->widget(), QPoint()));
+        const int margin = 12;
+        QScrollBar *bar = area->verticalScrollBar();
+        const int height = area->viewport()->height();
+        if (shown.top() < bar->value() || shown.height() + 2 * margin > height)
+            bar->setValue(shown.top() - margin);
+        else if (shown.bottom() > bar->value() + height)
+            bar->setValue(shown.bottom() + margin - height);
+        return;
+    }
+}
+
+namespace {
+
+// A tab's scroll area. While the page is taller (or wider) than the area, the page scrolls on
+// that axis and the boxes and tables inside it hide their own bar on it, so that no axis
+// shows two bars side by side; their content still scrolls with the wheel and the keys. Once
+// the page fits, they show their bars as they asked.
+class PageScrollArea : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        share_axes();
+    }
+
+private:
+    static constexpr const char *OWN_VERTICAL = "page_own_vertical_policy";
+    static constexpr const char *OWN_HORIZONTAL = "page_own_horizontal_policy";
+
+    void share_axes()
+    {
+        QWidget *page = widget();
+        if (!page)
+            return;
+        const QSize needed = page->minimumSizeHint().expandedTo(page->minimumSize());
+        const bool page_scrolls_down = needed.height() > height();
+        const bool page_scrolls_across = needed.width() > width();
+        for (QAbstractScrollArea *inner : page->findChildren<QAbstractScrollArea *>()) {
+            // A combo box's list pops up in a window of its own.
+            if (inner->window() != window())
+                continue;
+            if (!inner->property(OWN_VERTICAL).isValid()) {
+                inner->setProperty(OWN_VERTICAL, int(inner->verticalScrollBarPolicy()));
+                inner->setProperty(OWN_HORIZONTAL, int(inner->horizontalScrollBarPolicy()));
+            }
+            inner->setVerticalScrollBarPolicy(
+                page_scrolls_down ? Qt::ScrollBarAlwaysOff
+                                  : Qt::ScrollBarPolicy(inner->property(OWN_VERTICAL).toInt()));
+            inner->setHorizontalScrollBarPolicy(
+                page_scrolls_across ? Qt::ScrollBarAlwaysOff
+                                    : Qt::ScrollBarPolicy(inner->property(OWN_HORIZONTAL).toInt()));
+        }
+    }
+};
+
+} // namespace
+
 QWidget *scrollable(QWidget *page)
 {
-    auto *area = new QScrollArea;
+    auto *area = new PageScrollArea;
     area->setWidget(page);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

@@ -65,10 +65,15 @@ void message_box(QWidget *parent, QMessageBox::Icon icon, const QString &title,
 void export_box(QWidget *parent, const QString &title, const QStringList &paths);
 
 // Asks `question` in a window-modal box with the buttons "Oui" and "Non", without waiting
-// for the answer (no nested event loop): `on_yes` runs once "Oui" is chosen. The box shows
-// `question` as plain text and is deleted once answered.
+// for the answer (no nested event loop): `on_yes` runs once "Oui" is chosen, `on_no` (if
+// any) once "Non" is, or the box is closed. The box shows `question` as plain text and is
+// deleted once answered.
 QMessageBox *ask(QWidget *parent, const QString &title, const QString &question,
-                 std::function<void()> on_yes);
+                 std::function<void()> on_yes, std::function<void()> on_no = {});
+
+// Scrolls the scroll areas around `widget` until it shows, its top first when it is taller
+// than they are.
+void bring_into_view(QWidget *widget);
 
 // `page` inside a scroll area, so that a tab never asks the window for more height than the
 // screen has.

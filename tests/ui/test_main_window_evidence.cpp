@@ -2,6 +2,9 @@
 // its real worker scans the loopback web of tests/support/exposure_web.h, and the window
 // says where the number was found, stores it, shows it and prepares a request from it.
 
+#include "config.h"
+#include "database/database_manager.h"
+#include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
 #include "support/desktop_opener.h"
 #include "support/exposure_web.h"
@@ -12,10 +15,12 @@
 #include "ui/evidence_tab.h"
 #include "ui/main_window.h"
 #include "ui/rgpd_tab.h"
+#include "ui/widget_factory.h"
 #include "web/curl_http_client.h"
 
 #include <QDate>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,6 +52,31 @@ void select_row_of(QTableWidget *table, const QString &url)
     table->selectRow(static_cast<int>(column(table, 0).indexOf(url)));
 }
 
+const QString TERM = QStringLiteral("06 12 34 56 78");
+const QString LISTING = QStringLiteral("https://annuaire.example/fiche/jean-dupont-paris-75002"
+                                       "?ref=recherche&page=3&tri=date&source=annuaire-inverse"
+                                       "&session=8f3a2c9d1e7b4a6f");
+const QString FORUM = QStringLiteral("https://forum.example/t/vends-velo/48213");
+const QString AD = QStringLiteral("https://annonces.example/annonce/987654321");
+
+// Three stored pages of TERM, the forum's now "absente", the ad's "injoignable", shown by
+// the evidence tab as the current search's.
+void show_three_pages(MainWindow &window)
+{
+    DatabaseManager db(DB_PATH);
+    EvidenceStore store(db);
+    for (const QString &url : {LISTING, FORUM, AD})
+        store.record_found({TERM, url, QUrl(url).host(), QStringLiteral("phone"), TERM,
+                            QStringLiteral("Jean Dupont — téléphone : ") + TERM
+                                + QStringLiteral(", joignable en semaine de 9 h à 18 h, fiche "
+                                                 "mise à jour en décembre"),
+                            QStringLiteral("Fiche")});
+    store.mark_absent(TERM, FORUM);
+    store.mark_unreachable(TERM, AD);
+    window.search_tab().show_results(TERM, {});
+    window.evidence_tab().refresh();
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -63,6 +93,9 @@ private Q_SLOTS:
     void a_scan_shows_exactly_the_pages_that_show_the_term();
     void prepares_a_request_and_hands_pages_to_verify();
     void verify_now_reads_the_chosen_pages_again();
+    void a_row_selected_without_the_current_cell_is_chosen();
+    void columns_fit_and_states_are_told_apart_data();
+    void columns_fit_and_states_are_told_apart();
 };
 
 void TestMainWindowEvidence::a_scan_shows_exactly_the_pages_that_show_the_term()
@@ -231,6 +264,106 @@ void TestMainWindowEvidence::verify_now_reads_the_chosen_pages_again()
                                   .arg(today, exposure_web::LISTING),
                               15000);
     QCOMPARE(status_of(table, exposure_web::LISTING), QStringLiteral("présente"));
+}
+
+// The keyboard and screen readers select a row without moving the current cell: the row is
+// chosen all the same, and "🧹 Préparer la demande RGPD" cites it.
+void TestMainWindowEvidence::a_row_selected_without_the_current_cell_is_chosen()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *table = widget<QTableWidget>(window, "evidence_table");
+    auto *open = widget<QPushButton>(window, "evidence_open");
+    auto *prepare = widget<QPushButton>(window, "evidence_prepare");
+    show_three_pages(window);
+    QCOMPARE(table->rowCount(), 3);
+    table->setCurrentCell(0, 0, QItemSelectionModel::NoUpdate);
+    table->clearSelection();
+    QVERIFY(!prepare->isEnabled());
+
+    const int forum = static_cast<int>(column(table, 0).indexOf(FORUM));
+    QVERIFY(forum != 0);
+    table->selectionModel()->select(table->model()->index(forum, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QCOMPARE(table->currentRow(), 0);
+    QVERIFY(open->isEnabled());
+    QVERIFY(prepare->isEnabled());
+    prepare->click();
+    QCOMPARE(widget<QLineEdit>(window, "rgpd_url")->text(), FORUM);
+}
+
+void TestMainWindowEvidence::columns_fit_and_states_are_told_apart_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1366x768") << QSize(1366, 768);
+    QTest::newRow("1600x900") << QSize(1600, 900);
+    QTest::newRow("1920x1080") << QSize(1920, 1080);
+}
+
+// Page, Site, Trouvé, Vu le and État are shown whole; the snippet takes the rest, elided, whole
+// in its tooltip; each state has a colour and an explanation of its own.
+void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
+{
+    QFETCH(QSize, size);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *table = widget<QTableWidget>(window, "evidence_table");
+    show_three_pages(window);
+    window.showNormal();
+    window.resize(size);
+    tabs->setCurrentIndex(4);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+
+    const QHeaderView *header = table->horizontalHeader();
+    const int width = header->viewport()->width();
+    for (int row = 0; row < table->rowCount(); ++row) {
+        // A page shows whole up to a third of the table, elided in the middle beyond.
+        const int page_needed = table->fontMetrics().horizontalAdvance(table->item(row, 0)->text());
+        QVERIFY2(header->sectionSize(0) > std::min(page_needed, width / 3 - 24),
+                 qPrintable(QStringLiteral("%1 %2 %3")
+                                .arg(header->sectionSize(0))
+                                .arg(page_needed)
+                                .arg(width)));
+        QVERIFY2(header->sectionSize(0) <= width / 3 + 16,
+                 qPrintable(QStringLiteral("%1 %2").arg(header->sectionSize(0)).arg(width)));
+        for (int shown_whole : {1, 2, 4, 5}) {
+            const QTableWidgetItem *item = table->item(row, shown_whole);
+            const int needed = table->fontMetrics().horizontalAdvance(item->text());
+            QVERIFY2(header->sectionSize(shown_whole) > needed,
+                     qPrintable(QStringLiteral("%1: %2 px for %3")
+                                    .arg(item->text())
+                                    .arg(header->sectionSize(shown_whole))
+                                    .arg(needed)));
+        }
+        QCOMPARE(header->sectionResizeMode(3), QHeaderView::Stretch);
+        QVERIFY(table->item(row, 3)->toolTip().contains(QStringLiteral("fiche mise à jour")));
+        QCOMPARE(table->item(row, 0)->toolTip(),
+                 widgets::plain_tooltip(table->item(row, 0)->text()));
+    }
+    QVERIFY(header->length() <= width + 1);
+    // The snippet keeps room to be read.
+    QVERIFY2(header->sectionSize(3) >= width / 5,
+             qPrintable(QString::number(header->sectionSize(3))));
+
+    QStringList colours;
+    QStringList tooltips;
+    for (const QString &url : {LISTING, FORUM, AD}) {
+        const int row = static_cast<int>(column(table, 0).indexOf(url));
+        const QTableWidgetItem *state = table->item(row, 5);
+        colours.append(state->foreground().color().name());
+        tooltips.append(state->toolTip());
+    }
+    QCOMPARE(column(table, 5).size(), 3);
+    QCOMPARE(status_of(table, FORUM), QStringLiteral("absente"));
+    QCOMPARE(status_of(table, AD), QStringLiteral("injoignable"));
+    colours.removeDuplicates();
+    tooltips.removeDuplicates();
+    QCOMPARE(colours.size(), 3);
+    QCOMPARE(tooltips.size(), 3);
+    QVERIFY(!colours.contains(QColor(Qt::black).name()));
+    QVERIFY(tooltips.at(2).contains(QStringLiteral("n'a pas pu être relue")));
 }
 
 QTEST_MAIN(TestMainWindowEvidence)

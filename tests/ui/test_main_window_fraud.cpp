@@ -199,8 +199,14 @@ void TestMainWindowFraud::tabs_are_laid_out()
     QCOMPARE(headers,
              (QStringList {"ID", "URL", "Email", "Données", "Statut", "Notes", "Créée le",
                            "Envoyée le", "Échéance"}));
-    for (int column : {1, 3, 5})
-        QCOMPARE(track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Stretch);
+    // The URL takes the room left; the data and the notes keep a width the user can change;
+    // the ID, the status and the dates are as wide as their content.
+    QCOMPARE(track->horizontalHeader()->sectionResizeMode(1), QHeaderView::Stretch);
+    for (int column : {3, 5})
+        QCOMPARE(track->horizontalHeader()->sectionResizeMode(column), QHeaderView::Interactive);
+    for (int column : {0, 4, 6, 7, 8})
+        QCOMPARE(track->horizontalHeader()->sectionResizeMode(column),
+                 QHeaderView::ResizeToContents);
 }
 
 void TestMainWindowFraud::empty_analysis_and_empty_base()

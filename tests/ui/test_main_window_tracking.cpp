@@ -23,6 +23,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -147,6 +149,8 @@ private Q_SLOTS:
     void group_send_saves_one_request_per_recipient();
     void group_send_that_fails_saves_nothing();
     void request_is_followed_up_escalated_and_exported();
+    void letters_with_the_default_identity_ask_first_data();
+    void letters_with_the_default_identity_ask_first();
     void reminder_at_start_data();
     void reminder_at_start();
     void reminder_after_a_scan_data();
@@ -456,6 +460,94 @@ void TestMainWindowTracking::request_is_followed_up_escalated_and_exported()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(file.readAll()).contains(QStringLiteral("<td>refusée</td>")));
     box->accept();
+}
+
+void TestMainWindowTracking::letters_with_the_default_identity_ask_first_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("ready");
+    const QString gdpr = QStringLiteral("✅ Lettre prête ci-dessous.");
+    const QString follow_up = QStringLiteral("✅ Lettre de relance prête ci-dessous.");
+    const QString complaint = QStringLiteral("✅ Texte prêt ci-dessous.");
+    for (const char *answer : {"Oui", "Non"}) {
+        QTest::addRow("GDPR letter, %s", answer) << "gdpr"
+                                                 << "rgpd_out" << answer << gdpr;
+        QTest::addRow("follow-up, %s", answer) << "follow_up"
+                                               << "followup_letter" << answer << follow_up;
+        QTest::addRow("complaint, %s", answer) << "prepare_complaint"
+                                               << "complaint_text" << answer << complaint;
+    }
+}
+
+// "Oui" opens the identity dialog and writes nothing; "Non" writes the letter signed with the
+// default first name, brings it into view at 1366 × 768 and says so on the status bar.
+void TestMainWindowTracking::letters_with_the_default_identity_ask_first()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, output);
+    QFETCH(QString, answer);
+    QFETCH(QString, ready);
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    store_sent_requests(1, QStringLiteral("2020-01-31T08:00:00"));
+    window.set_today_for_tests([] { return QDate::currentDate(); });
+    window.showNormal();
+    window.resize(1366, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto *tabs = widget<QTabWidget>(window, "tabs");
+    auto *out = widget<QTextEdit>(window, output.toUtf8().constData());
+    if (action == "gdpr") {
+        tabs->setCurrentIndex(12);
+    } else {
+        tabs->setCurrentIndex(14);
+        widget<QTableWidget>(window, "track")->selectRow(0);
+    }
+    auto *area = qobject_cast<QScrollArea *>(tabs->currentWidget());
+    QVERIFY(area);
+    QCOMPARE(area->verticalScrollBar()->value(), 0);
+
+    DialogCloser boxes(answer);
+    if (action == "gdpr")
+        click(window, QStringLiteral("📝 Générer demande RGPD"));
+    else
+        click_named(window, action.toUtf8().constData());
+    const QString question
+        = QStringLiteral(
+              "👤 Mon identité|Votre identité n'est pas renseignée : la lettre sera signée « %1 ». "
+              "Renseigner « 👤 Mon identité » maintenant ?")
+              .arg(DEFAULT_USER_FIRSTNAME);
+    QTRY_COMPARE(boxes.seen(), QStringList {question});
+    auto *dialog = window.findChild<IdentityDialog *>(QStringLiteral("identity_dialog"));
+    if (answer == "Oui") {
+        QTRY_VERIFY(dialog && dialog->isVisible());
+        QCOMPARE(out->toPlainText(), QString());
+        QCOMPARE(stored_requests().first().last(), QStringLiteral("envoyée"));
+        dialog->reject();
+        return;
+    }
+    QTRY_VERIFY(!out->toPlainText().isEmpty());
+    QVERIFY(!dialog);
+    QVERIFY(out->toPlainText().contains(DEFAULT_USER_FIRSTNAME));
+    QVERIFY2(status(window).endsWith(ready), qPrintable(status(window)));
+    // What was written shows in the page, whole when it fits, its top first when not.
+    const int top = out->mapTo(area->viewport(), QPoint(0, 0)).y();
+    const int shown = std::min(out->height(), area->viewport()->height());
+    QVERIFY2(top >= 0 && top + shown <= area->viewport()->height(),
+             qPrintable(QStringLiteral("%1 + %2").arg(top).arg(shown)));
+
+    // Once an identity is saved, nothing is asked.
+    boxes.boxes.clear();
+    out->clear();
+    save_identity_through_the_dialog(window, JEAN);
+    if (action == "gdpr")
+        click(window, QStringLiteral("📝 Générer demande RGPD"));
+    else
+        click_named(window, action.toUtf8().constData());
+    QVERIFY(out->toPlainText().contains(QStringLiteral("Jean")));
+    QTest::qWait(30);
+    QCOMPARE(boxes.seen(), QStringList());
 }
 
 void TestMainWindowTracking::reminder_at_start_data()

@@ -108,6 +108,7 @@ private Q_SLOTS:
     void a_url_that_fails_is_its_line_and_the_scan_goes_on();
     void window_state_follows_the_outcome_data();
     void window_state_follows_the_outcome();
+    void end_of_scan_is_said_once_the_console_shows_every_line();
 };
 
 // Every event of a scan is already posted when the GUI thread first takes them in, and each
@@ -286,7 +287,8 @@ void TestScanSession::search_during_the_end_of_a_scan_is_refused()
     QVERIFY(busy_then);
     QVERIFY(!button_enabled_then);
     QCOMPARE(tooltip_then, BUSY_TOOLTIP);
-    QCOMPARE(state_then, QStringLiteral("Recherche terminée"));
+    // The console has still to show the scan's last lines.
+    QCOMPARE(state_then, QStringLiteral("Recherche en cours"));
     QCOMPARE(window.last_query(), QStringLiteral("premier"));
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
     QTRY_VERIFY(!window.scan_busy());
@@ -460,16 +462,64 @@ void TestScanSession::window_state_follows_the_outcome()
     QCOMPARE(state_label->text(), QStringLiteral("En attente"));
     Q_EMIT session->events().finished(outcome, 0);
 
+    // The end is said once the console has shown its last line.
+    QCOMPARE(state_label->text(), QStringLiteral("En attente"));
+    QCOMPARE(console_lines(window).last(), last_line);
     QCOMPARE(state_label->text(), state);
     QVERIFY2(state_label->styleSheet().contains(colour), qPrintable(state_label->styleSheet()));
     QCOMPARE(widget<QLabel>(window, "scan_activity_label")->text(), activity);
-    QCOMPARE(console_lines(window).last(), last_line);
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), status, 30000);
     QTRY_VERIFY(!window.scan_busy());
     // Over, whatever the outcome: the state label no longer blinks.
     const QString style = state_label->styleSheet();
     QTest::qWait(1000);
     QCOMPARE(state_label->styleSheet(), style);
+}
+
+// The worker's lines come faster than the console shows them: the status bar's end message,
+// the dashboard and the state "Recherche terminée" wait for the last of them, the balance line
+// and the end line included, and the lines still queued then are shown without 70 ms each.
+void TestScanSession::end_of_scan_is_said_once_the_console_shows_every_line()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    auto *session = widget<ScanSession>(window, "scan_session");
+    auto *console = widget<ScanConsole>(window, "console");
+    auto *state = widget<QLabel>(window, "scan_state_label");
+    window.console_tab().begin_search();
+    const QString balance
+        = QStringLiteral("🎯 Votre identifiant apparaît sur 3 page(s) de 3 site(s).");
+    for (int line = 1; line <= 300; ++line)
+        Q_EMIT session->events().progress(
+            QStringLiteral("🟢 Analyse %1/300 — a.example").arg(line));
+    Q_EMIT session->events().progress(balance);
+    // The worker's last estimate comes before its end.
+    Q_EMIT session->events().eta(QStringLiteral("Recherche terminée"));
+    auto *eta = widget<QLabel>(window, "scan_eta_label");
+    QVERIFY(eta->text() != QStringLiteral("Recherche terminée"));
+    QStringList queued_when_said;
+    QString state_when_said;
+    QString eta_when_said;
+    connect(window.statusBar(), &QStatusBar::messageChanged, &window, [&](const QString &message) {
+        if (message == SCAN_DONE_MESSAGE) {
+            queued_when_said = QStringList(console->pending().cbegin(), console->pending().cend());
+            state_when_said = state->text();
+            eta_when_said = eta->text();
+        }
+    });
+    Q_EMIT session->events().finished(ScanOutcome::completed(), 0);
+    QCOMPARE(state->text(), QStringLiteral("Recherche en cours"));
+    QVERIFY(eta->text() != QStringLiteral("Recherche terminée"));
+    QVERIFY(window.scan_busy());
+
+    QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 15000);
+    QCOMPARE(queued_when_said, QStringList());
+    QCOMPARE(state_when_said, QStringLiteral("Recherche terminée"));
+    QCOMPARE(eta_when_said, QStringLiteral("Recherche terminée"));
+    const QStringList lines = console->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(lines.contains(QStringLiteral("▶ ") + balance));
+    QCOMPARE(lines.last(), QStringLiteral("▶ ✅ Scan contacts terminé."));
+    QTRY_VERIFY(!window.scan_busy());
 }
 
 QTEST_MAIN(TestScanSession)

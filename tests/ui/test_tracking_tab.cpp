@@ -6,6 +6,7 @@
 #include "mailer/mailto_builder.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
+#include "privacy/removal_status.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
 #include "support/desktop_opener.h"
@@ -15,6 +16,9 @@
 #include "support/temp_workdir.h"
 #include "theme/theme_manager.h"
 #include "ui/tracking_tab.h"
+#include "ui/widget_factory.h"
+
+#include <QHeaderView>
 
 #include <QLabel>
 #include <QMessageBox>
@@ -116,7 +120,9 @@ private Q_SLOTS:
     void deadline_cell_under_a_set_clock_data();
     void deadline_cell_under_a_set_clock();
     void complaint_only_for_refused_or_late_requests();
-    void follow_up_never_sent_request_cites_its_creation();
+    void follow_up_only_for_a_sent_request_data();
+    void follow_up_only_for_a_sent_request();
+    void cells_keep_their_ends_and_the_latest_note_first();
     void values_are_stored_and_shown_as_typed_data();
     void values_are_stored_and_shown_as_typed();
     void read_only_database_changes_nothing();
@@ -208,8 +214,10 @@ void TestTrackingTab::request_goes_from_saved_to_exported()
     QCOMPARE(
         f.messages,
         (QStringList {QStringLiteral("📨 Demande n° 1 marquée envoyée le ") + sent_on + u'.',
-                      QStringLiteral("🔁 Demande n° 1 marquée relancée le ") + late_on + u'.',
-                      QStringLiteral("⚖ Plainte CNIL préparée pour la demande n° 1."),
+                      QStringLiteral("🔁 Demande n° 1 marquée relancée le ") + late_on
+                          + QStringLiteral(". ✅ Lettre de relance prête ci-dessous."),
+                      QStringLiteral("⚖ Plainte CNIL préparée pour la demande n° 1. ✅ Texte prêt "
+                                     "ci-dessous."),
                       QStringLiteral("⛔ Demande n° 1 marquée refusée le ") + late_on + u'.',
                       QStringLiteral("✅ Demande n° 1 marquée supprimée le ") + late_on + u'.'}));
 }
@@ -239,8 +247,6 @@ void TestTrackingTab::status_buttons_say_what_they_did_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("sent") << "mark_sent"
                           << "📨 Demande n° 1 marquée envoyée le 14/03/2025.";
-    QTest::newRow("followed up, never sent") << "follow_up"
-                                             << "🔁 Demande n° 1 marquée relancée le 14/03/2025.";
     QTest::newRow("removed") << "mark_removed"
                              << "✅ Demande n° 1 marquée supprimée le 14/03/2025.";
     QTest::newRow("refused") << "mark_refused"
@@ -289,7 +295,9 @@ void TestTrackingTab::follow_up_before_the_deadline_asks_first()
                                             "(échéance le %1). Relancer quand même ?")
                                  .arg(french(deadline));
     const QString followed_up
-        = QStringLiteral("🔁 Demande n° 1 marquée relancée le %1.").arg(french(f.today));
+        = QStringLiteral("🔁 Demande n° 1 marquée relancée le %1. ✅ Lettre de relance prête "
+                         "ci-dessous.")
+              .arg(french(f.today));
     if (!asked) {
         DialogCloser boxes;
         f.click(QStringLiteral("follow_up"));
@@ -429,21 +437,84 @@ void TestTrackingTab::complaint_only_for_refused_or_late_requests()
                           + QStringLiteral("\nAdresse email : ") + DEFAULT_USER_EMAIL + u'\n'));
 }
 
-void TestTrackingTab::follow_up_never_sent_request_cites_its_creation()
+void TestTrackingTab::follow_up_only_for_a_sent_request_data()
 {
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("tooltip");
+    const QString letter
+        = QStringLiteral("Rédige la lettre de relance de la demande sélectionnée.");
+    const QString closed = QStringLiteral("Demande close : rien à relancer.");
+    QTest::newRow("prepared") << "préparée" << false << TrackingMessages::FOLLOW_UP_NEEDS_SENT;
+    QTest::newRow("sent") << "envoyée" << true << letter;
+    QTest::newRow("followed up") << "relancée" << true << letter;
+    QTest::newRow("removed") << "supprimée" << false << closed;
+    QTest::newRow("refused") << "refusée" << false << closed;
+}
+
+// A request never sent has nothing to follow up: no letter citing a request "du {date}" of
+// that very day, no "relancée" status.
+void TestTrackingTab::follow_up_only_for_a_sent_request()
+{
+    QFETCH(QString, status);
+    QFETCH(bool, enabled);
+    QFETCH(QString, tooltip);
     Fixture f;
     f.save();
-    raw_sqlite::execute(
-        f.db.db_path(),
-        QStringLiteral("UPDATE removal_requests SET created_at = '2025-02-03T10:00:00'"));
+    auto *follow_up = f.tab.findChild<QPushButton *>(QStringLiteral("follow_up"));
+    // Without a selection it asks for one.
+    QVERIFY(follow_up->isEnabled());
+    if (status != RemovalStatus::PREPARED)
+        f.db.update_removal_status(1, status);
+    f.today = QDate::currentDate().addMonths(2);
     f.tab.refresh();
     f.table()->selectRow(0);
+    QCOMPARE(follow_up->isEnabled(), enabled);
+    QCOMPARE(follow_up->toolTip(), tooltip);
+    // The selection follows the rows read again.
+    f.tab.refresh();
+    QCOMPARE(follow_up->isEnabled(), enabled);
     f.click(QStringLiteral("follow_up"));
-    const QString letter = f.text_of(QStringLiteral("followup_letter"));
-    QVERIFY(letter.startsWith(QStringLiteral("Bonjour,\n\nLe 03/02/2025, ")));
-    QVERIFY(!letter.contains(QStringLiteral("Ce délai a expiré")));
-    QCOMPARE(f.stored().status, QStringLiteral("relancée"));
-    QCOMPARE(f.cell(0, TrackingTab::DEADLINE), QString());
+    QCOMPARE(f.stored().status, enabled ? RemovalStatus::FOLLOWED_UP : status);
+    QCOMPARE(f.text_of(QStringLiteral("followup_letter")).isEmpty(), !enabled);
+    f.table()->clearSelection();
+    QVERIFY(follow_up->isEnabled());
+}
+
+// A URL and an address too long for their column keep both ends in sight and show whole in
+// their tooltip; the ID column is as narrow as its numbers; the notes show the latest first.
+void TestTrackingTab::cells_keep_their_ends_and_the_latest_note_first()
+{
+    Fixture f;
+    const QString url = QStringLiteral("https://annuaire.example/fiche/jean-dupont-paris-75002"
+                                       "?ref=recherche&page=3&tri=date");
+    const QString email = QStringLiteral("protection-des-donnees-personnelles@annuaire.example");
+    f.save(email, url);
+    f.db.append_removal_note(1, QStringLiteral("Vérifié le 20/11/2026 : toujours visible"));
+    f.db.append_removal_note(1, QStringLiteral("Vérifié le 01/01/2027 : page supprimée"));
+    f.tab.refresh();
+    f.tab.resize(1300, 600);
+    f.tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.tab));
+
+    QCOMPARE(f.table()->wordWrap(), false);
+    QCOMPARE(f.table()->item(0, TrackingTab::URL)->toolTip(), widgets::plain_tooltip(url));
+    QCOMPARE(f.table()->item(0, TrackingTab::EMAIL)->toolTip(), widgets::plain_tooltip(email));
+    QCOMPARE(f.table()->item(0, TrackingTab::NOTES)->toolTip(),
+             widgets::plain_tooltip(QStringLiteral("Vérifié le 01/01/2027 : page supprimée\n"
+                                                   "Vérifié le 20/11/2026 : toujours visible")));
+    // The notes stay stored, and edited, oldest first.
+    QCOMPARE(f.cell(0, TrackingTab::NOTES),
+             QStringLiteral("Vérifié le 20/11/2026 : toujours visible\n"
+                            "Vérifié le 01/01/2027 : page supprimée"));
+    const QHeaderView *header = f.table()->horizontalHeader();
+    QCOMPARE(header->sectionResizeMode(TrackingTab::ID), QHeaderView::ResizeToContents);
+    QVERIFY2(header->sectionSize(TrackingTab::ID) < 60,
+             qPrintable(QString::number(header->sectionSize(TrackingTab::ID))));
+    // The address column is wider than its header and capped: the address is elided.
+    QVERIFY(header->sectionSize(TrackingTab::EMAIL) > header->sectionSizeHint(TrackingTab::EMAIL));
+    QVERIFY(header->sectionSize(TrackingTab::EMAIL)
+            < f.table()->fontMetrics().horizontalAdvance(email));
 }
 
 void TestTrackingTab::values_are_stored_and_shown_as_typed_data()

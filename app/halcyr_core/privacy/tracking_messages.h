@@ -17,6 +17,12 @@ struct TrackingMessages
     static inline const QString COMPLAINT_NOT_DUE
         = QStringLiteral("⚖ Une plainte CNIL se prépare pour une demande refusée ou restée "
                          "sans réponse après le délai d'un mois.");
+    // What "🔁 Relancer" says, disabled, on a request never sent.
+    static inline const QString FOLLOW_UP_NEEDS_SENT
+        = QStringLiteral("Marquez d'abord la demande envoyée.");
+    static inline const QString FOLLOW_UP_READY
+        = QStringLiteral("✅ Lettre de relance prête ci-dessous.");
+    static inline const QString COMPLAINT_READY = QStringLiteral("✅ Texte prêt ci-dessous.");
     static inline const QString MAIL_CLIENT_FAILED
         = QStringLiteral("⚠ Le client de messagerie n'a pas pu être ouvert (aucun client "
                          "configuré, ou message trop long pour lui).");

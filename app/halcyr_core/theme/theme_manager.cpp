@@ -127,8 +127,8 @@ QTabBar::tab {
     margin-right: 2px;
 }
 QTabBar::tab:selected {
-    background: #1f6feb;
-    color: white;
+    background: #8ed6ff;
+    color: #06101d;
     font-weight: bold;
 }
 QTabBar::tear {
@@ -140,6 +140,39 @@ QTabBar QToolButton {
     background-color: #0d1b2e;
     border: 1px solid #2f80ed;
     border-radius: 4px;
+}
+QScrollBar:vertical {
+    background-color: #0b1627;
+    width: 14px;
+    margin: 0;
+}
+QScrollBar:horizontal {
+    background-color: #0b1627;
+    height: 14px;
+    margin: 0;
+}
+QScrollBar::handle:vertical {
+    background-color: #2f80ed;
+    min-height: 32px;
+    margin: 2px;
+    border-radius: 5px;
+}
+QScrollBar::handle:horizontal {
+    background-color: #2f80ed;
+    min-width: 32px;
+    margin: 2px;
+    border-radius: 5px;
+}
+QScrollBar::handle:hover {
+    background-color: #8ed6ff;
+}
+QScrollBar::add-line, QScrollBar::sub-line {
+    width: 0;
+    height: 0;
+    border: none;
+}
+QScrollBar::add-page, QScrollBar::sub-page {
+    background: none;
 }
 QProgressBar {
     background-color: #0d1b2e;

@@ -128,6 +128,13 @@ void TestThemeManager::selectors_in_order()
         "QTabBar::tab:selected",
         "QTabBar::tear",
         "QTabBar QToolButton",
+        "QScrollBar:vertical",
+        "QScrollBar:horizontal",
+        "QScrollBar::handle:vertical",
+        "QScrollBar::handle:horizontal",
+        "QScrollBar::handle:hover",
+        "QScrollBar::add-line, QScrollBar::sub-line",
+        "QScrollBar::add-page, QScrollBar::sub-page",
         "QProgressBar",
         "QProgressBar::chunk",
         "QStatusBar",
@@ -182,10 +189,20 @@ void TestThemeManager::declarations_data()
         << "background: #0d1b2e; color: #cfe8ff; padding: 10px 18px; border-top-left-radius: 8px;"
            "border-top-right-radius: 8px; margin-right: 2px;";
     QTest::newRow("QTabBar::tab:selected")
-        << "background: #1f6feb; color: white; font-weight: bold;";
+        << "background: #8ed6ff; color: #06101d; font-weight: bold;";
     QTest::newRow("QTabBar::tear") << "width: 0px; border: none; image: none;";
     QTest::newRow("QTabBar QToolButton")
         << "background-color: #0d1b2e; border: 1px solid #2f80ed; border-radius: 4px;";
+    QTest::newRow("QScrollBar:vertical") << "background-color: #0b1627; width: 14px; margin: 0;";
+    QTest::newRow("QScrollBar:horizontal") << "background-color: #0b1627; height: 14px; margin: 0;";
+    QTest::newRow("QScrollBar::handle:vertical")
+        << "background-color: #2f80ed; min-height: 32px; margin: 2px; border-radius: 5px;";
+    QTest::newRow("QScrollBar::handle:horizontal")
+        << "background-color: #2f80ed; min-width: 32px; margin: 2px; border-radius: 5px;";
+    QTest::newRow("QScrollBar::handle:hover") << "background-color: #8ed6ff;";
+    QTest::newRow("QScrollBar::add-line, QScrollBar::sub-line")
+        << "width: 0; height: 0; border: none;";
+    QTest::newRow("QScrollBar::add-page, QScrollBar::sub-page") << "background: none;";
     QTest::newRow("QProgressBar") << "background-color: #0d1b2e; color: #ffffff;"
                                      "border: 1px solid #2f80ed; border-radius: 6px; height: 10px;";
     QTest::newRow("QProgressBar::chunk") << "background-color: #1f6feb; border-radius: 6px;";
@@ -296,6 +313,11 @@ void TestThemeManager::colour_pairs_are_readable_data()
     pair("tab text", {"QTabBar::tab", color}, {"QTabBar::tab", "background"});
     pair("selected tab text", {"QTabBar::tab:selected", color},
          {"QTabBar::tab:selected", "background"});
+    // The handle of a scroll bar shows on its groove, as a button's border does on the window.
+    pair("scroll bar handle", {"QScrollBar::handle:vertical", background},
+         {"QScrollBar:vertical", background}, wcag::GRAPHICS_MINIMUM);
+    pair("scroll bar handle under the mouse", {"QScrollBar::handle:hover", background},
+         {"QScrollBar:vertical", background}, wcag::GRAPHICS_MINIMUM);
     pair("progress text on the bar", {"QProgressBar", color}, {"QProgressBar", background});
     pair("progress text on the chunk", {"QProgressBar", color},
          {"QProgressBar::chunk", background});
