@@ -78,6 +78,41 @@ const char *const CREATE_TABLES[] = {
     " UNIQUE (query, url))",
 };
 
+// Columns a table gained after its first version: a database made before them gets them on
+// open, empty.
+struct AddedColumn
+{
+    const char *table;
+    const char *column;
+    const char *declaration;
+};
+const AddedColumn ADDED_COLUMNS[] = {
+    // Where the web archive keeps the page: its first and its latest response record.
+    {"exposure_evidence", "archive_first_file", "TEXT"},
+    {"exposure_evidence", "archive_first_offset", "INTEGER"},
+    {"exposure_evidence", "archive_first_sha256", "TEXT"},
+    {"exposure_evidence", "archive_first_date", "TEXT"},
+    {"exposure_evidence", "archive_last_file", "TEXT"},
+    {"exposure_evidence", "archive_last_offset", "INTEGER"},
+    {"exposure_evidence", "archive_last_sha256", "TEXT"},
+    {"exposure_evidence", "archive_last_date", "TEXT"},
+};
+
+void add_missing_columns(SqliteConnection &connection)
+{
+    for (const AddedColumn &added : ADDED_COLUMNS) {
+        const QString table = QString::fromLatin1(added.table);
+        const QList<QString> present = SqliteQuery(connection, "PRAGMA table_info(" + table + ")")
+                                           .rows([](const SqliteStatement &row) {
+                                               return row.column_text(1);
+                                           });
+        const QString column = QString::fromLatin1(added.column);
+        if (!present.contains(column))
+            connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                                .arg(table, column, QString::fromLatin1(added.declaration)));
+    }
+}
+
 const QString SELECT_EMAILS
     = QStringLiteral("SELECT email FROM collected_emails ORDER BY email ASC");
 const QString SELECT_PHONES
@@ -112,6 +147,7 @@ void DatabaseManager::init_db()
     sqlite_operation::run(connection, [](SqliteConnection &open) {
         for (const char *sql : CREATE_TABLES)
             open.exec(QString::fromUtf8(sql));
+        add_missing_columns(open);
     });
 }
 

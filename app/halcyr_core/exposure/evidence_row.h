@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/archived_record.h"
+
 #include <QString>
 
 // One stored row of the evidence; the dates are stored timestamps.
@@ -17,4 +19,8 @@ struct EvidenceRow
     QString last_seen;
     QString last_checked;
     QString status;
+    // The page's first and latest records in the web archive (file, offset, payload SHA-256
+    // and date; no record id); invalid when it has none.
+    ArchivedRecord first_record;
+    ArchivedRecord last_record;
 };

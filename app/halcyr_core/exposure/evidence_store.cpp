@@ -5,11 +5,29 @@
 #include "database/timestamp.h"
 #include "exposure/evidence_status.h"
 
+#include <QDateTime>
+
 namespace {
 
 const QString COLUMNS
     = QStringLiteral("id, query, url, domain, kind, matched_text, snippet, page_title,"
-                     " first_seen, last_seen, last_checked, status");
+                     " first_seen, last_seen, last_checked, status,"
+                     " archive_first_file, archive_first_offset, archive_first_sha256,"
+                     " archive_first_date, archive_last_file, archive_last_offset,"
+                     " archive_last_sha256, archive_last_date");
+
+// Stored as "yyyy-MM-ddTHH:mm:ssZ", the WARC-Date of the record.
+ArchivedRecord read_record(const SqliteStatement &row, int first)
+{
+    ArchivedRecord record;
+    if (row.column_is_null(first))
+        return record;
+    record.file = row.column_text(first);
+    record.offset = row.column_int(first + 1);
+    record.payload_sha256 = row.column_text(first + 2);
+    record.date = QDateTime::fromString(row.column_text(first + 3), Qt::ISODate);
+    return record;
+}
 
 EvidenceRow read_row(const SqliteStatement &row)
 {
@@ -26,6 +44,8 @@ EvidenceRow read_row(const SqliteStatement &row)
     evidence.last_seen = row.column_text(9);
     evidence.last_checked = row.column_text(10);
     evidence.status = row.column_text(11);
+    evidence.first_record = read_record(row, 12);
+    evidence.last_record = read_record(row, 16);
     return evidence;
 }
 
@@ -92,6 +112,22 @@ void EvidenceStore::touch_url_checked(const QString &url)
         m_db.connect(),
         QStringLiteral("UPDATE exposure_evidence SET last_checked = ?1 WHERE url = ?2"),
         current_timestamp(), url);
+}
+
+void EvidenceStore::record_archived(const QString &url, const ArchivedRecord &record)
+{
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("UPDATE exposure_evidence SET"
+                       " archive_first_offset = COALESCE(archive_first_offset, ?2),"
+                       " archive_first_sha256 = COALESCE(archive_first_sha256, ?3),"
+                       " archive_first_date = COALESCE(archive_first_date, ?4),"
+                       " archive_first_file = COALESCE(archive_first_file, ?1),"
+                       " archive_last_file = ?1, archive_last_offset = ?2,"
+                       " archive_last_sha256 = ?3, archive_last_date = ?4"
+                       " WHERE url = ?5"),
+        record.file, record.offset, record.payload_sha256,
+        record.date.toUTC().toString(Qt::ISODate), url);
 }
 
 QList<EvidenceRow> EvidenceStore::list(const QString &query) const

@@ -2,6 +2,7 @@
 
 #include "web/http_body_decoder.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -199,7 +201,39 @@ struct Transfer
 {
     QByteArray body;
     bool too_large = false;
+    WireExchange wire;
 };
+
+// Keeps the bytes of the exchange as curl sends and receives them: the request head, the
+// response's header lines (those of the last response, after any 1xx) and the body before
+// curl undoes its transfer and content codings, cut at MAX_BODY_BYTES.
+int capture_wire(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *wire = &static_cast<Transfer *>(user)->wire;
+    const auto bytes = static_cast<qsizetype>(size);
+    switch (type) {
+    case CURLINFO_HEADER_OUT:
+        wire->request_head.append(data, bytes);
+        break;
+    case CURLINFO_HEADER_IN:
+        if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+            wire->response_head.clear();
+            wire->response_body.clear();
+        }
+        wire->response_head.append(data, bytes);
+        break;
+    case CURLINFO_DATA_IN: {
+        const qsizetype room = CurlHttpClient::MAX_BODY_BYTES - wire->response_body.size();
+        if (bytes > room)
+            wire->body_truncated = true;
+        wire->response_body.append(data, std::min(bytes, room));
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
 
 size_t write_body(char *data, size_t size, size_t count, void *user)
 {
@@ -269,6 +303,7 @@ struct Hop
     QByteArray content_type;
     QByteArray location; // absolute redirect target, empty when the response is no redirect
     QByteArray retry_after;
+    WireExchange wire;
 };
 
 struct Target
@@ -321,6 +356,9 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abort_when_cancelled);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancel);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, capture_wire);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
 
     const CURLcode code = run(handle, multi, cancel);
     if (code == CURLE_ABORTED_BY_CALLBACK)
@@ -351,6 +389,11 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     if (curl_easy_header(handle, "Retry-After", 0, CURLH_HEADER, -1, &retry_after) == CURLHE_OK)
         hop.retry_after = QByteArray(retry_after->value).trimmed();
     hop.body = std::move(transfer.body);
+    const char *remote_address = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &remote_address);
+    hop.wire = std::move(transfer.wire);
+    hop.wire.remote_address = QString::fromLatin1(remote_address);
+    hop.wire.received = QDateTime::currentDateTimeUtc();
     return hop;
 }
 
@@ -388,7 +431,7 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
                           static_cast<long>(remaining.count()), cancel);
         if (hop.location.isEmpty())
             return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type),
-                    current, hop.retry_after};
+                    current, hop.retry_after, std::move(hop.wire)};
         if (redirects == MAX_REDIRECTS)
             throw HttpError(QStringLiteral("trop de redirections (plus de %1)")
                                 .arg(MAX_REDIRECTS)

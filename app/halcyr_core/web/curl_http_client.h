@@ -22,6 +22,9 @@
 //   every connection goes straight to the target, so that the policy checks the target's
 //   own address and not a proxy's.
 // - A raised cancellation flag ends the transfer within about CANCEL_POLL_MS.
+// - Gives, with each response, its exchange as it went over the connection (WireExchange):
+//   the request head curl sent, the last response's head and raw body (at most
+//   MAX_BODY_BYTES of it), and the address connected to.
 // - Keeps one pair of curl handles (easy and multi) per thread, whose connections stay open
 //   between GETs: consecutive GETs of a thread to one host reuse their connection. Nothing else is
 //   kept between calls (no cookies, no responses).

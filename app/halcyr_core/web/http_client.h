@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/wire_exchange.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -18,6 +20,7 @@ struct HttpResponse
     QString body; // decoded text of the response body
     QString final_url; // URL of the response, after redirects; empty when the client does not say
     QByteArray retry_after; // the response's Retry-After header, empty when absent
+    WireExchange exchange; // the last hop as it went over the connection
 };
 
 // Why a GET gave no response.
