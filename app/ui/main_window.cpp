@@ -8,6 +8,7 @@
 #include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
+#include "ui/archive_outcomes.h"
 #include "ui/bloctel_tab.h"
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
@@ -153,7 +154,8 @@ void MainWindow::build_ui()
         m_context.db(), m_context.identity(), m_context.exporter(),
         [this] { return m_context.today(); },
         [this](const QString &message) { m_context.show_status(message); },
-        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
+                                m_context.archive()});
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -285,7 +287,8 @@ void MainWindow::prepare_request(const EvidenceRow &row)
 void MainWindow::connect_evidence_recheck()
 {
     auto *recheck = new PageRecheck(
-        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()},
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
+                                m_context.archive()},
         this);
     m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
         m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
@@ -295,11 +298,14 @@ void MainWindow::connect_evidence_recheck()
                 if (!recheck->is_checking(url))
                     pages.append({url,
                                   RemovalVerification::forms_for(store.of_url(url),
-                                                                 m_context.identity().identity())});
+                                                                 m_context.identity().identity()),
+                                  true});
             }
             recheck->check(pages, m_context.today());
         });
     });
+    connect_archive_outcomes(recheck, m_context.db(),
+                             [this](const QString &message) { m_context.show_status(message); });
     connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
         m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
             EvidenceStore store(m_context.db());

@@ -11,6 +11,7 @@
 #include "privacy/tracking_summary.h"
 #include "text/shown_date.h"
 #include "theme/theme_manager.h"
+#include "ui/archive_outcomes.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 
@@ -56,6 +57,7 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
       m_recheck(new PageRecheck(std::move(transport), this))
 {
     connect(m_recheck, &PageRecheck::verified, this, &TrackingTab::record_verification);
+    connect_archive_outcomes(m_recheck, m_db, m_status);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("track_summary"));
@@ -304,11 +306,14 @@ void TrackingTab::verify_removal()
         return;
     const QString url = request->url.trimmed();
     QList<TermForms> forms;
+    bool had_evidence = false;
     try {
         // The stand-ins shown until an identity is saved are nobody's data to look for.
         const UserIdentity identity
             = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
-        forms = RemovalVerification::forms_for(EvidenceStore(m_db).of_url(url), identity);
+        const QList<EvidenceRow> evidence = EvidenceStore(m_db).of_url(url);
+        had_evidence = !evidence.isEmpty();
+        forms = RemovalVerification::forms_for(evidence, identity);
     } catch (const std::exception &error) {
         m_status(TrackingMessages::failure(error));
         return;
@@ -320,7 +325,7 @@ void TrackingTab::verify_removal()
         return;
     }
     m_verifying.append({request->id, url});
-    m_recheck->check({{url, forms}}, m_today());
+    m_recheck->check({{url, forms, had_evidence}}, m_today());
     update_verify_button();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/warc_writer.h"
+#include "config.h"
 #include "audio/audio_manager.h"
 #include "database/collected_contacts.h"
 #include "database/collected_source.h"
@@ -24,6 +26,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 // What the last search and its scan gave, as the tabs read it.
@@ -94,6 +97,9 @@ public:
     const TextExporter &exporter() const { return m_exporter; }
     // Runs the writes of a search and of a scan's contacts in order, off the GUI thread.
     DatabaseWriter &writer() { return m_writer; }
+    // The web archive of the evidence pages, written from the writer's and the re-reads'
+    // threads.
+    const std::shared_ptr<WarcWriter> &archive() const { return m_archive; }
     const DatabaseWriter &writer() const { return m_writer; }
 
     QDate today() const { return m_today(); }
@@ -133,6 +139,7 @@ private:
     TextExporter m_exporter;
     // After the engines its operations call: destroyed first, it runs what is queued.
     DatabaseWriter m_writer;
+    const std::shared_ptr<WarcWriter> m_archive = std::make_shared<WarcWriter>(EVIDENCE_ARCHIVE_DIR);
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
     mutable std::optional<CollectedContacts> m_collected;

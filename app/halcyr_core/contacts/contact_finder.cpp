@@ -538,7 +538,10 @@ void ContactFinder::read_page(const QString &page, const QString &domain,
             session.note_page(false);
             return;
         }
+        const qsizetype evidence_before = result.evidence.size();
         analyse(response.body);
+        if (result.evidence.size() > evidence_before)
+            result.evidence.last().exchange = response.exchange;
         read = true;
     } catch (const HttpError &error) {
         const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/wire_exchange.h"
+
 #include <QString>
 
 // A page that shows the searched term, as a scan (or a verification) read it.
@@ -12,4 +14,7 @@ struct FoundEvidence
     QString matched_text;
     QString snippet;
     QString page_title;
+    // The page as it went over the connection, for the web archive; empty when not read
+    // through the HTTP client.
+    WireExchange exchange;
 };

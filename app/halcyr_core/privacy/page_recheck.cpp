@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -153,6 +154,8 @@ void PageRecheck::read_run(const Run &run)
                     verdict.rate_limit = response;
                 verification
                     = RemovalVerification::of_response(page.url, response, page.forms, run.today);
+                if (page.archive)
+                    archive(page.url, response);
             } catch (const HttpError &error) {
                 if (is_transport_failure(error.kind()))
                     verdict.failure = error.kind();
@@ -179,6 +182,33 @@ void PageRecheck::read_run(const Run &run)
         [this, host = run.host] {
             take_over();
             end_run(host);
+        },
+        Qt::QueuedConnection);
+}
+
+// On a pool thread: keeps a page's answer in the archive when it is one that tells what the
+// page shows (read, or gone), and posts the outcome.
+void PageRecheck::archive(const QString &url, const HttpResponse &response)
+{
+    const bool telling = response.status < 400 || response.status == 404 || response.status == 410;
+    if (!m_transport.archive || !telling || response.exchange.is_empty())
+        return;
+    std::function<void()> outcome;
+    try {
+        const ArchivedRecord record = m_transport.archive->append(
+            response.final_url.isEmpty() ? url : response.final_url, response.exchange);
+        outcome = [this, url, record] { Q_EMIT archived(url, record); };
+    } catch (const std::exception &error) {
+        outcome = [this, url, reason = QString::fromUtf8(error.what())] {
+            Q_EMIT archive_failed(url, reason);
+        };
+    }
+    hand_off();
+    QMetaObject::invokeMethod(
+        this,
+        [outcome] {
+            take_over();
+            outcome();
         },
         Qt::QueuedConnection);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/archived_record.h"
+#include "archive/warc_writer.h"
 #include "exposure/term_forms.h"
 #include "privacy/removal_verification.h"
 #include "web/http_client.h"
@@ -40,6 +42,8 @@ public:
         std::shared_ptr<HttpClient> http;
         HttpHeaders headers;
         int timeout_seconds = 5;
+        // Where the pages marked `archive` go as they are read; none: nothing is archived.
+        std::shared_ptr<WarcWriter> archive;
     };
 
     // A page to read and the forms to look for on it (RemovalVerification::forms_for); a
@@ -49,6 +53,9 @@ public:
     {
         QString url;
         QList<TermForms> forms;
+        // A page that gave evidence: its answer (a page read, or a 404/410) is archived, on
+        // the pool's thread, before its verification is reported.
+        bool archive = false;
     };
 
     explicit PageRecheck(Transport transport, QObject *parent = nullptr);
@@ -62,6 +69,9 @@ public:
     bool is_idle() const { return m_unreported_urls.isEmpty(); }
 
 Q_SIGNALS:
+    // A page marked `archive` was archived, or could not be; just before its `verified`.
+    void archived(const QString &url, const ArchivedRecord &record);
+    void archive_failed(const QString &url, const QString &reason);
     // One page's outcome.
     void verified(const RemovalVerification &verification);
     // The last queued page has been reported.
@@ -78,6 +88,7 @@ private:
 
     void start_runs();
     void read_run(const Run &run);
+    void archive(const QString &url, const HttpResponse &response);
     void report(const RemovalVerification &verification);
     void end_run(const QString &host);
 

@@ -30,6 +30,8 @@ private Q_SLOTS:
     void present_counts_count_distinct_sites();
     void present_urls_in_the_order_given();
     void values_are_bound_as_given();
+    void an_older_evidence_table_gains_the_archive_columns();
+    void archived_records_keep_the_first_and_the_latest();
 
 private:
     FoundEvidence found(const QString &url, const QString &domain,
@@ -99,7 +101,15 @@ void TestEvidenceStore::schema()
                       "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
                       "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
                       "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0"}));
+                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
+                      "archive_first_file | TEXT | 0 | - | 0",
+                      "archive_first_offset | INTEGER | 0 | - | 0",
+                      "archive_first_sha256 | TEXT | 0 | - | 0",
+                      "archive_first_date | TEXT | 0 | - | 0",
+                      "archive_last_file | TEXT | 0 | - | 0",
+                      "archive_last_offset | INTEGER | 0 | - | 0",
+                      "archive_last_sha256 | TEXT | 0 | - | 0",
+                      "archive_last_date | TEXT | 0 | - | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -301,6 +311,64 @@ void TestEvidenceStore::values_are_bound_as_given()
     QCOMPARE(rows[0].url, hostile);
     QCOMPARE(rows[0].snippet, hostile);
     QCOMPARE(m_store->of_url(hostile).size(), 1);
+}
+
+void TestEvidenceStore::an_older_evidence_table_gains_the_archive_columns()
+{
+    const QString old_path = QStringLiteral("old-evidence.sqlite3");
+    sq::execute(old_path,
+                "CREATE TABLE exposure_evidence (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " query TEXT NOT NULL, url TEXT NOT NULL, domain TEXT, kind TEXT,"
+                " matched_text TEXT, snippet TEXT, page_title TEXT, first_seen TEXT NOT NULL,"
+                " last_seen TEXT NOT NULL, last_checked TEXT NOT NULL,"
+                " status TEXT NOT NULL DEFAULT 'présente', UNIQUE (query, url))");
+    sq::execute(old_path,
+                "INSERT INTO exposure_evidence (query, url, first_seen, last_seen, last_checked)"
+                " VALUES ('06 12 34 56 78', 'https://site.fr/p', ?1, ?1, ?1)",
+                {OLD});
+
+    DatabaseManager manager(old_path);
+    DatabaseManager again(old_path);
+
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence"),
+             sq::table_columns(path(), "exposure_evidence"));
+    const QList<EvidenceRow> rows = EvidenceStore(again).of_url("https://site.fr/p");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].first_seen, OLD);
+    QVERIFY(!rows[0].first_record.is_valid() && !rows[0].last_record.is_valid());
+}
+
+void TestEvidenceStore::archived_records_keep_the_first_and_the_latest()
+{
+    EvidenceStore store(*m_db);
+    store.record_found(found("https://site.fr/p", "site.fr"));
+    FoundEvidence other_term = found("https://site.fr/p", "site.fr");
+    other_term.query = QStringLiteral("camille@example.fr");
+    store.record_found(other_term);
+    store.record_found(found("https://autre.fr/q", "autre.fr"));
+    const QDateTime first_date(QDate(2024, 5, 2), QTime(8, 30, 5), Qt::UTC);
+    const ArchivedRecord first {"data/evidence/archive-2024-05.warc.gz", 1234,
+                                QString(64, QLatin1Char('a')), "<urn:uuid:1>", first_date};
+    const ArchivedRecord latest {"data/evidence/archive-2024-06.warc.gz", 77,
+                                 QString(64, QLatin1Char('b')), "<urn:uuid:2>",
+                                 first_date.addMonths(1)};
+
+    store.record_archived("https://site.fr/p", first);
+    store.record_archived("https://site.fr/p", latest);
+
+    const QList<EvidenceRow> rows = store.of_url("https://site.fr/p");
+    QCOMPARE(rows.size(), 2);
+    for (const EvidenceRow &row : rows) {
+        QCOMPARE(row.first_record.file, first.file);
+        QCOMPARE(row.first_record.offset, 1234);
+        QCOMPARE(row.first_record.payload_sha256, first.payload_sha256);
+        QCOMPARE(row.first_record.date, first_date);
+        QCOMPARE(row.last_record.file, latest.file);
+        QCOMPARE(row.last_record.offset, 77);
+        QCOMPARE(row.last_record.payload_sha256, latest.payload_sha256);
+        QCOMPARE(row.last_record.date, latest.date);
+    }
+    QVERIFY(!store.of_url("https://autre.fr/q").value(0).first_record.is_valid());
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceStore)
