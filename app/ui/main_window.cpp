@@ -286,10 +286,10 @@ void MainWindow::prepare_request(const EvidenceRow &row)
 
 void MainWindow::connect_evidence_recheck()
 {
-    auto *recheck = new PageRecheck(
-        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
-                                m_context.archive()},
-        this);
+    auto *recheck
+        = new PageRecheck(PageRecheck::Transport {m_http, m_contact_finder->headers(),
+                                                  m_contact_finder->timeout(), m_context.archive()},
+                          this);
     m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
         m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
             EvidenceStore store(m_context.db());

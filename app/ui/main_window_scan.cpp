@@ -304,12 +304,11 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
         {[db = &m_context.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
     if (evidence.exchange.is_empty())
         return;
-    m_context.writer().post(
-        QStringLiteral("Page non archivée (%1)").arg(evidence.url),
-        [db = &m_context.db(), archive = m_context.archive(), evidence] {
-            EvidenceStore(*db).record_archived(evidence.url,
-                                               archive->append(evidence.url, evidence.exchange));
-        });
+    m_context.writer().post(QStringLiteral("Page non archivée (%1)").arg(evidence.url),
+                            [db = &m_context.db(), archive = m_context.archive(), evidence] {
+                                EvidenceStore(*db).record_archived(
+                                    evidence.url, archive->append(evidence.url, evidence.exchange));
+                            });
 }
 
 void MainWindow::scan_done(const ScanOutcome &outcome)

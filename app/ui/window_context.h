@@ -1,8 +1,8 @@
 #pragma once
 
 #include "archive/warc_writer.h"
-#include "config.h"
 #include "audio/audio_manager.h"
+#include "config.h"
 #include "database/collected_contacts.h"
 #include "database/collected_source.h"
 #include "database/database_manager.h"
@@ -139,7 +139,8 @@ private:
     TextExporter m_exporter;
     // After the engines its operations call: destroyed first, it runs what is queued.
     DatabaseWriter m_writer;
-    const std::shared_ptr<WarcWriter> m_archive = std::make_shared<WarcWriter>(EVIDENCE_ARCHIVE_DIR);
+    const std::shared_ptr<WarcWriter> m_archive
+        = std::make_shared<WarcWriter>(EVIDENCE_ARCHIVE_DIR);
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
     mutable std::optional<CollectedContacts> m_collected;

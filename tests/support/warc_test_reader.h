@@ -108,8 +108,7 @@ inline TestWarcRecord parse(qint64 offset, const QByteArray &data)
     }
     bool number = false;
     const qint64 length = record["Content-Length"].toLongLong(&number);
-    if (!number || end + 4 + length + 4 != data.size()
-        || data.mid(end + 4 + length) != "\r\n\r\n")
+    if (!number || end + 4 + length + 4 != data.size() || data.mid(end + 4 + length) != "\r\n\r\n")
         return record;
     record.block = data.mid(end + 4, length);
     if (record["Content-Type"].startsWith("application/http")) {

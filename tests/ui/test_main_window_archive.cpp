@@ -124,9 +124,8 @@ void TestMainWindowArchive::a_verification_archives_the_page_after_its_removal()
 
     exposure_web::serve(server, exposure_web::FORUM_WITHOUT_TERM);
     verify_now(window, exposure_web::FORUM);
-    QTRY_VERIFY_WITH_TIMEOUT(row_of(exposure_web::FORUM).last_record.offset
-                                 != before.last_record.offset,
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        row_of(exposure_web::FORUM).last_record.offset != before.last_record.offset, 15000);
     server.route(QStringLiteral("petites-c.fr"), QStringLiteral("/annonce"),
                  CannedResponse::html("", 404));
     verify_now(window, exposure_web::AD);

@@ -19,8 +19,7 @@ constexpr int CHUNK = 64 * 1024;
 QByteArray gzip_member::compress(const QByteArray &data)
 {
     z_stream stream {};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW, 8,
-                     Z_DEFAULT_STRATEGY)
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW, 8, Z_DEFAULT_STRATEGY)
         != Z_OK)
         throw ArchiveError("compression de l'archive impossible (zlib)");
     QByteArray out;

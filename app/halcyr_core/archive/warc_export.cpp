@@ -52,17 +52,17 @@ QByteArray page_members(const ArchivedRecord &record)
                                .toStdString());
     const gzip_member::Member response = gzip_member::read(file, record.offset, MAX_RECORD_BYTES);
     if (!is_type(response.data, "response") || !is_the_record(response.data, record))
-        throw ArchiveError(QStringLiteral("enregistrement à l'octet %1 introuvable dans %2")
-                               .arg(QString::number(record.offset),
-                                    QDir::toNativeSeparators(record.file))
-                               .toStdString());
-    const gzip_member::Member request = gzip_member::read(
-        file, record.offset + response.stored.size(), MAX_RECORD_BYTES);
+        throw ArchiveError(
+            QStringLiteral("enregistrement à l'octet %1 introuvable dans %2")
+                .arg(QString::number(record.offset), QDir::toNativeSeparators(record.file))
+                .toStdString());
+    const gzip_member::Member request
+        = gzip_member::read(file, record.offset + response.stored.size(), MAX_RECORD_BYTES);
     if (!is_type(request.data, "request"))
-        throw ArchiveError(QStringLiteral("requête de l'enregistrement à l'octet %1 introuvable dans %2")
-                               .arg(QString::number(record.offset),
-                                    QDir::toNativeSeparators(record.file))
-                               .toStdString());
+        throw ArchiveError(
+            QStringLiteral("requête de l'enregistrement à l'octet %1 introuvable dans %2")
+                .arg(QString::number(record.offset), QDir::toNativeSeparators(record.file))
+                .toStdString());
     return response.stored + request.stored;
 }
 
@@ -75,8 +75,8 @@ int warc_export::write(const QString &path, const QList<ArchivedRecord> &records
         throw ArchiveError(QStringLiteral("export %1 impossible : %2")
                                .arg(QDir::toNativeSeparators(path), out.errorString())
                                .toStdString());
-    out.write(WarcWriter::warcinfo_member(QFileInfo(path).fileName(),
-                                          QDateTime::currentDateTimeUtc()));
+    out.write(
+        WarcWriter::warcinfo_member(QFileInfo(path).fileName(), QDateTime::currentDateTimeUtc()));
     QSet<QString> copied;
     for (const ArchivedRecord &record : records) {
         const QString key = record.file + QLatin1Char('@') + QString::number(record.offset);

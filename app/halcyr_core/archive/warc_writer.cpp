@@ -85,8 +85,8 @@ ArchivedRecord WarcWriter::append(const QString &target_uri, const WireExchange 
 {
     if (exchange.is_empty())
         throw ArchiveError("aucune réponse à archiver pour " + target_uri.toStdString());
-    const QDateTime date = exchange.received.isValid() ? exchange.received.toUTC()
-                                                       : QDateTime::currentDateTimeUtc();
+    const QDateTime date
+        = exchange.received.isValid() ? exchange.received.toUTC() : QDateTime::currentDateTimeUtc();
     const QByteArray response_id = new_record_id();
     const QByteArray request_id = new_record_id();
     Fields common {{"WARC-Date", warc_date(date)}, {"WARC-Target-URI", target_uri.toUtf8()}};
@@ -107,9 +107,9 @@ ArchivedRecord WarcWriter::append(const QString &target_uri, const WireExchange 
     request.append(field("WARC-Payload-Digest", warc_digest::sha256_label({})));
     request.append(field("Content-Type", "application/http;msgtype=request"));
 
-    const QByteArray pair = gzip_member::compress(
-                                record("response", response,
-                                       exchange.response_head + exchange.response_body))
+    const QByteArray pair
+        = gzip_member::compress(
+              record("response", response, exchange.response_head + exchange.response_body))
         + gzip_member::compress(record("request", request, exchange.request_head));
 
     const std::lock_guard lock(m_mutex);
@@ -142,9 +142,9 @@ ArchivedRecord WarcWriter::append(const QString &target_uri, const WireExchange 
                                .arg(QDir::toNativeSeparators(path), reason)
                                .toStdString());
     }
-    return {path, start + head.size(),
-            QString::fromLatin1(
-                QCryptographicHash::hash(exchange.response_body, QCryptographicHash::Sha256)
-                    .toHex()),
-            QString::fromLatin1(response_id), date};
+    return {
+        path, start + head.size(),
+        QString::fromLatin1(
+            QCryptographicHash::hash(exchange.response_body, QCryptographicHash::Sha256).toHex()),
+        QString::fromLatin1(response_id), date};
 }

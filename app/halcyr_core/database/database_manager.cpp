@@ -102,10 +102,9 @@ void add_missing_columns(SqliteConnection &connection)
 {
     for (const AddedColumn &added : ADDED_COLUMNS) {
         const QString table = QString::fromLatin1(added.table);
-        const QList<QString> present = SqliteQuery(connection, "PRAGMA table_info(" + table + ")")
-                                           .rows([](const SqliteStatement &row) {
-                                               return row.column_text(1);
-                                           });
+        const QList<QString> present
+            = SqliteQuery(connection, "PRAGMA table_info(" + table + ")")
+                  .rows([](const SqliteStatement &row) { return row.column_text(1); });
         const QString column = QString::fromLatin1(added.column);
         if (!present.contains(column))
             connection.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")

@@ -9,6 +9,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,8 +18,8 @@ namespace {
 const HttpHeaders AGENT {{"User-Agent", "Testeur/1.0"}};
 
 // The headers every record of a page carries.
-const QList<QByteArray> PAGE_FIELDS {"WARC-Type",       "WARC-Record-ID",     "WARC-Date",
-                                     "WARC-Target-URI", "WARC-Concurrent-To", "WARC-IP-Address",
+const QList<QByteArray> PAGE_FIELDS {"WARC-Type",         "WARC-Record-ID",      "WARC-Date",
+                                     "WARC-Target-URI",   "WARC-Concurrent-To",  "WARC-IP-Address",
                                      "WARC-Block-Digest", "WARC-Payload-Digest", "Content-Type",
                                      "Content-Length"};
 
@@ -46,6 +47,7 @@ class TestWarcWriter : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanupTestCase();
     void archives_pages_as_read_data();
     void archives_pages_as_read();
     void appends_without_changing_what_is_written();
@@ -64,6 +66,26 @@ private:
     HttpFixture m_server;
     std::shared_ptr<CurlHttpClient> m_client = CurlHttpClient::loopback(m_server.port());
 };
+
+// With OMBRELIS_WARC_OUTPUT set (scripts/test does), the archives the tests wrote are copied
+// there for an outside reader.
+void TestWarcWriter::cleanupTestCase()
+{
+    const QString output = qEnvironmentVariable("OMBRELIS_WARC_OUTPUT");
+    if (output.isEmpty())
+        return;
+    QVERIFY(QDir().mkpath(output));
+    QDirIterator files(m_dir.path(), {QStringLiteral("*.warc.gz")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        if (QFileInfo(file).isSymLink() || !QFileInfo(file).isReadable())
+            continue;
+        const QString name = QString(file).remove(0, m_dir.path().size() + 1).replace('/', '_');
+        QFile::remove(QDir(output).filePath(name));
+        QVERIFY(QFile::copy(file, QDir(output).filePath(name)));
+    }
+}
 
 void TestWarcWriter::archives_pages_as_read_data()
 {
@@ -103,8 +125,8 @@ void TestWarcWriter::archives_pages_as_read()
         QCOMPARE(record.version, QByteArray("WARC/1.1"));
         QVERIFY(warc_test::digest_matches(record["WARC-Block-Digest"], record.block));
         QVERIFY(record["WARC-Record-ID"].startsWith("<urn:uuid:"));
-        const QDateTime date = QDateTime::fromString(QString::fromLatin1(record["WARC-Date"]),
-                                                     Qt::ISODate);
+        const QDateTime date
+            = QDateTime::fromString(QString::fromLatin1(record["WARC-Date"]), Qt::ISODate);
         QVERIFY(record["WARC-Date"].endsWith('Z'));
         QVERIFY(date >= before && date <= QDateTime::currentDateTimeUtc());
     }
@@ -252,7 +274,8 @@ void TestWarcWriter::reports_a_read_only_folder()
             QSKIP("file rights are not enforced for this user");
         QVERIFY_THROWS_EXCEPTION(
             ArchiveError,
-            WarcWriter(folder).append("https://s.fr/", exchange("x", QDateTime::currentDateTimeUtc())));
+            WarcWriter(folder).append("https://s.fr/",
+                                      exchange("x", QDateTime::currentDateTimeUtc())));
     }
     QVERIFY(QDir(folder).isEmpty());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -291,8 +314,8 @@ void TestWarcWriter::exports_the_chosen_pages()
 void TestWarcWriter::refuses_to_export_what_is_not_a_record()
 {
     WarcWriter writer(m_dir.filePath("export-wrong"));
-    ArchivedRecord record = writer.append("https://s.fr/a",
-                                          exchange("a", QDateTime::currentDateTimeUtc()));
+    ArchivedRecord record
+        = writer.append("https://s.fr/a", exchange("a", QDateTime::currentDateTimeUtc()));
     const QString path = m_dir.filePath("wrong.warc.gz");
     ArchivedRecord shifted = record;
     shifted.offset += 3;

@@ -94,22 +94,27 @@ void TestEvidenceStore::age(const QString &url, const QString &stamp) const
 
 void TestEvidenceStore::schema()
 {
-    QCOMPARE(
-        sq::table_columns(path(), "exposure_evidence"),
-        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
-                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
-                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
-                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
-                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
-                      "archive_first_file | TEXT | 0 | - | 0",
-                      "archive_first_offset | INTEGER | 0 | - | 0",
-                      "archive_first_sha256 | TEXT | 0 | - | 0",
-                      "archive_first_date | TEXT | 0 | - | 0",
-                      "archive_last_file | TEXT | 0 | - | 0",
-                      "archive_last_offset | INTEGER | 0 | - | 0",
-                      "archive_last_sha256 | TEXT | 0 | - | 0",
-                      "archive_last_date | TEXT | 0 | - | 0"}));
+    QCOMPARE(sq::table_columns(path(), "exposure_evidence"),
+             (QStringList {"id | INTEGER | 0 | - | 1",
+                           "query | TEXT | 1 | - | 0",
+                           "url | TEXT | 1 | - | 0",
+                           "domain | TEXT | 0 | - | 0",
+                           "kind | TEXT | 0 | - | 0",
+                           "matched_text | TEXT | 0 | - | 0",
+                           "snippet | TEXT | 0 | - | 0",
+                           "page_title | TEXT | 0 | - | 0",
+                           "first_seen | TEXT | 1 | - | 0",
+                           "last_seen | TEXT | 1 | - | 0",
+                           "last_checked | TEXT | 1 | - | 0",
+                           "status | TEXT | 1 | 'présente' | 0",
+                           "archive_first_file | TEXT | 0 | - | 0",
+                           "archive_first_offset | INTEGER | 0 | - | 0",
+                           "archive_first_sha256 | TEXT | 0 | - | 0",
+                           "archive_first_date | TEXT | 0 | - | 0",
+                           "archive_last_file | TEXT | 0 | - | 0",
+                           "archive_last_offset | INTEGER | 0 | - | 0",
+                           "archive_last_sha256 | TEXT | 0 | - | 0",
+                           "archive_last_date | TEXT | 0 | - | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
