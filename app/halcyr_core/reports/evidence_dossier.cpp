@@ -30,11 +30,11 @@ QString record_line(const QString &label, const ArchivedRecord &record)
 {
     if (!record.is_valid())
         return line(label, QStringLiteral("aucune"));
-    return line(label, QStringLiteral("SHA-256 %1, du %2 UTC, fichier %3, octet %4")
-                           .arg(record.payload_sha256,
-                                record.date.toUTC().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss")),
-                                QDir::toNativeSeparators(record.file),
-                                QString::number(record.offset)));
+    return line(label,
+                QStringLiteral("SHA-256 %1, du %2 UTC, fichier %3, octet %4")
+                    .arg(record.payload_sha256,
+                         record.date.toUTC().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss")),
+                         QDir::toNativeSeparators(record.file), QString::number(record.offset)));
 }
 
 QString page_section(const EvidenceRow &page)
@@ -139,6 +139,7 @@ void EvidenceDossier::write_pdf(const QString &path, const Input &input)
     document.setHtml(html(input));
     document.print(&writer);
     if (!QFileInfo(path).isFile() || QFileInfo(path).size() == 0)
-        throw std::runtime_error(
-            QStringLiteral("dossier %1 non écrit").arg(QDir::toNativeSeparators(path)).toStdString());
+        throw std::runtime_error(QStringLiteral("dossier %1 non écrit")
+                                     .arg(QDir::toNativeSeparators(path))
+                                     .toStdString());
 }

@@ -24,11 +24,15 @@ EvidenceDossier::Input sample()
     page.last_seen = QStringLiteral("2024-02-20T11:00:00");
     page.last_checked = QStringLiteral("2024-03-01T12:00:00");
     page.status = QStringLiteral("absente");
-    page.first_record = {QStringLiteral("data/evidence/archive-2024-02.warc.gz"), 4242,
-                         QString(64, QLatin1Char('a')), {},
+    page.first_record = {QStringLiteral("data/evidence/archive-2024-02.warc.gz"),
+                         4242,
+                         QString(64, QLatin1Char('a')),
+                         {},
                          QDateTime(QDate(2024, 2, 1), QTime(9, 0, 7), Qt::UTC)};
-    page.last_record = {QStringLiteral("data/evidence/archive-2024-03.warc.gz"), 99,
-                        QString(64, QLatin1Char('b')), {},
+    page.last_record = {QStringLiteral("data/evidence/archive-2024-03.warc.gz"),
+                        99,
+                        QString(64, QLatin1Char('b')),
+                        {},
                         QDateTime(QDate(2024, 3, 1), QTime(11, 0, 1), Qt::UTC)};
     input.pages = {page};
     RemovalRequestRow request;
@@ -83,8 +87,8 @@ void TestEvidenceDossier::the_pdf_holds_every_section_data()
     QTest::newRow("first seen") << "Vu pour la première fois : 01/02/2024 10:00";
     QTest::newRow("last checked") << "Dernière vérification : 01/03/2024 12:00";
     QTest::newRow("status") << "État : absente";
-    QTest::newRow("first record")
-        << "SHA-256 " + QString(64, QLatin1Char('a')) + ", du 01/02/2024 à 09:00:07 UTC";
+    QTest::newRow("first record") << "SHA-256 " + QString(64, QLatin1Char('a'))
+            + ", du 01/02/2024 à 09:00:07 UTC";
     QTest::newRow("first file") << "archive-2024-02.warc.gz, octet 4242";
     QTest::newRow("latest record") << "SHA-256 " + QString(64, QLatin1Char('b'));
     QTest::newRow("requests") << "Demandes de suppression (1)";
@@ -129,9 +133,9 @@ void TestEvidenceDossier::the_pdf_holds_every_section()
 
 void TestEvidenceDossier::reports_a_file_it_could_not_write()
 {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             EvidenceDossier::write_pdf(m_dir.filePath("absent/\0x/d.pdf"),
-                                                        sample()));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error,
+        EvidenceDossier::write_pdf(m_dir.filePath("absent/\0x/d.pdf"), sample()));
 }
 
 QTEST_MAIN(TestEvidenceDossier)
