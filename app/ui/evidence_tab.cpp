@@ -2,10 +2,14 @@
 
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "reports/evidence_export.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,10 +48,22 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     m_verify_button->setObjectName(QStringLiteral("evidence_verify"));
     m_verify_button->setToolTip(QStringLiteral("Relit la page choisie, ou toutes sans choix, pour "
                                                "voir si votre identifiant y est encore."));
+    m_dossier = new QPushButton(QStringLiteral("📄 Dossier de preuves (PDF)"));
+    m_dossier->setObjectName(QStringLiteral("evidence_dossier"));
+    m_dossier->setToolTip(QStringLiteral(
+        "Écrit le dossier à joindre à une plainte : les pages choisies, ou toutes sans choix, "
+        "leurs pièces archivées et les demandes qui les visent."));
+    m_export_archive = new QPushButton(QStringLiteral("📦 Exporter les pièces (WARC)"));
+    m_export_archive->setObjectName(QStringLiteral("evidence_export_warc"));
+    m_export_archive->setToolTip(
+        QStringLiteral("Copie les pages archivées choisies, ou toutes sans choix, telles "
+                       "qu'elles ont été reçues, dans un fichier d'archive web."));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_open);
     buttons->addWidget(m_prepare);
     buttons->addWidget(m_verify_button);
+    buttons->addWidget(m_dossier);
+    buttons->addWidget(m_export_archive);
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
@@ -57,6 +73,8 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
             Q_EMIT request_asked(*row);
     });
     connect(m_verify_button, &QPushButton::clicked, this, &EvidenceTab::verify_now);
+    connect(m_dossier, &QPushButton::clicked, this, &EvidenceTab::write_dossier);
+    connect(m_export_archive, &QPushButton::clicked, this, &EvidenceTab::export_archive);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &EvidenceTab::update_buttons);
     update_buttons();
 }
@@ -116,10 +134,67 @@ void EvidenceTab::verify_now()
         m_verify(urls);
 }
 
+void EvidenceTab::write_dossier()
+{
+    const QStringList urls = chosen_urls();
+    if (urls.isEmpty())
+        return;
+    m_context.guarded(QStringLiteral("Dossier de preuves non écrit"), [&] {
+        const EvidenceExport pieces(m_context.db(), m_context.exporter().export_dir());
+        // The stand-ins shown until an identity is saved are nobody's.
+        const IdentityStore &identity = m_context.identity();
+        const EvidenceDossier::Input input = pieces.dossier_input(
+            identity.is_saved() ? identity.identity() : UserIdentity(),
+            m_context.search().last_query, urls, QDateTime::currentDateTime());
+        const QString path = pieces.write_dossier(input);
+        m_context.show_status(
+            QStringLiteral("📄 Dossier de preuves écrit : %1")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        show_pieces(path, true);
+        Q_EMIT dossier_made(input.requests, path);
+    });
+}
+
+void EvidenceTab::export_archive()
+{
+    const QStringList urls = chosen_urls();
+    if (urls.isEmpty())
+        return;
+    m_context.guarded(QStringLiteral("Pièces non exportées"), [&] {
+        int records = 0;
+        const QString path = EvidenceExport(m_context.db(), m_context.exporter().export_dir())
+                                 .write_archive(urls, QDateTime::currentDateTime(), &records);
+        m_context.show_status(
+            QStringLiteral("📦 %1 pièce(s) exportée(s) : %2")
+                .arg(records)
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        show_pieces(path, false);
+    });
+}
+
+void EvidenceTab::show_pieces(const QString &written, bool dossier)
+{
+    if (m_pieces_term != m_context.search().last_query) {
+        m_pieces_term = m_context.search().last_query;
+        m_dossier_path.clear();
+        m_archive_path.clear();
+    }
+    (dossier ? m_dossier_path : m_archive_path) = written;
+    const QString &other = dossier ? m_archive_path : m_dossier_path;
+    QStringList paths {written};
+    if (!other.isEmpty() && QFileInfo::exists(other))
+        paths.append(other);
+    widgets::export_box(
+        this, dossier ? QStringLiteral("Dossier de preuves") : QStringLiteral("Pièces (WARC)"),
+        paths);
+}
+
 void EvidenceTab::update_buttons()
 {
     const bool one = current_row() != nullptr;
     m_open->setEnabled(one);
     m_prepare->setEnabled(one);
     m_verify_button->setEnabled(m_verify && !m_rows.isEmpty());
+    m_dossier->setEnabled(!m_rows.isEmpty());
+    m_export_archive->setEnabled(!m_rows.isEmpty());
 }

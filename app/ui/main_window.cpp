@@ -210,6 +210,7 @@ void MainWindow::connect_tabs()
                           [this] { m_evidence_tab->refresh(); });
     });
     connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
+    connect(m_evidence_tab, &EvidenceTab::dossier_made, m_tracking, &TrackingTab::note_dossier);
     connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);

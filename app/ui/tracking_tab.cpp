@@ -9,13 +9,17 @@
 #include "privacy/removal_status.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
+#include "reports/evidence_export.h"
 #include "text/shown_date.h"
 #include "theme/theme_manager.h"
 #include "ui/archive_outcomes.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -105,6 +109,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                QStringLiteral("Rédige la plainte à déposer à la CNIL pour une demande restée sans "
                               "suite."),
                &TrackingTab::prepare_complaint),
+        button(QStringLiteral("📄 Dossier de preuves (PDF)"), QStringLiteral("tracking_dossier"),
+               QStringLiteral("Écrit le dossier à joindre à une plainte : la page de la demande "
+                              "sélectionnée, ses pièces archivées et les demandes qui la "
+                              "visent."),
+               &TrackingTab::write_dossier),
         button(QStringLiteral("📤 Exporter le suivi (HTML)"), QStringLiteral("export_tracking"),
                QStringLiteral("Enregistre le tableau des demandes dans une page HTML."),
                &TrackingTab::export_html),
@@ -376,8 +385,39 @@ void TrackingTab::prepare_complaint()
         m_status(TrackingMessages::COMPLAINT_NOT_DUE);
         return;
     }
-    m_complaint->setPlainText(CnilComplaintBuilder().build(*request, m_identity.identity(), today));
+    const QString dossier = m_dossiers.value(request->id);
+    m_complaint->setPlainText(CnilComplaintBuilder().build(
+        *request, m_identity.identity(), today,
+        QFileInfo::exists(dossier) ? QFileInfo(dossier).fileName() : QString()));
     m_status(TrackingMessages::complaint_prepared(request->id));
+}
+
+void TrackingTab::write_dossier()
+{
+    const auto request = selected_request();
+    if (!request)
+        return;
+    try {
+        const EvidenceExport pieces(m_db, m_exporter.export_dir());
+        const UserIdentity identity
+            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
+        const EvidenceDossier::Input input = pieces.dossier_input(
+            identity, QString(), {request->url.trimmed()}, QDateTime::currentDateTime());
+        const QString path = pieces.write_dossier(input);
+        note_dossier(input.requests, path);
+        m_status(QStringLiteral("📄 Dossier de preuves écrit : %1")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        widgets::export_box(this, QStringLiteral("Dossier de preuves"), {path});
+    } catch (const std::exception &error) {
+        m_status(QStringLiteral("⚠ Dossier de preuves non écrit : %1")
+                     .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void TrackingTab::note_dossier(const QList<RemovalRequestRow> &requests, const QString &path)
+{
+    for (const RemovalRequestRow &request : requests)
+        m_dossiers.insert(request.id, path);
 }
 
 void TrackingTab::open_complaint_page()

@@ -8,6 +8,7 @@
 #include "reports/exporter.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -24,9 +25,9 @@ class QTextEdit;
 // The "📋 Suivi" tab: the summary of the removal requests, their table with the one-month
 // deadline, the status buttons acting on the selected request, the verification of its
 // page read again through `transport`, the follow-up letter with its mail hand-off, the CNIL
-// complaint text and the HTML export. Each button says what it did through `status`. A
-// database failure is reported as "⚠ Suivi : {error}" through `status` and changes nothing
-// else.
+// complaint text, the evidence dossier of the request's page and the HTML export. Each button says
+// what it did through `status`. A database failure is reported as "⚠ Suivi : {error}" through
+// `status` and changes nothing else.
 class TrackingTab : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ public:
     int late_count() const { return m_late_count; }
 
     QTableWidget *table() const { return m_table; }
+    // A dossier holding `requests` was written at `path`: their complaint names it.
+    void note_dossier(const QList<RemovalRequestRow> &requests, const QString &path);
 
 private:
     QPushButton *button(const QString &text, const QString &object_name, const QString &tooltip,
@@ -73,6 +76,7 @@ private:
     // Enabled with a selected request that has a URL and whose page is not being read.
     void update_verify_button();
     void prepare_complaint();
+    void write_dossier();
     void open_followup_mail();
     void open_complaint_page();
     void export_html();
@@ -92,6 +96,8 @@ private:
     QList<QPair<qint64, QString>> m_verifying;
     QString m_followup_email;
     QString m_followup_subject;
+    // The last dossier written for each request, by its id.
+    QHash<qint64, QString> m_dossiers;
 
     QLabel *m_summary = nullptr;
     QTableWidget *m_table = nullptr;

@@ -30,11 +30,12 @@ QString record_line(const QString &label, const ArchivedRecord &record)
 {
     if (!record.is_valid())
         return line(label, QStringLiteral("aucune"));
-    return line(label,
-                QStringLiteral("SHA-256 %1, du %2 UTC, fichier %3, octet %4")
-                    .arg(record.payload_sha256,
-                         record.date.toUTC().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss")),
-                         QDir::toNativeSeparators(record.file), QString::number(record.offset)));
+    // The digest in a fixed-width font, which has no ligature: "ff" stays two letters for a
+    // reader who copies it.
+    return QStringLiteral("<p><b>%1 :</b> SHA-256 <tt>%2</tt>, du %3 UTC, fichier %4, octet %5</p>")
+        .arg(label, escaped(record.payload_sha256),
+             record.date.toUTC().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss")),
+             escaped(QDir::toNativeSeparators(record.file)), QString::number(record.offset));
 }
 
 QString page_section(const EvidenceRow &page)
