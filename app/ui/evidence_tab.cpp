@@ -62,10 +62,15 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     buttons->addWidget(m_open);
     buttons->addWidget(m_prepare);
     buttons->addWidget(m_verify_button);
-    buttons->addWidget(m_dossier);
-    buttons->addWidget(m_export_archive);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    // The pieces of a complaint on a row of their own, so that the tab fits a 1366-pixel
+    // screen.
+    auto *pieces = new QHBoxLayout;
+    pieces->addWidget(m_dossier);
+    pieces->addWidget(m_export_archive);
+    pieces->addStretch(1);
+    layout->addLayout(pieces);
 
     connect(m_open, &QPushButton::clicked, this, &EvidenceTab::open_page);
     connect(m_prepare, &QPushButton::clicked, this, [this] {

@@ -103,6 +103,8 @@ public:
     void on_phone(const QString &p, const QString &u, const QString &d);
     void on_addr(const QString &a, const QString &u, const QString &d);
     void on_evidence(const FoundEvidence &evidence);
+    // Archives the answer of a page that showed the term before the scan and no longer does.
+    void on_answer_kept(const KeptAnswer &answer);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -131,6 +133,8 @@ private:
     void connect_session();
     // Starts the scan of the current results on the collected contacts read before.
     void begin_scan();
+    // The pages of the term's evidence, whose answers the scan keeps for the archive.
+    QSet<QString> pages_with_evidence(const QString &term);
     // The steps every scan ends with.
     void connect_scan_end();
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps

@@ -64,9 +64,13 @@ void MainWindow::begin_scan()
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
     std::shared_ptr<const TermForms> term;
-    if (!m_scan_term.isEmpty())
+    QSet<QString> pages_with_evidence;
+    if (!m_scan_term.isEmpty()) {
         term = std::make_shared<const TermForms>(m_scan_term);
-    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
+        pages_with_evidence = this->pages_with_evidence(m_scan_term);
+    }
+    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term),
+                         std::move(pages_with_evidence))) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
     }
@@ -84,6 +88,7 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::phone_found, this, &MainWindow::on_phone);
     connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
     connect(events, &ScanEvents::evidence_found, this, &MainWindow::on_evidence);
+    connect(events, &ScanEvents::answer_kept, this, &MainWindow::on_answer_kept);
     connect(events, &ScanEvents::pages_without_term, this,
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
@@ -308,6 +313,25 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
                             [db = &m_context.db(), archive = m_context.archive(), evidence] {
                                 EvidenceStore(*db).record_archived(
                                     evidence.url, archive->append(evidence.url, evidence.exchange));
+                            });
+}
+
+QSet<QString> MainWindow::pages_with_evidence(const QString &term)
+{
+    QSet<QString> urls;
+    m_context.guarded(QStringLiteral("Pages déjà vues non relues pour l'archive"), [&] {
+        for (const EvidenceRow &row : EvidenceStore(m_context.db()).list(term))
+            urls.insert(row.url);
+    });
+    return urls;
+}
+
+void MainWindow::on_answer_kept(const KeptAnswer &answer)
+{
+    m_context.writer().post(QStringLiteral("Page non archivée (%1)").arg(answer.url),
+                            [db = &m_context.db(), archive = m_context.archive(), answer] {
+                                EvidenceStore(*db).record_archived(
+                                    answer.url, archive->append(answer.url, answer.exchange));
                             });
 }
 

@@ -16,15 +16,17 @@ ScanSession::~ScanSession()
 }
 
 bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
-                        std::shared_ptr<const TermForms> term)
+                        std::shared_ptr<const TermForms> term, QSet<QString> pages_with_evidence)
 {
     if (busy())
         return false;
     auto *thread = new QThread;
     m_thread = thread;
     m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder));
-    if (term)
+    if (term) {
         m_worker->set_term(std::move(term));
+        m_worker->set_pages_with_evidence(std::move(pages_with_evidence));
+    }
     m_worker->moveToThread(thread);
     connect(thread, &QThread::started, m_worker.get(), &EmailScanWorker::run);
     // Every event of the worker becomes one task of the scheduler's queue, which keeps

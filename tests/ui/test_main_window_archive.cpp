@@ -76,6 +76,7 @@ class TestMainWindowArchive : public QObject
 private Q_SLOTS:
     void a_scan_archives_the_pages_that_show_the_term();
     void a_verification_archives_the_page_after_its_removal();
+    void a_later_scan_archives_the_pages_that_no_longer_show_the_term();
 };
 
 void TestMainWindowArchive::a_scan_archives_the_pages_that_show_the_term()
@@ -146,6 +147,44 @@ void TestMainWindowArchive::a_verification_archives_the_page_after_its_removal()
     const QList<TestWarcRecord> ad = responses_of(records, exposure_web::AD);
     QCOMPARE(ad.size(), 2);
     QVERIFY(ad[1].http_head.startsWith("HTTP/1.1 404 "));
+    for (const TestWarcRecord &record : records)
+        QVERIFY(warc_test::digest_matches(record["WARC-Block-Digest"], record.block));
+}
+
+void TestMainWindowArchive::a_later_scan_archives_the_pages_that_no_longer_show_the_term()
+{
+    HttpFixture server;
+    exposure_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    scan_to_the_end(window, exposure_web::TERM);
+    QVERIFY(writes_stored(window));
+    const EvidenceRow forum_before = row_of(exposure_web::FORUM);
+    const EvidenceRow listing_before = row_of(exposure_web::LISTING);
+
+    exposure_web::serve(server, exposure_web::FORUM_WITHOUT_TERM);
+    server.route(QStringLiteral("petites-c.fr"), QStringLiteral("/annonce"),
+                 CannedResponse::html("", 410));
+    scan_to_the_end(window, exposure_web::TERM);
+    QVERIFY(writes_stored(window));
+
+    const QList<TestWarcRecord> records = archive_records();
+    const QList<TestWarcRecord> forum = responses_of(records, exposure_web::FORUM);
+    QCOMPARE(forum.size(), 2);
+    QVERIFY(forum[1].payload.contains("Message supprimé"));
+    const QList<TestWarcRecord> ad = responses_of(records, exposure_web::AD);
+    QCOMPARE(ad.size(), 2);
+    QVERIFY(ad[1].http_head.startsWith("HTTP/1.1 410 "));
+    const EvidenceRow forum_after = row_of(exposure_web::FORUM);
+    QCOMPARE(forum_after.first_record.offset, forum_before.first_record.offset);
+    QCOMPARE(forum_after.last_record.offset, forum[1].offset);
+    QCOMPARE(forum_after.last_record.payload_sha256.toLatin1(), sha256_hex(forum[1].payload));
+    QCOMPARE(row_of(exposure_web::AD).last_record.offset, ad[1].offset);
+    // A page still showing the term is archived again as evidence; one that never showed it
+    // is not kept.
+    QCOMPARE(responses_of(records, exposure_web::LISTING).size(), 2);
+    QVERIFY(row_of(exposure_web::LISTING).last_record.offset != listing_before.last_record.offset);
+    QVERIFY(responses_of(records, exposure_web::NOTHING).isEmpty());
     for (const TestWarcRecord &record : records)
         QVERIFY(warc_test::digest_matches(record["WARC-Block-Digest"], record.block));
 }

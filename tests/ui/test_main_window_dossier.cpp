@@ -118,6 +118,7 @@ void TestMainWindowDossier::the_dossier_and_the_pieces_of_the_chosen_pages()
 
     const QString dossier = make_dossier(window);
     QVERIFY2(!dossier.isEmpty(), qPrintable(status_of(window)));
+    QTRY_COMPARE(boxes.boxes.size(), 1);
     QCOMPARE(exports(QStringLiteral("dossier-preuves-*.pdf")), QStringList {dossier});
     const QString text = pdf_text(dossier);
     QVERIFY(text.contains(QStringLiteral("Identifiant : ") + exposure_web::TERM));

@@ -26,10 +26,12 @@ bool CrawlSession::EngineTally::operator==(const EngineTally &other) const
 }
 
 CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
-                           std::function<void()> on_change, std::shared_ptr<const TermForms> term)
+                           std::function<void()> on_change, std::shared_ptr<const TermForms> term,
+                           QSet<QString> pages_with_evidence)
     : m_engine_interval(engine_interval),
       m_on_change(std::move(on_change)),
       m_term(std::move(term)),
+      m_pages_with_evidence(std::move(pages_with_evidence)),
       m_engines(SearchEngines::all().size())
 {
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -88,10 +89,13 @@ public:
     explicit CrawlSession(std::chrono::milliseconds engine_interval
                           = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
                           std::function<void()> on_change = {},
-                          std::shared_ptr<const TermForms> term = {});
+                          std::shared_ptr<const TermForms> term = {},
+                          QSet<QString> pages_with_evidence = {});
 
     // The forms the pages are matched against; null without a term.
     const TermForms *term() const { return m_term.get(); }
+    // Whether the page showed the term before: its answer is kept even without it.
+    bool keeps_answer(const QString &page) const { return m_pages_with_evidence.contains(page); }
 
     // Waits until a request to `host` of engine `engine` may start, and then holds the host
     // for the returned turn. Gives Suspended (and counts the page as skipped) at once, or as
@@ -137,6 +141,7 @@ private:
     const std::chrono::milliseconds m_engine_interval;
     const std::function<void()> m_on_change;
     const std::shared_ptr<const TermForms> m_term;
+    const QSet<QString> m_pages_with_evidence;
     mutable std::mutex m_mutex;
     std::condition_variable m_host_freed;
     QMap<QString, Host> m_hosts;
