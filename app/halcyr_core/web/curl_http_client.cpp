@@ -314,8 +314,9 @@ struct Target
     const AddressPolicy &policy;
 };
 
+// A GET, or with `post_body` a POST of it.
 Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
-            const std::atomic_bool &cancel)
+            const std::atomic_bool &cancel, const QByteArray *post_body = nullptr)
 {
     const auto [handle, multi] = thread_handle(target.client);
     ResetOnExit reset {handle};
@@ -331,7 +332,14 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     SocketGate gate {target.policy};
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, target.url.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    if (post_body) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, post_body->constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(post_body->size()));
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // An empty proxy disables the proxy variables of the environment.
@@ -438,4 +446,16 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
                                 .toStdString());
         current = QString::fromUtf8(hop.location);
     }
+}
+
+HttpPostResponse CurlHttpClient::post(const QString &url, const HttpHeaders &headers,
+                                      const QByteArray &content_type, const QByteArray &body,
+                                      int timeout_seconds)
+{
+    static const std::atomic_bool never {false};
+    HttpHeaders sent = headers;
+    sent.append({"Content-Type", content_type});
+    Hop hop = perform({wire_url(url, m_loopback_port), m_loopback_port, m_id, m_policy}, sent,
+                      static_cast<long>(std::max(1, timeout_seconds)) * 1000, never, &body);
+    return {static_cast<int>(hop.status), hop.content_type, std::move(hop.body)};
 }

@@ -46,6 +46,10 @@ public:
     using HttpClient::get;
     HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds,
                      const std::atomic_bool &cancel) override;
+    // Under the same address policy, limits and time-out; the exchange is not captured.
+    HttpPostResponse post(const QString &url, const HttpHeaders &headers,
+                          const QByteArray &content_type, const QByteArray &body,
+                          int timeout_seconds) override;
 
 private:
     CurlHttpClient(quint16 loopback_port, AddressPolicy policy);

@@ -8,6 +8,12 @@ HttpResponse HttpClient::get(const QString &url, const HttpHeaders &headers, int
     return get(url, headers, timeout_seconds, never);
 }
 
+HttpPostResponse HttpClient::post(const QString &, const HttpHeaders &, const QByteArray &,
+                                  const QByteArray &, int)
+{
+    throw HttpError("envoi (POST) non pris en charge par ce client");
+}
+
 QString describe(HttpFailure kind)
 {
     switch (kind) {

@@ -23,6 +23,15 @@ struct HttpResponse
     WireExchange exchange; // the last hop as it went over the connection
 };
 
+// The answer to a POST: its status, Content-Type and body, as bytes (transfer and content
+// codings undone).
+struct HttpPostResponse
+{
+    int status = 0;
+    QByteArray content_type;
+    QByteArray body;
+};
+
 // Why a GET gave no response.
 enum class HttpFailure {
     NameNotResolved,
@@ -69,4 +78,9 @@ public:
         = 0;
     // The same GET, never cancelled.
     HttpResponse get(const QString &url, const HttpHeaders &headers, int timeout_seconds);
+    // Sends `body` as `content_type` and gives the answer, a redirect included (it is not
+    // followed). Throws HttpError as `get` does; a client without POST throws it at once.
+    virtual HttpPostResponse post(const QString &url, const HttpHeaders &headers,
+                                  const QByteArray &content_type, const QByteArray &body,
+                                  int timeout_seconds);
 };
