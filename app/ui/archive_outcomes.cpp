@@ -9,7 +9,10 @@ void connect_archive_outcomes(PageRecheck *recheck, DatabaseManager &db,
     QObject::connect(recheck, &PageRecheck::archived, recheck,
                      [&db, status](const QString &url, const ArchivedRecord &record) {
                          try {
-                             EvidenceStore(db).record_archived(url, record);
+                             EvidenceStore store(db);
+                             store.record_archived(url, record);
+                             if (record.stamp.isValid() || !record.stamp_refusal.isEmpty())
+                                 store.record_stamp(url, record);
                          } catch (const std::exception &error) {
                              status(QStringLiteral("⚠ Page archivée mais non notée (%1) : %2")
                                         .arg(url, QString::fromUtf8(error.what())));

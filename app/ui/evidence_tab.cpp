@@ -19,6 +19,24 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+namespace {
+
+// The state, then the timestamp of the latest record, or why it has none.
+QString state_text(const EvidenceRow &row)
+{
+    const ArchivedRecord &record = row.last_record;
+    if (record.stamp.isValid())
+        return row.status
+            + record.stamp.toUTC().toString(
+                QStringLiteral("' — horodaté le 'dd/MM/yyyy' à 'HH:mm' UTC'"));
+    if (!record.stamp_refusal.isEmpty())
+        return row.status
+            + QStringLiteral(" — ⚠ Horodatage refusé : %1.").arg(record.stamp_refusal);
+    return row.status;
+}
+
+} // namespace
+
 EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     : QWidget(parent), m_context(context)
 {
@@ -93,7 +111,7 @@ void EvidenceTab::refresh()
         const QString snippet = EvidenceTexts::quoted_snippet(row.snippet);
         widgets::append_row(m_table,
                             {row.url, row.domain, row.matched_text, snippet,
-                             EvidenceTexts::day(row.last_seen), row.status});
+                             EvidenceTexts::day(row.last_seen), state_text(row)});
         m_table->item(m_table->rowCount() - 1, 3)->setToolTip(widgets::plain_tooltip(snippet));
     }
     update_buttons();

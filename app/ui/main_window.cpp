@@ -155,7 +155,7 @@ void MainWindow::build_ui()
         [this] { return m_context.today(); },
         [this](const QString &message) { m_context.show_status(message); },
         PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
-                                m_context.archive()});
+                                m_context.archive(), m_context.timestamps()});
 
     m_tabs = new QTabWidget;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -257,6 +257,13 @@ void MainWindow::set_global_sound(bool enabled)
     }
 }
 
+void MainWindow::set_timestamp_service(const QString &url, std::shared_ptr<HttpClient> http)
+{
+    m_context.timestamps()->set(url.trimmed().isEmpty() ? nullptr
+                                                        : std::make_shared<const TimestampService>(
+                                                            url.trimmed(), http ? http : m_http));
+}
+
 void MainWindow::set_today_for_tests(std::function<QDate()> today)
 {
     m_context.set_today(std::move(today));
@@ -287,10 +294,10 @@ void MainWindow::prepare_request(const EvidenceRow &row)
 
 void MainWindow::connect_evidence_recheck()
 {
-    auto *recheck
-        = new PageRecheck(PageRecheck::Transport {m_http, m_contact_finder->headers(),
-                                                  m_contact_finder->timeout(), m_context.archive()},
-                          this);
+    auto *recheck = new PageRecheck(
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
+                                m_context.archive(), m_context.timestamps()},
+        this);
     m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
         m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
             EvidenceStore store(m_context.db());

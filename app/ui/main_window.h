@@ -77,6 +77,10 @@ public:
     bool writes_stored() const { return m_context.writer().idle(); }
 
     void set_global_sound(bool enabled);
+    // The RFC 3161 service that dates each page archived from now on ("https://..."), reached
+    // through `http` (without one, the window's transport); empty (the default): none, and
+    // nothing is sent anywhere.
+    void set_timestamp_service(const QString &url, std::shared_ptr<HttpClient> http = {});
     // Replaces the clock that dates the letters and reckons the requests' deadlines
     // (today's date by default), and shows the tracking tab again by it.
     void set_today_for_tests(std::function<QDate()> today);

@@ -310,9 +310,8 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
     if (evidence.exchange.is_empty())
         return;
     m_context.writer().post(QStringLiteral("Page non archivée (%1)").arg(evidence.url),
-                            [db = &m_context.db(), archive = m_context.archive(), evidence] {
-                                EvidenceStore(*db).record_archived(
-                                    evidence.url, archive->append(evidence.url, evidence.exchange));
+                            [context = &m_context, evidence] {
+                                context->archive_page(evidence.url, evidence.exchange);
                             });
 }
 
@@ -328,11 +327,9 @@ QSet<QString> MainWindow::pages_with_evidence(const QString &term)
 
 void MainWindow::on_answer_kept(const KeptAnswer &answer)
 {
-    m_context.writer().post(QStringLiteral("Page non archivée (%1)").arg(answer.url),
-                            [db = &m_context.db(), archive = m_context.archive(), answer] {
-                                EvidenceStore(*db).record_archived(
-                                    answer.url, archive->append(answer.url, answer.exchange));
-                            });
+    m_context.writer().post(
+        QStringLiteral("Page non archivée (%1)").arg(answer.url),
+        [context = &m_context, answer] { context->archive_page(answer.url, answer.exchange); });
 }
 
 void MainWindow::scan_done(const ScanOutcome &outcome)

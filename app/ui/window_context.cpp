@@ -1,5 +1,6 @@
 #include "ui/window_context.h"
 
+#include "exposure/evidence_store.h"
 #include "text/code_point_order.h"
 
 #include <algorithm>
@@ -24,6 +25,36 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
       m_tracker(m_db),
       m_scan_news(m_db)
 {
+}
+
+void WindowContext::stamp_later(const QString &url, const ArchivedRecord &record)
+{
+    std::shared_ptr<const TimestampService> service = m_timestamps->current();
+    if (!service)
+        return;
+    m_stamps.start([this, service = std::move(service), url, archived = record] {
+        ArchivedRecord record = archived;
+        try {
+            record.stamp = service->stamp(record);
+        } catch (const std::exception &error) {
+            record.stamp_refusal = QString::fromUtf8(error.what());
+        }
+        QMetaObject::invokeMethod(
+            &m_stamp_outcomes,
+            [this, url, record] {
+                m_writer.post(
+                    QStringLiteral("Horodatage non noté (%1)").arg(url),
+                    [db = &m_db, url, record] { EvidenceStore(*db).record_stamp(url, record); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WindowContext::archive_page(const QString &url, const WireExchange &exchange)
+{
+    const ArchivedRecord record = m_archive->append(url, exchange);
+    EvidenceStore(m_db).record_archived(url, record);
+    stamp_later(url, record);
 }
 
 QStringList WindowContext::urls() const

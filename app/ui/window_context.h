@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/timestamp_choice.h"
 #include "archive/warc_writer.h"
 #include "audio/audio_manager.h"
 #include "config.h"
@@ -23,6 +24,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <QObject>
+#include <QThreadPool>
 
 #include <array>
 #include <functional>
@@ -100,6 +104,16 @@ public:
     // The web archive of the evidence pages, written from the writer's and the re-reads'
     // threads.
     const std::shared_ptr<WarcWriter> &archive() const { return m_archive; }
+    // The timestamp service chosen for the archived records (none by default: nothing is
+    // sent), read by the threads that archive.
+    const std::shared_ptr<TimestampChoice> &timestamps() const { return m_timestamps; }
+    // Safe from any thread: has `record`, just archived and noted for `url`, dated by the
+    // chosen service (none: nothing happens) on a thread of its own; the outcome is then
+    // noted in the evidence of `url` by the writer.
+    void stamp_later(const QString &url, const ArchivedRecord &record);
+    // On the writer's thread: appends the page's exchange to the archive, notes the record
+    // in the evidence of `url`, and has it dated. Throws ArchiveError, SqliteError.
+    void archive_page(const QString &url, const WireExchange &exchange);
     const DatabaseWriter &writer() const { return m_writer; }
 
     QDate today() const { return m_today(); }
@@ -137,6 +151,11 @@ private:
     ScanNews m_scan_news;
     IdentityStore m_identity;
     TextExporter m_exporter;
+    // Before the writer, whose operations hand them records: the dates asked of the timestamp
+    // service, and what their outcomes are posted to (gone, they are dropped).
+    const std::shared_ptr<TimestampChoice> m_timestamps = std::make_shared<TimestampChoice>();
+    QObject m_stamp_outcomes;
+    QThreadPool m_stamps;
     // After the engines its operations call: destroyed first, it runs what is queued.
     DatabaseWriter m_writer;
     const std::shared_ptr<WarcWriter> m_archive

@@ -8,9 +8,11 @@
 #include "exposure/evidence_store.h"
 #include "support/exposure_web.h"
 #include "support/http_fixture.h"
+#include "support/timestamp_authority.h"
 #include "support/warc_test_reader.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
+#include "ui/evidence_tab.h"
 #include "ui/main_window.h"
 #include "web/curl_http_client.h"
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void a_scan_archives_the_pages_that_show_the_term();
     void a_verification_archives_the_page_after_its_removal();
     void a_later_scan_archives_the_pages_that_no_longer_show_the_term();
+    void a_chosen_timestamp_service_dates_the_records();
 };
 
 void TestMainWindowArchive::a_scan_archives_the_pages_that_show_the_term()
@@ -187,6 +190,73 @@ void TestMainWindowArchive::a_later_scan_archives_the_pages_that_no_longer_show_
     QVERIFY(responses_of(records, exposure_web::NOTHING).isEmpty());
     for (const TestWarcRecord &record : records)
         QVERIFY(warc_test::digest_matches(record["WARC-Block-Digest"], record.block));
+}
+
+namespace {
+
+QString state_cell(MainWindow &window, const QString &url)
+{
+    window.evidence_tab().refresh();
+    auto *table = widget<QTableWidget>(window, "evidence_table");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->text() == url)
+            return table->item(row, 5)->text();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestMainWindowArchive::a_chosen_timestamp_service_dates_the_records()
+{
+    TimestampAuthority tsa;
+    if (!tsa.ready())
+        QSKIP("openssl is not installed");
+    HttpFixture server;
+    exposure_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    window.set_timestamp_service(QStringLiteral("https://horodatage.test/tsa"),
+                                 CurlHttpClient::loopback(tsa.port()));
+    scan_to_the_end(window, exposure_web::TERM);
+
+    const auto all_dated = [] {
+        for (const QString &url : exposure_web::SHOWING) {
+            if (!row_of(url).last_record.stamp.isValid())
+                return false;
+        }
+        return true;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(all_dated(), 30000);
+    QCOMPARE(tsa.requests(), exposure_web::SHOWING.size());
+    QCOMPARE(QDir(EVIDENCE_ARCHIVE_DIR).entryList({QStringLiteral("*.tsr")}, QDir::Files).size(),
+             exposure_web::SHOWING.size());
+    const EvidenceRow forum = row_of(exposure_web::FORUM);
+    QCOMPARE(forum.first_record.stamp, forum.last_record.stamp);
+    QCOMPARE(state_cell(window, exposure_web::FORUM),
+             forum.status
+                 + forum.last_record.stamp.toString(
+                     QStringLiteral("' — horodaté le 'dd/MM/yyyy' à 'HH:mm' UTC'")));
+
+    tsa.answer(TimestampAuthority::Answer::Refusal);
+    verify_now(window, exposure_web::FORUM);
+    QTRY_COMPARE_WITH_TIMEOUT(state_cell(window, exposure_web::FORUM),
+                              QStringLiteral("présente — ⚠ Horodatage refusé : refus du service "
+                                             "(politique inconnue)."),
+                              15000);
+    // The first record keeps its date.
+    QCOMPARE(row_of(exposure_web::FORUM).first_record.stamp, forum.first_record.stamp);
+
+    // Without a service, nothing is sent.
+    window.set_timestamp_service(QString());
+    tsa.answer(TimestampAuthority::Answer::Good);
+    const int asked = tsa.requests();
+    const EvidenceRow before = row_of(exposure_web::AD);
+    verify_now(window, exposure_web::AD);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        row_of(exposure_web::AD).last_record.offset != before.last_record.offset, 15000);
+    QCOMPARE(tsa.requests(), asked);
+    QCOMPARE(state_cell(window, exposure_web::AD), QStringLiteral("présente"));
 }
 
 QTEST_MAIN(TestMainWindowArchive)

@@ -13,6 +13,9 @@ struct ArchivedRecord
     QString payload_sha256;
     QString record_id; // "<urn:uuid:…>"
     QDateTime date; // WARC-Date, UTC
+    // Its RFC 3161 timestamp: the token's time (UTC), or why there is none.
+    QDateTime stamp;
+    QString stamp_refusal;
 
     bool is_valid() const { return !file.isEmpty() && offset >= 0; }
 };

@@ -96,6 +96,10 @@ const AddedColumn ADDED_COLUMNS[] = {
     {"exposure_evidence", "archive_last_offset", "INTEGER"},
     {"exposure_evidence", "archive_last_sha256", "TEXT"},
     {"exposure_evidence", "archive_last_date", "TEXT"},
+    // Their timestamps: the token's time, or why the service gave none.
+    {"exposure_evidence", "archive_first_stamp", "TEXT"},
+    {"exposure_evidence", "archive_last_stamp", "TEXT"},
+    {"exposure_evidence", "archive_last_stamp_refusal", "TEXT"},
 };
 
 void add_missing_columns(SqliteConnection &connection)

@@ -14,7 +14,8 @@ const QString COLUMNS
                      " first_seen, last_seen, last_checked, status,"
                      " archive_first_file, archive_first_offset, archive_first_sha256,"
                      " archive_first_date, archive_last_file, archive_last_offset,"
-                     " archive_last_sha256, archive_last_date");
+                     " archive_last_sha256, archive_last_date, archive_first_stamp,"
+                     " archive_last_stamp, archive_last_stamp_refusal");
 
 // Stored as "yyyy-MM-ddTHH:mm:ssZ", the WARC-Date of the record.
 ArchivedRecord read_record(const SqliteStatement &row, int first)
@@ -46,6 +47,9 @@ EvidenceRow read_row(const SqliteStatement &row)
     evidence.status = row.column_text(11);
     evidence.first_record = read_record(row, 12);
     evidence.last_record = read_record(row, 16);
+    evidence.first_record.stamp = QDateTime::fromString(row.column_text(20), Qt::ISODate);
+    evidence.last_record.stamp = QDateTime::fromString(row.column_text(21), Qt::ISODate);
+    evidence.last_record.stamp_refusal = row.column_text(22);
     return evidence;
 }
 
@@ -124,10 +128,29 @@ void EvidenceStore::record_archived(const QString &url, const ArchivedRecord &re
                        " archive_first_date = COALESCE(archive_first_date, ?4),"
                        " archive_first_file = COALESCE(archive_first_file, ?1),"
                        " archive_last_file = ?1, archive_last_offset = ?2,"
-                       " archive_last_sha256 = ?3, archive_last_date = ?4"
+                       " archive_last_sha256 = ?3, archive_last_date = ?4,"
+                       " archive_last_stamp = NULL, archive_last_stamp_refusal = NULL"
                        " WHERE url = ?5"),
         record.file, record.offset, record.payload_sha256,
         record.date.toUTC().toString(Qt::ISODate), url);
+}
+
+void EvidenceStore::record_stamp(const QString &url, const ArchivedRecord &record)
+{
+    const QString stamp
+        = record.stamp.isValid() ? record.stamp.toUTC().toString(Qt::ISODate) : QString();
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("UPDATE exposure_evidence SET"
+                       " archive_first_stamp = CASE WHEN archive_first_file = ?1"
+                       " AND archive_first_offset = ?2 THEN ?3 ELSE archive_first_stamp END,"
+                       " archive_last_stamp = CASE WHEN archive_last_file = ?1"
+                       " AND archive_last_offset = ?2 THEN ?3 ELSE archive_last_stamp END,"
+                       " archive_last_stamp_refusal = CASE WHEN archive_last_file = ?1"
+                       " AND archive_last_offset = ?2 THEN ?4"
+                       " ELSE archive_last_stamp_refusal END"
+                       " WHERE url = ?5"),
+        record.file, record.offset, stamp, record.stamp_refusal, url);
 }
 
 QList<EvidenceRow> EvidenceStore::list(const QString &query) const

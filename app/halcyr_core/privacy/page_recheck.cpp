@@ -186,6 +186,23 @@ void PageRecheck::read_run(const Run &run)
         Qt::QueuedConnection);
 }
 
+namespace {
+
+// Dates `record` through the chosen service, if any, noting the token's time or the reason.
+void stamp(const TimestampChoice *choice, ArchivedRecord &record)
+{
+    const std::shared_ptr<const TimestampService> service = choice ? choice->current() : nullptr;
+    if (!service)
+        return;
+    try {
+        record.stamp = service->stamp(record);
+    } catch (const std::exception &error) {
+        record.stamp_refusal = QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace
+
 // On a pool thread: keeps a page's answer in the archive when it is one that tells what the
 // page shows (read, or gone), and posts the outcome.
 void PageRecheck::archive(const QString &url, const HttpResponse &response)
@@ -195,8 +212,9 @@ void PageRecheck::archive(const QString &url, const HttpResponse &response)
         return;
     std::function<void()> outcome;
     try {
-        const ArchivedRecord record = m_transport.archive->append(
+        ArchivedRecord record = m_transport.archive->append(
             response.final_url.isEmpty() ? url : response.final_url, response.exchange);
+        stamp(m_transport.timestamps.get(), record);
         outcome = [this, url, record] { Q_EMIT archived(url, record); };
     } catch (const std::exception &error) {
         outcome = [this, url, reason = QString::fromUtf8(error.what())] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "archive/archived_record.h"
+#include "archive/timestamp_choice.h"
 #include "archive/warc_writer.h"
 #include "exposure/term_forms.h"
 #include "privacy/removal_verification.h"
@@ -44,6 +45,8 @@ public:
         int timeout_seconds = 5;
         // Where the pages marked `archive` go as they are read; none: nothing is archived.
         std::shared_ptr<WarcWriter> archive;
+        // The service that dates each record archived, when one is chosen.
+        std::shared_ptr<const TimestampChoice> timestamps;
     };
 
     // A page to read and the forms to look for on it (RemovalVerification::forms_for); a
@@ -69,7 +72,8 @@ public:
     bool is_idle() const { return m_unreported_urls.isEmpty(); }
 
 Q_SIGNALS:
-    // A page marked `archive` was archived, or could not be; just before its `verified`.
+    // A page marked `archive` was archived (with its timestamp, or why it has none, when a
+    // service is chosen), or could not be; just before its `verified`.
     void archived(const QString &url, const ArchivedRecord &record);
     void archive_failed(const QString &url, const QString &reason);
     // One page's outcome.

@@ -32,10 +32,15 @@ QString record_line(const QString &label, const ArchivedRecord &record)
         return line(label, QStringLiteral("aucune"));
     // The digest in a fixed-width font, which has no ligature: "ff" stays two letters for a
     // reader who copies it.
-    return QStringLiteral("<p><b>%1 :</b> SHA-256 <tt>%2</tt>, du %3 UTC, fichier %4, octet %5</p>")
+    QString stamp;
+    if (record.stamp.isValid())
+        stamp = record.stamp.toUTC().toString(
+            QStringLiteral("', horodaté (RFC 3161) le 'dd/MM/yyyy' à 'HH:mm:ss' UTC'"));
+    return QStringLiteral(
+               "<p><b>%1 :</b> SHA-256 <tt>%2</tt>, du %3 UTC, fichier %4, octet %5%6</p>")
         .arg(label, escaped(record.payload_sha256),
              record.date.toUTC().toString(QStringLiteral("dd/MM/yyyy 'à' HH:mm:ss")),
-             escaped(QDir::toNativeSeparators(record.file)), QString::number(record.offset));
+             escaped(QDir::toNativeSeparators(record.file)), QString::number(record.offset), stamp);
 }
 
 QString page_section(const EvidenceRow &page)

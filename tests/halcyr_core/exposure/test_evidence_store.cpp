@@ -32,6 +32,7 @@ private Q_SLOTS:
     void values_are_bound_as_given();
     void an_older_evidence_table_gains_the_archive_columns();
     void archived_records_keep_the_first_and_the_latest();
+    void a_timestamp_goes_to_the_rows_of_its_record();
 
 private:
     FoundEvidence found(const QString &url, const QString &domain,
@@ -114,7 +115,10 @@ void TestEvidenceStore::schema()
                            "archive_last_file | TEXT | 0 | - | 0",
                            "archive_last_offset | INTEGER | 0 | - | 0",
                            "archive_last_sha256 | TEXT | 0 | - | 0",
-                           "archive_last_date | TEXT | 0 | - | 0"}));
+                           "archive_last_date | TEXT | 0 | - | 0",
+                           "archive_first_stamp | TEXT | 0 | - | 0",
+                           "archive_last_stamp | TEXT | 0 | - | 0",
+                           "archive_last_stamp_refusal | TEXT | 0 | - | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -374,6 +378,45 @@ void TestEvidenceStore::archived_records_keep_the_first_and_the_latest()
         QCOMPARE(row.last_record.date, latest.date);
     }
     QVERIFY(!store.of_url("https://autre.fr/q").value(0).first_record.is_valid());
+}
+
+void TestEvidenceStore::a_timestamp_goes_to_the_rows_of_its_record()
+{
+    EvidenceStore store(*m_db);
+    store.record_found(found("https://site.fr/p", "site.fr"));
+    store.record_found(found("https://autre.fr/q", "autre.fr"));
+    const QDateTime date(QDate(2024, 5, 2), QTime(8, 30, 5), Qt::UTC);
+    ArchivedRecord first {"data/evidence/archive-2024-05.warc.gz", 1234,
+                          QString(64, QLatin1Char('a')), "<urn:uuid:1>", date};
+    ArchivedRecord latest {"data/evidence/archive-2024-05.warc.gz", 5678,
+                           QString(64, QLatin1Char('b')), "<urn:uuid:2>", date.addDays(1)};
+    ArchivedRecord elsewhere {"data/evidence/archive-2024-05.warc.gz", 9999,
+                              QString(64, QLatin1Char('c')), "<urn:uuid:3>", date};
+    store.record_archived("https://site.fr/p", first);
+    store.record_archived("https://autre.fr/q", elsewhere);
+
+    first.stamp = date.addSecs(2);
+    store.record_stamp("https://site.fr/p", first);
+    EvidenceRow row = store.of_url("https://site.fr/p").value(0);
+    QCOMPARE(row.first_record.stamp, first.stamp);
+    QCOMPARE(row.last_record.stamp, first.stamp); // the first record is the latest too
+    QVERIFY(row.last_record.stamp_refusal.isEmpty());
+
+    store.record_archived("https://site.fr/p", latest);
+    // A new latest record has no timestamp until it gets one.
+    QVERIFY(!store.of_url("https://site.fr/p").value(0).last_record.stamp.isValid());
+    QCOMPARE(store.of_url("https://site.fr/p").value(0).first_record.stamp, first.stamp);
+    latest.stamp_refusal = QStringLiteral("refus du service");
+    store.record_stamp("https://site.fr/p", latest);
+    // A record that is no longer the latest keeps its timestamp as the first one.
+    ArchivedRecord late = first;
+    late.stamp = date.addSecs(60);
+    store.record_stamp("https://site.fr/p", late);
+    row = store.of_url("https://site.fr/p").value(0);
+    QCOMPARE(row.first_record.stamp, late.stamp);
+    QVERIFY(!row.last_record.stamp.isValid());
+    QCOMPARE(row.last_record.stamp_refusal, QStringLiteral("refus du service"));
+    QVERIFY(!store.of_url("https://autre.fr/q").value(0).last_record.stamp.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceStore)

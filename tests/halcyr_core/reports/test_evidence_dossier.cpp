@@ -29,6 +29,7 @@ EvidenceDossier::Input sample()
                          QString(64, QLatin1Char('a')),
                          {},
                          QDateTime(QDate(2024, 2, 1), QTime(9, 0, 7), Qt::UTC)};
+    page.first_record.stamp = QDateTime(QDate(2024, 2, 1), QTime(9, 0, 9), Qt::UTC);
     page.last_record = {QStringLiteral("data/evidence/archive-2024-03.warc.gz"),
                         99,
                         QString(64, QLatin1Char('f')), // "ff": a ligature in some fonts
@@ -90,6 +91,7 @@ void TestEvidenceDossier::the_pdf_holds_every_section_data()
     QTest::newRow("first record") << "SHA-256 " + QString(64, QLatin1Char('a'))
             + ", du 01/02/2024 à 09:00:07 UTC";
     QTest::newRow("first file") << "archive-2024-02.warc.gz, octet 4242";
+    QTest::newRow("first timestamp") << "horodaté (RFC 3161) le 01/02/2024 à 09:00:09 UTC";
     QTest::newRow("latest record, no ligature") << "SHA-256 " + QString(64, QLatin1Char('f'));
     QTest::newRow("requests") << "Demandes de suppression (1)";
     QTest::newRow("recipient") << "Destinataire : dpo@forum-b.fr";
