@@ -257,8 +257,21 @@ void TestMainWindowDossier::the_tracking_dossier_is_named_in_the_complaint()
                  QStringLiteral("\n\nPièces jointes :\n- Dossier de preuves : %1\n")
                      .arg(QFileInfo(dossier).fileName())),
              qPrintable(complaint->toPlainText()));
+    // A dossier of the evidence tab without the request's page does not replace it; one
+    // with it does, under a name of its own.
+    choose(window, {exposure_web::AD});
+    QVERIFY(!make_dossier(window).isEmpty());
+    choose(window, {exposure_web::FORUM});
+    const QString latest = make_dossier(window);
+    QVERIFY(!latest.isEmpty() && latest != dossier);
+    widget<QPushButton>(window, "prepare_complaint")->click();
+    QVERIFY2(complaint->toPlainText().endsWith(
+                 QStringLiteral("- Dossier de preuves : %1\n").arg(QFileInfo(latest).fileName())),
+             qPrintable(complaint->toPlainText()));
+    QCOMPARE(exports(QStringLiteral("dossier-preuves-*.pdf")).size(), 3);
+
     // A dossier no longer there is not named.
-    QVERIFY(QFile::remove(dossier));
+    QVERIFY(QFile::remove(latest));
     widget<QPushButton>(window, "prepare_complaint")->click();
     QVERIFY(!complaint->toPlainText().contains(QStringLiteral("Pièces jointes")));
 }

@@ -64,6 +64,19 @@ struct HostVerdict
     }
 };
 
+// Dates `record` through the chosen service, if any, noting the token's time or the reason.
+void stamp(const TimestampChoice *choice, ArchivedRecord &record)
+{
+    const std::shared_ptr<const TimestampService> service = choice ? choice->current() : nullptr;
+    if (!service)
+        return;
+    try {
+        record.stamp = service->stamp(record);
+    } catch (const std::exception &error) {
+        record.stamp_refusal = QString::fromUtf8(error.what());
+    }
+}
+
 } // namespace
 
 // One run on a pool thread; what it carries is handed to that thread once built.
@@ -185,23 +198,6 @@ void PageRecheck::read_run(const Run &run)
         },
         Qt::QueuedConnection);
 }
-
-namespace {
-
-// Dates `record` through the chosen service, if any, noting the token's time or the reason.
-void stamp(const TimestampChoice *choice, ArchivedRecord &record)
-{
-    const std::shared_ptr<const TimestampService> service = choice ? choice->current() : nullptr;
-    if (!service)
-        return;
-    try {
-        record.stamp = service->stamp(record);
-    } catch (const std::exception &error) {
-        record.stamp_refusal = QString::fromUtf8(error.what());
-    }
-}
-
-} // namespace
 
 // On a pool thread: keeps a page's answer in the archive when it is one that tells what the
 // page shows (read, or gone), and posts the outcome.

@@ -6,6 +6,7 @@
 #include "privacy/removal_tracker.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSet>
 
 #include <utility>
@@ -81,7 +82,15 @@ QString EvidenceExport::write_archive(const QStringList &urls, const QDateTime &
     return path;
 }
 
+// A piece written within the same minute as another gets "-2", "-3"... before its
+// extension, so that no piece replaces one a complaint may already name.
 QString EvidenceExport::path_of(const QString &file_name) const
 {
-    return QDir(m_export_dir).filePath(file_name);
+    const QDir folder(m_export_dir);
+    const qsizetype dot = file_name.indexOf(QLatin1Char('.'));
+    QString path = folder.filePath(file_name);
+    for (int copy = 2; QFileInfo::exists(path); ++copy)
+        path = folder.filePath(file_name.left(dot) + QLatin1Char('-') + QString::number(copy)
+                               + file_name.mid(dot));
+    return path;
 }

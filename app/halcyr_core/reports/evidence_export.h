@@ -9,10 +9,10 @@
 #include <QList>
 #include <QString>
 
-// Writes, into the export folder, the pieces a person attaches to a complaint about chosen
-// evidence pages: the dossier (EvidenceDossier), with the requests about those pages, and
-// the pages' archived records as one .warc.gz. Each page's rows are read again, so that the
-// records archived since they were shown are in.
+// Writes, into the export folder (never over an earlier piece), the pieces a person attaches to a
+// complaint about chosen evidence pages: the dossier (EvidenceDossier), with the requests about
+// those pages, and the pages' archived records as one .warc.gz. Each page's rows are read again, so
+// that the records archived since they were shown are in.
 class EvidenceExport
 {
 public:
