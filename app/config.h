@@ -18,6 +18,7 @@ inline const QString VERSION = QStringLiteral("3.5 RC4");
 
 inline const QString DB_PATH = QStringLiteral("data/ombrelis_pro.sqlite3");
 inline const QString EXPORT_DIR = QStringLiteral("data/exports");
+inline const QString EVIDENCE_ARCHIVE_DIR = QStringLiteral("data/evidence");
 
 // Longest search term, in UTF-16 units; a longer text pasted into the field is refused
 // whole. Identifiers are short: the bound keeps the work done per search and per scan end,

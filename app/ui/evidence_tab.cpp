@@ -3,13 +3,17 @@
 #include "exposure/evidence_status.h"
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "reports/evidence_export.h"
 #include "theme/theme_manager.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 #include "ui/window_context.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -45,6 +49,20 @@ StateLook look_of(const QString &status)
                 QStringLiteral("La page n'a pas pu être relue : elle peut encore montrer votre "
                                "identifiant.")};
     return {};
+}
+
+// The state, then the timestamp of the latest record, or why it has none.
+QString state_text(const EvidenceRow &row)
+{
+    const ArchivedRecord &record = row.last_record;
+    if (record.stamp.isValid())
+        return row.status
+            + record.stamp.toUTC().toString(
+                QStringLiteral("' — horodaté le 'dd/MM/yyyy' à 'HH:mm' UTC'"));
+    if (!record.stamp_refusal.isEmpty())
+        return row.status
+            + QStringLiteral(" — ⚠ Horodatage refusé : %1.").arg(record.stamp_refusal);
+    return row.status;
 }
 
 } // namespace
@@ -87,12 +105,29 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
     m_verify_button->setObjectName(QStringLiteral("evidence_verify"));
     m_verify_button->setToolTip(QStringLiteral("Relit la page choisie, ou toutes sans choix, pour "
                                                "voir si votre identifiant y est encore."));
+    m_dossier = new QPushButton(QStringLiteral("📄 Dossier de preuves (PDF)"));
+    m_dossier->setObjectName(QStringLiteral("evidence_dossier"));
+    m_dossier->setToolTip(QStringLiteral(
+        "Écrit le dossier à joindre à une plainte : les pages choisies, ou toutes sans choix, "
+        "leurs pièces archivées et les demandes qui les visent."));
+    m_export_archive = new QPushButton(QStringLiteral("📦 Exporter les pièces (WARC)"));
+    m_export_archive->setObjectName(QStringLiteral("evidence_export_warc"));
+    m_export_archive->setToolTip(
+        QStringLiteral("Copie les pages archivées choisies, ou toutes sans choix, telles "
+                       "qu'elles ont été reçues, dans un fichier d'archive web."));
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_open);
     buttons->addWidget(m_prepare);
     buttons->addWidget(m_verify_button);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    // The pieces of a complaint on a row of their own, so that the tab fits a 1366-pixel
+    // screen.
+    auto *pieces = new QHBoxLayout;
+    pieces->addWidget(m_dossier);
+    pieces->addWidget(m_export_archive);
+    pieces->addStretch(1);
+    layout->addLayout(pieces);
 
     connect(m_open, &QPushButton::clicked, this, &EvidenceTab::open_page);
     connect(m_prepare, &QPushButton::clicked, this, [this] {
@@ -100,6 +135,8 @@ EvidenceTab::EvidenceTab(WindowContext &context, QWidget *parent)
             Q_EMIT request_asked(*row);
     });
     connect(m_verify_button, &QPushButton::clicked, this, &EvidenceTab::verify_now);
+    connect(m_dossier, &QPushButton::clicked, this, &EvidenceTab::write_dossier);
+    connect(m_export_archive, &QPushButton::clicked, this, &EvidenceTab::export_archive);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &EvidenceTab::update_buttons);
     update_buttons();
 }
@@ -113,7 +150,7 @@ void EvidenceTab::refresh()
         const QString snippet = EvidenceTexts::quoted_snippet(row.snippet);
         widgets::append_row(m_table,
                             {row.url, row.domain, EvidenceTexts::found_text(row), snippet,
-                             EvidenceTexts::day(row.last_seen), row.status});
+                             EvidenceTexts::day(row.last_seen), state_text(row)});
         const int shown = m_table->rowCount() - 1;
         m_table->item(shown, SNIPPET)->setToolTip(widgets::plain_tooltip(snippet));
         m_table->item(shown, PAGE)->setToolTip(widgets::plain_tooltip(row.url));
@@ -193,10 +230,67 @@ void EvidenceTab::verify_now()
         m_verify(urls);
 }
 
+void EvidenceTab::write_dossier()
+{
+    const QStringList urls = chosen_urls();
+    if (urls.isEmpty())
+        return;
+    m_context.guarded(QStringLiteral("Dossier de preuves non écrit"), [&] {
+        const EvidenceExport pieces(m_context.db(), m_context.exporter().export_dir());
+        // The stand-ins shown until an identity is saved are nobody's.
+        const IdentityStore &identity = m_context.identity();
+        const EvidenceDossier::Input input = pieces.dossier_input(
+            identity.is_saved() ? identity.identity() : UserIdentity(),
+            m_context.search().last_query, urls, QDateTime::currentDateTime());
+        const QString path = pieces.write_dossier(input);
+        m_context.show_status(
+            QStringLiteral("📄 Dossier de preuves écrit : %1")
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        show_pieces(path, true);
+        Q_EMIT dossier_made(input.requests, path);
+    });
+}
+
+void EvidenceTab::export_archive()
+{
+    const QStringList urls = chosen_urls();
+    if (urls.isEmpty())
+        return;
+    m_context.guarded(QStringLiteral("Pièces non exportées"), [&] {
+        int records = 0;
+        const QString path = EvidenceExport(m_context.db(), m_context.exporter().export_dir())
+                                 .write_archive(urls, QDateTime::currentDateTime(), &records);
+        m_context.show_status(
+            QStringLiteral("📦 %1 pièce(s) exportée(s) : %2")
+                .arg(records)
+                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        show_pieces(path, false);
+    });
+}
+
+void EvidenceTab::show_pieces(const QString &written, bool dossier)
+{
+    if (m_pieces_term != m_context.search().last_query) {
+        m_pieces_term = m_context.search().last_query;
+        m_dossier_path.clear();
+        m_archive_path.clear();
+    }
+    (dossier ? m_dossier_path : m_archive_path) = written;
+    const QString &other = dossier ? m_archive_path : m_dossier_path;
+    QStringList paths {written};
+    if (!other.isEmpty() && QFileInfo::exists(other))
+        paths.append(other);
+    widgets::export_box(
+        this, dossier ? QStringLiteral("Dossier de preuves") : QStringLiteral("Pièces (WARC)"),
+        paths);
+}
+
 void EvidenceTab::update_buttons()
 {
     const bool one = current_row() != nullptr;
     m_open->setEnabled(one);
     m_prepare->setEnabled(one);
     m_verify_button->setEnabled(m_verify && !m_rows.isEmpty());
+    m_dossier->setEnabled(!m_rows.isEmpty());
+    m_export_archive->setEnabled(!m_rows.isEmpty());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "database/removal_request_row.h"
 #include "exposure/evidence_row.h"
 
 #include <QList>
@@ -14,7 +15,8 @@ class WindowContext;
 
 // The "🎯 Preuves" tab: the stored pages that show the current search term, last seen
 // first, with the page opened in the desktop's browser, a removal request prepared from the
-// chosen page, and the pages read again. Page text is shown as plain text only.
+// chosen page, the pages read again, and the chosen pages' dossier (PDF) and archived records
+// (WARC) written into the export folder. Page text is shown as plain text only.
 class EvidenceTab : public QWidget
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
 Q_SIGNALS:
     // "🧹 Préparer la demande RGPD" on the current row.
     void request_asked(const EvidenceRow &row);
+    // A dossier was written at `path`, holding `requests`.
+    void dossier_made(const QList<RemovalRequestRow> &requests, const QString &path);
 
 protected:
     // The table's resizes fit its page column again.
@@ -48,6 +52,11 @@ private:
     void fit_page_column();
     void open_page();
     void verify_now();
+    void write_dossier();
+    void export_archive();
+    // Keeps `written` as the current term's dossier (or archive export) and shows the export
+    // box of it and of the other piece last written for the term, when it is still there.
+    void show_pieces(const QString &written, bool dossier);
     void update_buttons();
     // The chosen row: the selected one.
     const EvidenceRow *current_row() const;
@@ -59,4 +68,10 @@ private:
     QPushButton *m_open = nullptr;
     QPushButton *m_prepare = nullptr;
     QPushButton *m_verify_button = nullptr;
+    QPushButton *m_dossier = nullptr;
+    QPushButton *m_export_archive = nullptr;
+    // The dossier and the archive export last written, and for which term.
+    QString m_pieces_term;
+    QString m_dossier_path;
+    QString m_archive_path;
 };

@@ -9,6 +9,7 @@
 #include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
+#include "ui/archive_outcomes.h"
 #include "ui/bloctel_tab.h"
 #include "ui/collect_tab.h"
 #include "ui/console_tab.h"
@@ -42,6 +43,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace {
 
@@ -55,7 +57,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     : QMainWindow(parent),
       m_own_audio(shared_audio ? nullptr : std::make_unique<AudioManager>()),
       m_audio(shared_audio ? shared_audio : m_own_audio.get()),
-      m_context(*m_audio, DB_PATH),
+      m_own_context(std::make_unique<WindowContext>(*m_audio, DB_PATH)),
+      m_context(*m_own_context),
       m_http(http ? std::move(http) : std::make_shared<CurlHttpClient>()),
       m_contact_finder(std::make_shared<const ContactFinder>(5, m_http))
 {
@@ -92,6 +95,11 @@ MainWindow::~MainWindow()
     record_abandoned_writes(m_abandoned_writes + m_context.close_writer(deadline));
     // The tabs hold the context by reference: they go before it does.
     delete takeCentralWidget();
+    if (m_context.writer_left_running()) {
+        // Reachable to the process exit, so that what is left running is no leak.
+        static auto *const left_running = new std::vector<std::unique_ptr<WindowContext>>;
+        left_running->push_back(std::move(m_own_context));
+    }
 }
 
 void MainWindow::record_abandoned_writes(quint64 count)
@@ -193,7 +201,8 @@ void MainWindow::build_ui()
         m_context.db(), m_context.identity(), m_context.exporter(),
         [this] { return m_context.today(); },
         [this](const QString &message) { m_context.show_status(message); },
-        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()});
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
+                                m_context.archive(), m_context.timestamps()});
 
     m_tabs = new MainTabs;
     m_tabs->setObjectName(QStringLiteral("tabs"));
@@ -253,6 +262,7 @@ void MainWindow::connect_tabs()
     m_rgpd_tab->set_letter_check(identity_check);
     m_tracking->set_letter_check(identity_check);
     connect(m_evidence_tab, &EvidenceTab::request_asked, this, &MainWindow::prepare_request);
+    connect(m_evidence_tab, &EvidenceTab::dossier_made, m_tracking, &TrackingTab::note_dossier);
     connect_evidence_recheck();
     connect(m_collect_tab, &CollectTab::requests_saved, m_tracking, &TrackingTab::refresh);
     connect(m_rgpd_tab, &RgpdTab::request_saved, m_tracking, &TrackingTab::refresh);
@@ -297,6 +307,13 @@ void MainWindow::set_global_sound(bool enabled)
             box->blockSignals(was_blocked);
         }
     }
+}
+
+void MainWindow::set_timestamp_service(const QString &url, std::shared_ptr<HttpClient> http)
+{
+    m_context.timestamps()->set(url.trimmed().isEmpty() ? nullptr
+                                                        : std::make_shared<const TimestampService>(
+                                                            url.trimmed(), http ? http : m_http));
 }
 
 void MainWindow::set_today_for_tests(std::function<QDate()> today)
@@ -359,20 +376,26 @@ void MainWindow::prepare_request(const EvidenceRow &row)
 void MainWindow::connect_evidence_recheck()
 {
     auto *recheck = new PageRecheck(
-        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout()},
+        PageRecheck::Transport {m_http, m_contact_finder->headers(), m_contact_finder->timeout(),
+                                m_context.archive(), m_context.timestamps()},
         this);
     m_evidence_tab->set_verify_hook([this, recheck](const QStringList &urls) {
         m_context.guarded(QStringLiteral("Vérification non lancée"), [&] {
             EvidenceStore store(m_context.db());
             QList<PageRecheck::Page> pages;
             for (const QString &url : urls) {
-                if (!recheck->is_checking(url))
-                    pages.append(PageRecheck::Page::of(url, store.of_url(url),
-                                                       m_context.identity().saved_identity()));
+                if (!recheck->is_checking(url)) {
+                    PageRecheck::Page page = PageRecheck::Page::of(
+                        url, store.of_url(url), m_context.identity().saved_identity());
+                    page.archive = true;
+                    pages.append(page);
+                }
             }
             recheck->check(pages, m_context.today());
         });
     });
+    connect_archive_outcomes(recheck, m_context.db(),
+                             [this](const QString &message) { m_context.show_status(message); });
     connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
         m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
             EvidenceStore store(m_context.db());

@@ -81,6 +81,10 @@ public:
     bool writes_stored() const { return m_context.writer().idle(); }
 
     void set_global_sound(bool enabled);
+    // The RFC 3161 service that dates each page archived from now on ("https://..."), reached
+    // through `http` (without one, the window's transport); empty (the default): none, and
+    // nothing is sent anywhere.
+    void set_timestamp_service(const QString &url, std::shared_ptr<HttpClient> http = {});
     // Replaces the clock that dates the letters and reckons the requests' deadlines
     // (today's date by default), and shows the tracking tab again by it.
     void set_today_for_tests(std::function<QDate()> today);
@@ -108,6 +112,8 @@ public:
     void on_addr(const QString &a, const QString &u, const QString &d);
     void on_evidence(const FoundEvidence &evidence);
     void on_page_found(const FoundPage &page, const QString &source_url);
+    // Archives the answer of a page that showed the term before the scan and no longer does.
+    void on_answer_kept(const KeptAnswer &answer);
     void scan_done(const ScanOutcome &outcome);
 
 protected:
@@ -147,6 +153,8 @@ private:
     void connect_session();
     // Starts the scan of the current results on the collected contacts read before.
     void begin_scan();
+    // The pages of the term's evidence, whose answers the scan keeps for the archive.
+    QSet<QString> pages_with_evidence(const QString &term);
     // The steps every scan ends with.
     void connect_scan_end();
     // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps
@@ -182,7 +190,9 @@ private:
 
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;
-    WindowContext m_context;
+    // Owned here, unless a write still running at the close needs it to the process exit.
+    std::unique_ptr<WindowContext> m_own_context;
+    WindowContext &m_context;
     // The transport of the scan and of the pages read again.
     std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<const ContactFinder> m_contact_finder;

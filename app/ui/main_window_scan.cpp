@@ -69,10 +69,13 @@ void MainWindow::begin_scan()
     m_pages_without_term.clear();
     m_scan_counted.clear();
     std::shared_ptr<const TermForms> term;
-    if (!m_scan_term.isEmpty())
+    QSet<QString> pages_with_evidence;
+    if (!m_scan_term.isEmpty()) {
         term = std::make_shared<const TermForms>(m_scan_term);
+        pages_with_evidence = this->pages_with_evidence(m_scan_term);
+    }
     if (m_session->start(m_context.urls(), m_contact_finder, std::move(term),
-                         m_context.search().sources)) {
+                         m_context.search().sources, std::move(pages_with_evidence))) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
     }
@@ -91,6 +94,7 @@ void MainWindow::connect_session()
     connect(events, &ScanEvents::address_found, this, &MainWindow::on_addr);
     connect(events, &ScanEvents::evidence_found, this, &MainWindow::on_evidence);
     connect(events, &ScanEvents::page_found, this, &MainWindow::on_page_found);
+    connect(events, &ScanEvents::answer_kept, this, &MainWindow::on_answer_kept);
     connect(events, &ScanEvents::pages_without_term, this,
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
@@ -332,6 +336,29 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
     store_contact(
         QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
         {[db = &m_context.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
+    if (evidence.exchange.is_empty())
+        return;
+    m_context.writer().post(QStringLiteral("Page non archivée (%1)").arg(evidence.url),
+                            [context = &m_context, evidence] {
+                                context->archive_page(evidence.url, evidence.exchange);
+                            });
+}
+
+QSet<QString> MainWindow::pages_with_evidence(const QString &term)
+{
+    QSet<QString> urls;
+    m_context.guarded(QStringLiteral("Pages déjà vues non relues pour l'archive"), [&] {
+        for (const EvidenceRow &row : EvidenceStore(m_context.db()).list(term))
+            urls.insert(row.url);
+    });
+    return urls;
+}
+
+void MainWindow::on_answer_kept(const KeptAnswer &answer)
+{
+    m_context.writer().post(
+        QStringLiteral("Page non archivée (%1)").arg(answer.url),
+        [context = &m_context, answer] { context->archive_page(answer.url, answer.exchange); });
 }
 
 bool MainWindow::count_scan_of(const QString &domain)

@@ -17,15 +17,18 @@ ScanSession::~ScanSession()
 
 bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
                         std::shared_ptr<const TermForms> term,
-                        std::shared_ptr<const ApiSources> sources)
+                        std::shared_ptr<const ApiSources> sources,
+                        QSet<QString> pages_with_evidence)
 {
     if (busy())
         return false;
     auto *thread = new QThread;
     m_thread = thread;
     m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder));
-    if (term)
+    if (term) {
         m_worker->set_term(std::move(term));
+        m_worker->set_pages_with_evidence(std::move(pages_with_evidence));
+    }
     if (sources)
         m_worker->set_sources(std::move(sources));
     m_worker->moveToThread(thread);

@@ -6,6 +6,7 @@
 #include <QDeadlineTimer>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QThread>
 
@@ -29,12 +30,13 @@ public:
     explicit ScanSession(QObject *parent = nullptr);
     ~ScanSession() override;
 
-    // Starts a scan of `urls`, whose pages are matched against `term` when given and whose
-    // rows of `sources` are read as result pages; false when a scan or its end-of-scan
-    // steps are still running.
+    // Starts a scan of `urls`, whose pages are matched against `term` when given (those of
+    // `pages_with_evidence` keeping their answers without it) and whose rows of `sources` are
+    // read as result pages; false when a scan or its end-of-scan steps are still running.
     bool start(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
                std::shared_ptr<const TermForms> term = {},
-               std::shared_ptr<const ApiSources> sources = {});
+               std::shared_ptr<const ApiSources> sources = {},
+               QSet<QString> pages_with_evidence = {});
     // Asks the worker to stop: no further URL starts, the pages in flight end at their
     // time-out, and what was reported until then is still delivered.
     void stop();

@@ -9,12 +9,17 @@
 #include "privacy/removal_status.h"
 #include "privacy/tracking_messages.h"
 #include "privacy/tracking_summary.h"
+#include "reports/evidence_export.h"
 #include "text/shown_date.h"
 #include "theme/theme_manager.h"
+#include "ui/archive_outcomes.h"
 #include "ui/foreground_delegate.h"
 #include "ui/widget_factory.h"
 
+#include <QDateTime>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -90,6 +95,7 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
       m_recheck(new PageRecheck(std::move(transport), this))
 {
     connect(m_recheck, &PageRecheck::verified, this, &TrackingTab::record_verification);
+    connect_archive_outcomes(m_recheck, m_db, m_status);
     auto *layout = new QVBoxLayout(this);
     m_summary = new QLabel;
     m_summary->setObjectName(QStringLiteral("track_summary"));
@@ -147,6 +153,11 @@ TrackingTab::TrackingTab(DatabaseManager &db, const IdentityStore &identity,
                QStringLiteral("Rédige la plainte à déposer à la CNIL pour une demande restée sans "
                               "suite."),
                &TrackingTab::prepare_complaint),
+        button(QStringLiteral("📄 Dossier de preuves (PDF)"), QStringLiteral("tracking_dossier"),
+               QStringLiteral("Écrit le dossier à joindre à une plainte : la page de la demande "
+                              "sélectionnée, ses pièces archivées et les demandes qui la "
+                              "visent."),
+               &TrackingTab::write_dossier),
         button(QStringLiteral("📤 Exporter le suivi (HTML)"), QStringLiteral("export_tracking"),
                QStringLiteral("Enregistre le tableau des demandes dans une page HTML."),
                &TrackingTab::export_html),
@@ -393,8 +404,9 @@ void TrackingTab::verify_removal()
     PageRecheck::Page page;
     try {
         // The stand-ins of missing values are nobody's data to look for.
-        page = PageRecheck::Page::of(url, EvidenceStore(m_db).of_url(url),
-                                     m_identity.saved_identity());
+        const QList<EvidenceRow> evidence = EvidenceStore(m_db).of_url(url);
+        page = PageRecheck::Page::of(url, evidence, m_identity.saved_identity());
+        page.archive = !evidence.isEmpty();
     } catch (const std::exception &error) {
         m_status(TrackingMessages::failure(error));
         return;
@@ -475,12 +487,42 @@ void TrackingTab::prepare_complaint()
         const auto row = request_of(id);
         if (!row)
             return;
-        m_complaint->setPlainText(
-            CnilComplaintBuilder().build(*row, m_identity.identity(), m_today()));
+        const QString dossier = m_dossiers.value(id);
+        m_complaint->setPlainText(CnilComplaintBuilder().build(
+            *row, m_identity.identity(), m_today(),
+            QFileInfo::exists(dossier) ? QFileInfo(dossier).fileName() : QString()));
         m_status(TrackingMessages::complaint_prepared(id) + QLatin1Char(' ')
                  + TrackingMessages::COMPLAINT_READY);
         widgets::bring_into_view(m_complaint);
     });
+}
+
+void TrackingTab::write_dossier()
+{
+    const auto request = selected_request();
+    if (!request)
+        return;
+    try {
+        const EvidenceExport pieces(m_db, m_exporter.export_dir());
+        const UserIdentity identity
+            = m_identity.is_saved() ? m_identity.identity() : UserIdentity();
+        const EvidenceDossier::Input input = pieces.dossier_input(
+            identity, QString(), {request->url.trimmed()}, QDateTime::currentDateTime());
+        const QString path = pieces.write_dossier(input);
+        note_dossier(input.requests, path);
+        m_status(QStringLiteral("📄 Dossier de preuves écrit : %1")
+                     .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        widgets::export_box(this, QStringLiteral("Dossier de preuves"), {path});
+    } catch (const std::exception &error) {
+        m_status(QStringLiteral("⚠ Dossier de preuves non écrit : %1")
+                     .arg(QString::fromUtf8(error.what())));
+    }
+}
+
+void TrackingTab::note_dossier(const QList<RemovalRequestRow> &requests, const QString &path)
+{
+    for (const RemovalRequestRow &request : requests)
+        m_dossiers.insert(request.id, path);
 }
 
 void TrackingTab::open_complaint_page()

@@ -9,6 +9,7 @@
 #include "ui/letter_check.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -25,9 +26,9 @@ class QTextEdit;
 // The "📋 Suivi" tab: the summary of the removal requests, their table with the one-month
 // deadline, the status buttons acting on the selected request, the verification of its
 // page read again through `transport`, the follow-up letter with its mail hand-off, the CNIL
-// complaint text and the HTML export. Each button says what it did through `status`. A
-// database failure is reported as "⚠ Suivi : {error}" through `status` and changes nothing
-// else.
+// complaint text, the evidence dossier of the request's page and the HTML export. Each button says
+// what it did through `status`. A database failure is reported as "⚠ Suivi : {error}" through
+// `status` and changes nothing else.
 class TrackingTab : public QWidget
 {
     Q_OBJECT
@@ -53,6 +54,9 @@ public:
     // What the follow-up letter and the CNIL complaint ask before they are written (nothing
     // by default).
     void set_letter_check(LetterCheck check) { m_letter_check = std::move(check); }
+
+    // A dossier holding `requests` was written at `path`: their complaint names it.
+    void note_dossier(const QList<RemovalRequestRow> &requests, const QString &path);
 
 Q_SIGNALS:
     // A verification's outcome was written on the evidence of its page (or its writing
@@ -90,6 +94,7 @@ private:
     // The request of `id` as last read, if it is still there.
     std::optional<RemovalRequestRow> request_of(qint64 id) const;
     void prepare_complaint();
+    void write_dossier();
     void open_followup_mail();
     void open_complaint_page();
     void export_html();
@@ -110,6 +115,8 @@ private:
     QList<QPair<qint64, QString>> m_verifying;
     QString m_followup_email;
     QString m_followup_subject;
+    // The last dossier written for each request, by its id.
+    QHash<qint64, QString> m_dossiers;
 
     QLabel *m_summary = nullptr;
     QTableWidget *m_table = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/window_context.h"
 
 #include "config.h"
+#include "exposure/evidence_store.h"
 #include "location/private_files.h"
 #include "sources/source_settings.h"
 #include "text/code_point_order.h"
@@ -52,11 +53,7 @@ quint64 WindowContext::close_writer(QDeadlineTimer deadline)
     // The batch under way is lost too when its commit does not come before the exit.
     const quint64 dropped = m_writer->discard() + m_writer->pending();
     // Joining it would wait for the disk; what it writes is whole or not at all either way.
-    // Kept reachable to the process exit: a writer left running is no leak.
-    if (!m_writer->idle()) {
-        static auto *const left_running = new QList<DatabaseWriter *>;
-        left_running->append(m_writer.release());
-    }
+    m_writer_left_running = !m_writer->idle();
     return dropped;
 }
 
@@ -69,6 +66,36 @@ std::shared_ptr<const ApiSources> WindowContext::api_sources() const
 {
     return std::make_shared<const ApiSources>(
         ApiSources::from(m_source_choices, m_source_keys, m_source_bases));
+}
+
+void WindowContext::stamp_later(const QString &url, const ArchivedRecord &record)
+{
+    std::shared_ptr<const TimestampService> service = m_timestamps->current();
+    if (!service)
+        return;
+    m_stamps.start([this, service = std::move(service), url, archived = record] {
+        ArchivedRecord record = archived;
+        try {
+            record.stamp = service->stamp(record);
+        } catch (const std::exception &error) {
+            record.stamp_refusal = QString::fromUtf8(error.what());
+        }
+        QMetaObject::invokeMethod(
+            &m_stamp_outcomes,
+            [this, url, record] {
+                m_writer->post(
+                    QStringLiteral("Horodatage non noté (%1)").arg(url),
+                    [db = &m_db, url, record] { EvidenceStore(*db).record_stamp(url, record); });
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WindowContext::archive_page(const QString &url, const WireExchange &exchange)
+{
+    const ArchivedRecord record = m_archive->append(url, exchange);
+    EvidenceStore(m_db).record_archived(url, record);
+    stamp_later(url, record);
 }
 
 QStringList WindowContext::urls() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "archive/timestamp_choice.h"
+#include "archive/warc_writer.h"
 #include "audio/audio_manager.h"
+#include "config.h"
 #include "database/collected_contacts.h"
 #include "database/collected_source.h"
 #include "database/database_manager.h"
@@ -26,6 +29,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <QObject>
+#include <QThreadPool>
 
 #include <array>
 #include <functional>
@@ -115,10 +121,24 @@ public:
     DatabaseWriter &writer() { return *m_writer; }
     const DatabaseWriter &writer() const { return *m_writer; }
     // Waits for the writer until `deadline`, then drops what has not started. A write still
-    // running then is left to end on its own: the writer is left to the process exit instead
-    // of being joined, and writer() must not be called again. Returns how many writes were
-    // dropped.
+    // running then is left to end on its own: its thread is not joined, and this context,
+    // which its operations use, must then be left to the process exit
+    // (writer_left_running()). Returns how many writes were dropped or may not be committed.
     quint64 close_writer(QDeadlineTimer deadline);
+    bool writer_left_running() const { return m_writer_left_running; }
+    // The web archive of the evidence pages, written from the writer's and the re-reads'
+    // threads.
+    const std::shared_ptr<WarcWriter> &archive() const { return m_archive; }
+    // The timestamp service chosen for the archived records (none by default: nothing is
+    // sent), read by the threads that archive.
+    const std::shared_ptr<TimestampChoice> &timestamps() const { return m_timestamps; }
+    // Safe from any thread: has `record`, just archived and noted for `url`, dated by the
+    // chosen service (none: nothing happens) on a thread of its own; the outcome is then
+    // noted in the evidence of `url` by the writer.
+    void stamp_later(const QString &url, const ArchivedRecord &record);
+    // On the writer's thread: appends the page's exchange to the archive, notes the record
+    // in the evidence of `url`, and has it dated. Throws ArchiveError, SqliteError.
+    void archive_page(const QString &url, const WireExchange &exchange);
 
     QDate today() const { return m_today(); }
     void set_today(std::function<QDate()> today) { m_today = std::move(today); }
@@ -172,8 +192,16 @@ private:
     ScanNews m_scan_news;
     IdentityStore m_identity;
     TextExporter m_exporter;
+    // Before the writer, whose operations hand them records: the dates asked of the timestamp
+    // service, and what their outcomes are posted to (gone, they are dropped).
+    const std::shared_ptr<TimestampChoice> m_timestamps = std::make_shared<TimestampChoice>();
+    QObject m_stamp_outcomes;
+    QThreadPool m_stamps;
     // After the engines its operations call: destroyed first, it runs what is queued.
     std::unique_ptr<DatabaseWriter> m_writer = std::make_unique<DatabaseWriter>();
+    bool m_writer_left_running = false;
+    const std::shared_ptr<WarcWriter> m_archive
+        = std::make_shared<WarcWriter>(EVIDENCE_ARCHIVE_DIR);
     std::function<QDate()> m_today = &QDate::currentDate;
     SearchState m_search;
     SourceChoices m_source_choices;

@@ -567,6 +567,7 @@ void ContactFinder::follow_links(int engine, const QList<OrganicResult> &results
             result.evidence.append(part->evidence);
             result.pages_read.append(part->pages_read);
             result.pages_gone.append(part->pages_gone);
+            result.kept_answers.append(part->kept_answers);
         }
     }
     result.found = sorted(sets.emails);
@@ -682,12 +683,20 @@ void ContactFinder::read_page(const QString &page, const QString &domain,
         if (response.status == 429)
             state.skip_status = status_line;
         if (response.status >= 400) {
-            if (session.term() && (response.status == 404 || response.status == 410))
+            if (session.term() && (response.status == 404 || response.status == 410)) {
                 result.pages_gone.append(page);
+                if (session.keeps_answer(page) && !response.exchange.is_empty())
+                    result.kept_answers.append({page, response.exchange});
+            }
             session.note_page(false);
             return;
         }
+        const qsizetype evidence_before = result.evidence.size();
         analyse(response.body);
+        if (result.evidence.size() > evidence_before)
+            result.evidence.last().exchange = response.exchange;
+        else if (session.term() && session.keeps_answer(page) && !response.exchange.is_empty())
+            result.kept_answers.append({page, response.exchange});
         read = true;
     } catch (const HttpError &error) {
         const QString line = QLatin1String(" -> ") + QString::fromUtf8(error.what());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/kept_answer.h"
 #include "contacts/result_page_outcome.h"
 #include "database/found_page.h"
 #include "exposure/found_evidence.h"
@@ -54,6 +55,9 @@ struct ContactScanResult
     QList<FoundEvidence> evidence;
     QStringList pages_read;
     QStringList pages_gone;
+    // The answers of the session's pages with earlier evidence (CrawlSession::keeps_answer)
+    // that no longer show the term, in reading order.
+    QList<KeptAnswer> kept_answers;
 
     bool is_empty() const
     {

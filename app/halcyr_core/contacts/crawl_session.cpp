@@ -28,11 +28,13 @@ bool CrawlSession::EngineTally::operator==(const EngineTally &other) const
 
 CrawlSession::CrawlSession(std::chrono::milliseconds engine_interval,
                            std::function<void()> on_change, std::shared_ptr<const TermForms> term,
-                           std::shared_ptr<const ApiSources> sources)
+                           std::shared_ptr<const ApiSources> sources,
+                           QSet<QString> pages_with_evidence)
     : m_engine_interval(engine_interval),
       m_on_change(std::move(on_change)),
       m_term(std::move(term)),
       m_sources(std::move(sources)),
+      m_pages_with_evidence(std::move(pages_with_evidence)),
       m_engines(SearchEngines::all().size() + ApiSource::COUNT)
 {
 }

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -100,7 +101,8 @@ public:
                           = std::chrono::milliseconds(ENGINE_REQUEST_INTERVAL_MS),
                           std::function<void()> on_change = {},
                           std::shared_ptr<const TermForms> term = {},
-                          std::shared_ptr<const ApiSources> sources = {});
+                          std::shared_ptr<const ApiSources> sources = {},
+                          QSet<QString> pages_with_evidence = {});
 
     // The index of an API source's tally, after the engines'.
     static int source_index(ApiSource::Id id);
@@ -113,6 +115,8 @@ public:
 
     // The forms the pages are matched against; null without a term.
     const TermForms *term() const { return m_term.get(); }
+    // Whether the page showed the term before: its answer is kept even without it.
+    bool keeps_answer(const QString &page) const { return m_pages_with_evidence.contains(page); }
 
     // Waits until a request to `host` of engine `engine` may start, and then holds the host
     // for the returned turn. Gives Suspended (and counts the page as skipped) at once, or as
@@ -161,6 +165,7 @@ private:
     const std::function<void()> m_on_change;
     const std::shared_ptr<const TermForms> m_term;
     const std::shared_ptr<const ApiSources> m_sources;
+    const QSet<QString> m_pages_with_evidence;
     mutable std::mutex m_mutex;
     std::condition_variable m_host_freed;
     QMap<QString, Host> m_hosts;

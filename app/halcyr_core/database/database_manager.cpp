@@ -109,6 +109,19 @@ struct AddedColumn
 const AddedColumn ADDED_COLUMNS[] = {
     {"exposure_evidence", "text_length", "text_length INTEGER NOT NULL DEFAULT 0"},
     {"exposure_evidence", "seen_in", "seen_in TEXT NOT NULL DEFAULT 'page'"},
+    // Where the web archive keeps the page: its first and its latest response record.
+    {"exposure_evidence", "archive_first_file", "archive_first_file TEXT"},
+    {"exposure_evidence", "archive_first_offset", "archive_first_offset INTEGER"},
+    {"exposure_evidence", "archive_first_sha256", "archive_first_sha256 TEXT"},
+    {"exposure_evidence", "archive_first_date", "archive_first_date TEXT"},
+    {"exposure_evidence", "archive_last_file", "archive_last_file TEXT"},
+    {"exposure_evidence", "archive_last_offset", "archive_last_offset INTEGER"},
+    {"exposure_evidence", "archive_last_sha256", "archive_last_sha256 TEXT"},
+    {"exposure_evidence", "archive_last_date", "archive_last_date TEXT"},
+    // Their timestamps: the token's time, or why the service gave none.
+    {"exposure_evidence", "archive_first_stamp", "archive_first_stamp TEXT"},
+    {"exposure_evidence", "archive_last_stamp", "archive_last_stamp TEXT"},
+    {"exposure_evidence", "archive_last_stamp_refusal", "archive_last_stamp_refusal TEXT"},
 };
 
 bool has_column(SqliteConnection &connection, const QString &table, const QString &column)

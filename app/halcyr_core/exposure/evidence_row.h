@@ -1,5 +1,7 @@
 #pragma once
 
+#include "archive/archived_record.h"
+
 #include <QString>
 
 // One stored row of the evidence; the dates are stored timestamps.
@@ -19,4 +21,8 @@ struct EvidenceRow
     QString status;
     qsizetype text_length = 0; // FoundEvidence::text_length of the last read that found it
     QString seen_in; // "page", or "extrait de {engine}"
+    // The page's first and latest records in the web archive (file, offset, payload SHA-256
+    // and date; no record id); invalid when it has none.
+    ArchivedRecord first_record;
+    ArchivedRecord last_record;
 };

@@ -5,13 +5,31 @@
 #include "database/timestamp.h"
 #include "exposure/evidence_status.h"
 
+#include <QDateTime>
 #include <algorithm>
 
 namespace {
 
 const QString COLUMNS
     = QStringLiteral("id, query, url, domain, kind, matched_text, snippet, page_title,"
-                     " first_seen, last_seen, last_checked, status, text_length, seen_in");
+                     " first_seen, last_seen, last_checked, status, text_length, seen_in,"
+                     " archive_first_file, archive_first_offset, archive_first_sha256,"
+                     " archive_first_date, archive_last_file, archive_last_offset,"
+                     " archive_last_sha256, archive_last_date, archive_first_stamp,"
+                     " archive_last_stamp, archive_last_stamp_refusal");
+
+// Stored as "yyyy-MM-ddTHH:mm:ssZ", the WARC-Date of the record.
+ArchivedRecord read_record(const SqliteStatement &row, int first)
+{
+    ArchivedRecord record;
+    if (row.column_is_null(first))
+        return record;
+    record.file = row.column_text(first);
+    record.offset = row.column_int(first + 1);
+    record.payload_sha256 = row.column_text(first + 2);
+    record.date = QDateTime::fromString(row.column_text(first + 3), Qt::ISODate);
+    return record;
+}
 
 EvidenceRow read_row(const SqliteStatement &row)
 {
@@ -30,6 +48,11 @@ EvidenceRow read_row(const SqliteStatement &row)
     evidence.status = row.column_text(11);
     evidence.text_length = row.column_int(12);
     evidence.seen_in = row.column_text(13);
+    evidence.first_record = read_record(row, 14);
+    evidence.last_record = read_record(row, 18);
+    evidence.first_record.stamp = QDateTime::fromString(row.column_text(22), Qt::ISODate);
+    evidence.last_record.stamp = QDateTime::fromString(row.column_text(23), Qt::ISODate);
+    evidence.last_record.stamp_refusal = row.column_text(24);
     return evidence;
 }
 
@@ -103,6 +126,41 @@ void EvidenceStore::touch_url_checked(const QString &url)
         m_db.connect(),
         QStringLiteral("UPDATE exposure_evidence SET last_checked = ?1 WHERE url = ?2"),
         current_timestamp(), url);
+}
+
+void EvidenceStore::record_archived(const QString &url, const ArchivedRecord &record)
+{
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("UPDATE exposure_evidence SET"
+                       " archive_first_offset = COALESCE(archive_first_offset, ?2),"
+                       " archive_first_sha256 = COALESCE(archive_first_sha256, ?3),"
+                       " archive_first_date = COALESCE(archive_first_date, ?4),"
+                       " archive_first_file = COALESCE(archive_first_file, ?1),"
+                       " archive_last_file = ?1, archive_last_offset = ?2,"
+                       " archive_last_sha256 = ?3, archive_last_date = ?4,"
+                       " archive_last_stamp = NULL, archive_last_stamp_refusal = NULL"
+                       " WHERE url = ?5"),
+        record.file, record.offset, record.payload_sha256,
+        record.date.toUTC().toString(Qt::ISODate), url);
+}
+
+void EvidenceStore::record_stamp(const QString &url, const ArchivedRecord &record)
+{
+    const QString stamp
+        = record.stamp.isValid() ? record.stamp.toUTC().toString(Qt::ISODate) : QString();
+    sqlite_operation::execute(
+        m_db.connect(),
+        QStringLiteral("UPDATE exposure_evidence SET"
+                       " archive_first_stamp = CASE WHEN archive_first_file = ?1"
+                       " AND archive_first_offset = ?2 THEN ?3 ELSE archive_first_stamp END,"
+                       " archive_last_stamp = CASE WHEN archive_last_file = ?1"
+                       " AND archive_last_offset = ?2 THEN ?3 ELSE archive_last_stamp END,"
+                       " archive_last_stamp_refusal = CASE WHEN archive_last_file = ?1"
+                       " AND archive_last_offset = ?2 THEN ?4"
+                       " ELSE archive_last_stamp_refusal END"
+                       " WHERE url = ?5"),
+        record.file, record.offset, stamp, record.stamp_refusal, url);
 }
 
 QList<EvidenceRow> EvidenceStore::list(const QString &query) const

@@ -36,6 +36,12 @@ public:
     void mark_url_absent(const QString &url);
     // Every term's row of the URL: last_checked now, nothing else.
     void touch_url_checked(const QString &url);
+    // Every term's row of the URL: `record` becomes its latest archived record, and its first
+    // one when it had none.
+    void record_archived(const QString &url, const ArchivedRecord &record);
+    // Every term's row of the URL whose first or latest record is `record` (by file and
+    // offset): its timestamp, or why it has none.
+    void record_stamp(const QString &url, const ArchivedRecord &record);
 
     // The term's rows, last seen first (then the newest row first).
     QList<EvidenceRow> list(const QString &query) const;

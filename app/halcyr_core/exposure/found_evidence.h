@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/wire_exchange.h"
+
 #include <QString>
 
 // A page that shows the searched term, as a scan (or a verification) read it.
@@ -17,4 +19,7 @@ struct FoundEvidence
     // Where the term was seen: "page", or "extrait de {engine}" when only the engine's
     // extract of a page that could not be read showed it.
     QString seen_in = QStringLiteral("page");
+    // The page as it went over the connection, for the web archive; empty when not read
+    // through the HTTP client.
+    WireExchange exchange {};
 };

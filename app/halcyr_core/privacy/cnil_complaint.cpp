@@ -26,7 +26,7 @@ bool CnilComplaintBuilder::applies(const RemovalRequestRow &row, const QDate &to
 }
 
 QString CnilComplaintBuilder::build(const RemovalRequestRow &row, const UserIdentity &identity,
-                                    const QDate &today) const
+                                    const QDate &today, const QString &dossier_file) const
 {
     const bool refused = row.status == RemovalStatus::REFUSED;
     QString data = row.personal_data.trimmed();
@@ -61,5 +61,7 @@ QString CnilComplaintBuilder::build(const RemovalRequestRow &row, const UserIden
         + or_not_given(identity.email);
     if (!identity.postal_address.trimmed().isEmpty())
         text += QStringLiteral("\nAdresse postale : ") + identity.postal_address.trimmed();
+    if (!dossier_file.isEmpty())
+        text += QStringLiteral("\n\nPièces jointes :\n- Dossier de preuves : ") + dossier_file;
     return text + u'\n';
 }

@@ -15,7 +15,8 @@ public:
     static bool applies(const RemovalRequestRow &row, const QDate &today);
 
     // The site and URL, the data, the dates of the request and of its follow-up, then the
-    // refusal or the lack of an answer, and the complainant's identity.
-    QString build(const RemovalRequestRow &row, const UserIdentity &identity,
-                  const QDate &today) const;
+    // refusal or the lack of an answer, the complainant's identity and, with a dossier's
+    // file name, the attachments.
+    QString build(const RemovalRequestRow &row, const UserIdentity &identity, const QDate &today,
+                  const QString &dossier_file = {}) const;
 };

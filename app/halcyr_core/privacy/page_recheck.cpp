@@ -9,6 +9,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -62,6 +63,19 @@ struct HostVerdict
         return RemovalVerification::of_response(page.url, *rate_limit, page.forms, today);
     }
 };
+
+// Dates `record` through the chosen service, if any, noting the token's time or the reason.
+void stamp(const TimestampChoice *choice, ArchivedRecord &record)
+{
+    const std::shared_ptr<const TimestampService> service = choice ? choice->current() : nullptr;
+    if (!service)
+        return;
+    try {
+        record.stamp = service->stamp(record);
+    } catch (const std::exception &error) {
+        record.stamp_refusal = QString::fromUtf8(error.what());
+    }
+}
 
 } // namespace
 
@@ -171,6 +185,8 @@ void PageRecheck::read_run(const Run &run)
                     verdict.rate_limit = response;
                 verification = RemovalVerification::of_response(page.url, response, page.forms,
                                                                 run.today, page.text_length);
+                if (page.archive)
+                    archive(page.url, response);
                 if (verification->resolves_request()) {
                     const HttpResponse browser = m_transport.http->get(
                         page.url, BROWSER_HEADERS, m_transport.timeout_seconds, m_cancel);
@@ -203,6 +219,34 @@ void PageRecheck::read_run(const Run &run)
         [this, host = run.host] {
             take_over();
             end_run(host);
+        },
+        Qt::QueuedConnection);
+}
+
+// On a pool thread: keeps a page's answer in the archive when it is one that tells what the
+// page shows (read, or gone), and posts the outcome.
+void PageRecheck::archive(const QString &url, const HttpResponse &response)
+{
+    const bool telling = response.status < 400 || response.status == 404 || response.status == 410;
+    if (!m_transport.archive || !telling || response.exchange.is_empty())
+        return;
+    std::function<void()> outcome;
+    try {
+        ArchivedRecord record = m_transport.archive->append(
+            response.final_url.isEmpty() ? url : response.final_url, response.exchange);
+        stamp(m_transport.timestamps.get(), record);
+        outcome = [this, url, record] { Q_EMIT archived(url, record); };
+    } catch (const std::exception &error) {
+        outcome = [this, url, reason = QString::fromUtf8(error.what())] {
+            Q_EMIT archive_failed(url, reason);
+        };
+    }
+    hand_off();
+    QMetaObject::invokeMethod(
+        this,
+        [outcome] {
+            take_over();
+            outcome();
         },
         Qt::QueuedConnection);
 }

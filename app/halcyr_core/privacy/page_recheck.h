@@ -1,5 +1,8 @@
 #pragma once
 
+#include "archive/archived_record.h"
+#include "archive/timestamp_choice.h"
+#include "archive/warc_writer.h"
 #include "exposure/term_forms.h"
 #include "privacy/removal_verification.h"
 #include "web/http_client.h"
@@ -42,6 +45,10 @@ public:
         std::shared_ptr<HttpClient> http;
         HttpHeaders headers;
         int timeout_seconds = 5;
+        // Where the pages marked `archive` go as they are read; none: nothing is archived.
+        std::shared_ptr<WarcWriter> archive {};
+        // The service that dates each record archived, when one is chosen.
+        std::shared_ptr<const TimestampChoice> timestamps {};
     };
 
     // A page to read, the forms to look for on it (RemovalVerification::forms_for) and its
@@ -57,6 +64,9 @@ public:
         // the identity's forms when it has none.
         static Page of(const QString &url, const QList<EvidenceRow> &evidence,
                        const UserIdentity &identity);
+        // A page that gave evidence: its answer (a page read, or a 404/410) is archived, on
+        // the pool's thread, before its verification is reported.
+        bool archive = false;
     };
 
     // The headers of the second read of a page that seems gone or removed: those of a
@@ -74,6 +84,10 @@ public:
     bool is_idle() const { return m_unreported_urls.isEmpty(); }
 
 Q_SIGNALS:
+    // A page marked `archive` was archived (with its timestamp, or why it has none, when a
+    // service is chosen), or could not be; just before its `verified`.
+    void archived(const QString &url, const ArchivedRecord &record);
+    void archive_failed(const QString &url, const QString &reason);
     // One page's outcome.
     void verified(const RemovalVerification &verification);
     // The last queued page has been reported.
@@ -90,6 +104,7 @@ private:
 
     void start_runs();
     void read_run(const Run &run);
+    void archive(const QString &url, const HttpResponse &response);
     void report(const RemovalVerification &verification);
     void end_run(const QString &host);
 

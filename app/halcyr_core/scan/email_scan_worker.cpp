@@ -212,7 +212,8 @@ std::shared_ptr<CrawlSession> EmailScanWorker::new_session() const
 {
     // An engine's figures changed: the scan loop wakes up to report them.
     return std::make_shared<CrawlSession>(
-        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term, m_sources);
+        m_engine_interval, [queue = m_completions] { queue->poke(); }, m_term, m_sources,
+        m_pages_with_evidence);
 }
 
 void EmailScanWorker::set_sources(std::shared_ptr<const ApiSources> sources)
@@ -230,6 +231,12 @@ void EmailScanWorker::set_engine_interval(std::chrono::milliseconds interval)
 void EmailScanWorker::set_term(std::shared_ptr<const TermForms> term)
 {
     m_term = std::move(term);
+    m_session = new_session();
+}
+
+void EmailScanWorker::set_pages_with_evidence(QSet<QString> urls)
+{
+    m_pages_with_evidence = std::move(urls);
     m_session = new_session();
 }
 
@@ -576,6 +583,12 @@ void EmailScanWorker::report_evidence(const ContactScanResult &result)
         Q_EMIT m_events.progress(
             EvidenceTexts::found_line(evidence.url, EvidenceTexts::found_text(evidence)));
         Q_EMIT m_events.evidence_found(evidence);
+    }
+    for (const KeptAnswer &answer : result.kept_answers) {
+        if (m_kept_answers_seen.contains(answer.url))
+            continue;
+        m_kept_answers_seen.insert(answer.url);
+        Q_EMIT m_events.answer_kept(answer);
     }
 }
 

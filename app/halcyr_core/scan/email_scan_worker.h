@@ -67,6 +67,9 @@ public:
     void set_term(std::shared_ptr<const TermForms> term);
     // The API sources whose rows are among the URLs; before `run`.
     void set_sources(std::shared_ptr<const ApiSources> sources);
+    // The pages that showed the term before the scan; before `run`, after `set_term`. Their
+    // answers without it, or gone, are reported (`answer_kept`).
+    void set_pages_with_evidence(QSet<QString> urls);
 
     // Asks the scan to stop; safe from any thread, since `run` blocks the worker's own.
     // The scan then stops waiting for results at once, tasks not yet started are skipped,
@@ -116,6 +119,8 @@ private:
     std::chrono::milliseconds m_engine_interval {ENGINE_REQUEST_INTERVAL_MS};
     std::shared_ptr<const TermForms> m_term;
     std::shared_ptr<const ApiSources> m_sources;
+    QSet<QString> m_pages_with_evidence;
+    QSet<QString> m_kept_answers_seen;
     std::shared_ptr<CrawlSession> m_session;
     QList<CrawlSession::EngineTally> m_reported_engines;
     // With a term: the pages found showing it, their domains, every page read, and the

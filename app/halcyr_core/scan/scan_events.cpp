@@ -28,6 +28,7 @@ void ScanEvents::repeat_on(ScanEvents &target, QObject &context, Post post) cons
     repeat(*this, target, context, post, &ScanEvents::evidence_found);
     repeat(*this, target, context, post, &ScanEvents::page_found);
     repeat(*this, target, context, post, &ScanEvents::pages_without_term);
+    repeat(*this, target, context, post, &ScanEvents::answer_kept);
     repeat(*this, target, context, post, &ScanEvents::engine_updated);
     repeat(*this, target, context, post, &ScanEvents::scan_tally);
     repeat(*this, target, context, post, &ScanEvents::finished);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "contacts/kept_answer.h"
 #include "database/found_page.h"
 #include "exposure/found_evidence.h"
 #include "scan/scan_outcome.h"
@@ -45,6 +46,9 @@ Q_SIGNALS:
     // With a search term, right before `scan_tally`: the pages the scan read (status below
     // 400) that did not show it, then those that answered 404 or 410, each once.
     void pages_without_term(const QStringList &urls);
+    // A page given as having shown the term before (EmailScanWorker::set_pages_with_evidence)
+    // that no longer shows it or is gone, the first time the scan reads it.
+    void answer_kept(const KeptAnswer &answer);
     // One row of the engine table, each time its figures change: `index` in engine order
     // (SearchEngines: 0 Google ... 9 WebCrawler, 10 Yandex), result-page GETs sent, result
     // pages read, organic links followed, and the short word of the last outcome ("OK",

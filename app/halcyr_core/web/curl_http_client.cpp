@@ -2,6 +2,7 @@
 
 #include "web/http_body_decoder.h"
 
+#include <QDateTime>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -199,7 +201,39 @@ struct Transfer
 {
     QByteArray body;
     bool too_large = false;
+    WireExchange wire;
 };
+
+// Keeps the bytes of the exchange as curl sends and receives them: the request head, the
+// response's header lines (those of the last response, after any 1xx) and the body before
+// curl undoes its transfer and content codings, cut at MAX_BODY_BYTES.
+int capture_wire(CURL *, curl_infotype type, char *data, size_t size, void *user)
+{
+    auto *wire = &static_cast<Transfer *>(user)->wire;
+    const auto bytes = static_cast<qsizetype>(size);
+    switch (type) {
+    case CURLINFO_HEADER_OUT:
+        wire->request_head.append(data, bytes);
+        break;
+    case CURLINFO_HEADER_IN:
+        if (bytes >= 5 && std::memcmp(data, "HTTP/", 5) == 0) {
+            wire->response_head.clear();
+            wire->response_body.clear();
+        }
+        wire->response_head.append(data, bytes);
+        break;
+    case CURLINFO_DATA_IN: {
+        const qsizetype room = CurlHttpClient::MAX_BODY_BYTES - wire->response_body.size();
+        if (bytes > room)
+            wire->body_truncated = true;
+        wire->response_body.append(data, std::min(bytes, room));
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
 
 size_t write_body(char *data, size_t size, size_t count, void *user)
 {
@@ -270,6 +304,7 @@ struct Hop
     QByteArray location; // absolute redirect target, empty when the response is no redirect
     QByteArray retry_after;
     HttpHeaders headers;
+    WireExchange wire;
 };
 
 struct Target
@@ -280,8 +315,9 @@ struct Target
     const AddressPolicy &policy;
 };
 
+// A GET, or with `post_body` a POST of it.
 Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
-            const std::atomic_bool &cancel)
+            const std::atomic_bool &cancel, const QByteArray *post_body = nullptr)
 {
     const auto [handle, multi] = thread_handle(target.client);
     ResetOnExit reset {handle};
@@ -297,7 +333,14 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     SocketGate gate {target.policy};
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, target.url.constData());
-    curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    if (post_body) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, post_body->constData());
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(post_body->size()));
+    } else {
+        curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
+    }
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     // An empty proxy disables the proxy variables of the environment.
@@ -322,6 +365,9 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
     curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, abort_when_cancelled);
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &cancel);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_DEBUGFUNCTION, capture_wire);
+    curl_easy_setopt(handle, CURLOPT_DEBUGDATA, &transfer);
+    curl_easy_setopt(handle, CURLOPT_VERBOSE, 1L);
 
     const CURLcode code = run(handle, multi, cancel);
     if (code == CURLE_ABORTED_BY_CALLBACK)
@@ -356,6 +402,11 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
          (header = curl_easy_nextheader(handle, CURLH_HEADER, -1, header));)
         hop.headers.append({QByteArray(header->name), QByteArray(header->value).trimmed()});
     hop.body = std::move(transfer.body);
+    const char *remote_address = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_PRIMARY_IP, &remote_address);
+    hop.wire = std::move(transfer.wire);
+    hop.wire.remote_address = QString::fromLatin1(remote_address);
+    hop.wire.received = QDateTime::currentDateTimeUtc();
     return hop;
 }
 
@@ -392,8 +443,12 @@ HttpResponse CurlHttpClient::get(const QString &url, const HttpHeaders &headers,
         Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
                           static_cast<long>(remaining.count()), cancel);
         if (hop.location.isEmpty())
-            return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type),
-                    current, hop.retry_after, std::move(hop.headers)};
+            return {static_cast<int>(hop.status),
+                    decode_http_body(hop.body, hop.content_type),
+                    current,
+                    hop.retry_after,
+                    std::move(hop.headers),
+                    std::move(hop.wire)};
         if (redirects == MAX_REDIRECTS)
             throw HttpError(QStringLiteral("trop de redirections (plus de %1)")
                                 .arg(MAX_REDIRECTS)
@@ -411,6 +466,22 @@ HttpResponse CurlHttpClient::get_without_redirect(const QString &url, const Http
         throw cancelled_error();
     Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
                       std::max(1, timeout_seconds) * 1000L, cancel);
-    return {static_cast<int>(hop.status), decode_http_body(hop.body, hop.content_type), url,
-            hop.retry_after, std::move(hop.headers)};
+    return {static_cast<int>(hop.status),
+            decode_http_body(hop.body, hop.content_type),
+            url,
+            hop.retry_after,
+            std::move(hop.headers),
+            std::move(hop.wire)};
+}
+
+HttpPostResponse CurlHttpClient::post(const QString &url, const HttpHeaders &headers,
+                                      const QByteArray &content_type, const QByteArray &body,
+                                      int timeout_seconds)
+{
+    static const std::atomic_bool never {false};
+    HttpHeaders sent = headers;
+    sent.append({"Content-Type", content_type});
+    Hop hop = perform({wire_url(url, m_loopback_port), m_loopback_port, m_id, m_policy}, sent,
+                      static_cast<long>(std::max(1, timeout_seconds)) * 1000, never, &body);
+    return {static_cast<int>(hop.status), hop.content_type, std::move(hop.body)};
 }

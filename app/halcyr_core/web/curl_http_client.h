@@ -23,6 +23,9 @@
 //   every connection goes straight to the target, so that the policy checks the target's
 //   own address and not a proxy's.
 // - A raised cancellation flag ends the transfer within about CANCEL_POLL_MS.
+// - Gives, with each response, its exchange as it went over the connection (WireExchange):
+//   the request head curl sent, the last response's head and raw body (at most
+//   MAX_BODY_BYTES of it), and the address connected to.
 // - Keeps one pair of curl handles (easy and multi) per thread, whose connections stay open
 //   between GETs: consecutive GETs of a thread to one host reuse their connection. Nothing else is
 //   kept between calls (no cookies, no responses).
@@ -46,6 +49,10 @@ public:
                      const std::atomic_bool &cancel) override;
     HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
                                       int timeout_seconds, const std::atomic_bool &cancel) override;
+    // Under the same address policy, limits and time-out; the exchange is not captured.
+    HttpPostResponse post(const QString &url, const HttpHeaders &headers,
+                          const QByteArray &content_type, const QByteArray &body,
+                          int timeout_seconds) override;
 
 private:
     CurlHttpClient(quint16 loopback_port, AddressPolicy policy);

@@ -23,6 +23,12 @@ QByteArray HttpResponse::header(const QByteArray &name) const
     return {};
 }
 
+HttpPostResponse HttpClient::post(const QString &, const HttpHeaders &, const QByteArray &,
+                                  const QByteArray &, int)
+{
+    throw HttpError("envoi (POST) non pris en charge par ce client");
+}
+
 QString describe(HttpFailure kind)
 {
     switch (kind) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "web/wire_exchange.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -19,9 +21,19 @@ struct HttpResponse
     QString final_url; // URL of the response, after redirects; empty when the client does not say
     QByteArray retry_after; // the response's Retry-After header, empty when absent
     HttpHeaders headers {}; // every header of the response (of its last hop), in order
+    WireExchange exchange {}; // the last hop as it went over the connection
 
     // First value of a header, name compared without case; empty when absent.
     QByteArray header(const QByteArray &name) const;
+};
+
+// The answer to a POST: its status, Content-Type and body, as bytes (transfer and content
+// codings undone).
+struct HttpPostResponse
+{
+    int status = 0;
+    QByteArray content_type;
+    QByteArray body;
 };
 
 // Why a GET gave no response.
@@ -76,4 +88,9 @@ public:
     // HttpError.
     virtual HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
                                               int timeout_seconds, const std::atomic_bool &cancel);
+    // Sends `body` as `content_type` and gives the answer, a redirect included (it is not
+    // followed). Throws HttpError as `get` does; a client without POST throws it at once.
+    virtual HttpPostResponse post(const QString &url, const HttpHeaders &headers,
+                                  const QByteArray &content_type, const QByteArray &body,
+                                  int timeout_seconds);
 };

@@ -277,13 +277,13 @@ void TestDatabaseManager::an_older_file_gains_the_found_pages_and_where_evidence
 
     DatabaseManager manager(old_path);
     QVERIFY(sq::table_names(old_path).contains(QStringLiteral("found_pages")));
-    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").last(),
-             QStringLiteral("seen_in | TEXT | 1 | 'page' | 0"));
+    QVERIFY(sq::table_columns(old_path, "exposure_evidence")
+                .contains(QStringLiteral("seen_in | TEXT | 1 | 'page' | 0")));
     QCOMPARE(sq::rows(old_path, "SELECT url, seen_in FROM exposure_evidence"),
              (QList<QStringList> {{"https://a.fr/", "page"}}));
     // Opening it again adds nothing more.
     DatabaseManager again(old_path);
-    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 14);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 25);
 }
 
 void TestDatabaseManager::found_pages_keep_one_row_per_url_and_search()

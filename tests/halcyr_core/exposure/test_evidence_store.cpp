@@ -34,6 +34,9 @@ private Q_SLOTS:
     void unreachable_only_after_present();
     void unreachable_pages_still_count_where_last_seen();
     void text_length_kept_and_added_to_an_older_table();
+    void an_older_evidence_table_gains_the_archive_columns();
+    void archived_records_keep_the_first_and_the_latest();
+    void a_timestamp_goes_to_the_rows_of_its_record();
 
 private:
     FoundEvidence found(const QString &url, const QString &domain,
@@ -96,15 +99,32 @@ void TestEvidenceStore::age(const QString &url, const QString &stamp) const
 
 void TestEvidenceStore::schema()
 {
-    QCOMPARE(
-        sq::table_columns(path(), "exposure_evidence"),
-        (QStringList {"id | INTEGER | 0 | - | 1", "query | TEXT | 1 | - | 0",
-                      "url | TEXT | 1 | - | 0", "domain | TEXT | 0 | - | 0",
-                      "kind | TEXT | 0 | - | 0", "matched_text | TEXT | 0 | - | 0",
-                      "snippet | TEXT | 0 | - | 0", "page_title | TEXT | 0 | - | 0",
-                      "first_seen | TEXT | 1 | - | 0", "last_seen | TEXT | 1 | - | 0",
-                      "last_checked | TEXT | 1 | - | 0", "status | TEXT | 1 | 'présente' | 0",
-                      "text_length | INTEGER | 1 | 0 | 0", "seen_in | TEXT | 1 | 'page' | 0"}));
+    QCOMPARE(sq::table_columns(path(), "exposure_evidence"),
+             (QStringList {"id | INTEGER | 0 | - | 1",
+                           "query | TEXT | 1 | - | 0",
+                           "url | TEXT | 1 | - | 0",
+                           "domain | TEXT | 0 | - | 0",
+                           "kind | TEXT | 0 | - | 0",
+                           "matched_text | TEXT | 0 | - | 0",
+                           "snippet | TEXT | 0 | - | 0",
+                           "page_title | TEXT | 0 | - | 0",
+                           "first_seen | TEXT | 1 | - | 0",
+                           "last_seen | TEXT | 1 | - | 0",
+                           "last_checked | TEXT | 1 | - | 0",
+                           "status | TEXT | 1 | 'présente' | 0",
+                           "text_length | INTEGER | 1 | 0 | 0",
+                           "seen_in | TEXT | 1 | 'page' | 0",
+                           "archive_first_file | TEXT | 0 | - | 0",
+                           "archive_first_offset | INTEGER | 0 | - | 0",
+                           "archive_first_sha256 | TEXT | 0 | - | 0",
+                           "archive_first_date | TEXT | 0 | - | 0",
+                           "archive_last_file | TEXT | 0 | - | 0",
+                           "archive_last_offset | INTEGER | 0 | - | 0",
+                           "archive_last_sha256 | TEXT | 0 | - | 0",
+                           "archive_last_date | TEXT | 0 | - | 0",
+                           "archive_first_stamp | TEXT | 0 | - | 0",
+                           "archive_last_stamp | TEXT | 0 | - | 0",
+                           "archive_last_stamp_refusal | TEXT | 0 | - | 0"}));
     QCOMPARE(sq::unique_constraints(path(), "exposure_evidence"), QStringList {"query, url"});
     QVERIFY(sq::value(path(), "SELECT sql FROM sqlite_master WHERE name = 'exposure_evidence'")
                 .contains(QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT")));
@@ -381,7 +401,104 @@ void TestEvidenceStore::text_length_kept_and_added_to_an_older_table()
     QCOMPARE(store.of_url("https://a.fr/1").value(0).text_length, qsizetype(56));
     // Opened again, it stays as it is.
     DatabaseManager again(old_path);
-    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 14);
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence").size(), 25);
+}
+
+void TestEvidenceStore::an_older_evidence_table_gains_the_archive_columns()
+{
+    const QString old_path = QStringLiteral("old-evidence.sqlite3");
+    sq::execute(old_path,
+                "CREATE TABLE exposure_evidence (id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                " query TEXT NOT NULL, url TEXT NOT NULL, domain TEXT, kind TEXT,"
+                " matched_text TEXT, snippet TEXT, page_title TEXT, first_seen TEXT NOT NULL,"
+                " last_seen TEXT NOT NULL, last_checked TEXT NOT NULL,"
+                " status TEXT NOT NULL DEFAULT 'présente', UNIQUE (query, url))");
+    sq::execute(old_path,
+                "INSERT INTO exposure_evidence (query, url, first_seen, last_seen, last_checked)"
+                " VALUES ('06 12 34 56 78', 'https://site.fr/p', ?1, ?1, ?1)",
+                {OLD});
+
+    DatabaseManager manager(old_path);
+    DatabaseManager again(old_path);
+
+    QCOMPARE(sq::table_columns(old_path, "exposure_evidence"),
+             sq::table_columns(path(), "exposure_evidence"));
+    const QList<EvidenceRow> rows = EvidenceStore(again).of_url("https://site.fr/p");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].first_seen, OLD);
+    QVERIFY(!rows[0].first_record.is_valid() && !rows[0].last_record.is_valid());
+}
+
+void TestEvidenceStore::archived_records_keep_the_first_and_the_latest()
+{
+    EvidenceStore store(*m_db);
+    store.record_found(found("https://site.fr/p", "site.fr"));
+    FoundEvidence other_term = found("https://site.fr/p", "site.fr");
+    other_term.query = QStringLiteral("camille@example.fr");
+    store.record_found(other_term);
+    store.record_found(found("https://autre.fr/q", "autre.fr"));
+    const QDateTime first_date(QDate(2024, 5, 2), QTime(8, 30, 5), Qt::UTC);
+    const ArchivedRecord first {"data/evidence/archive-2024-05.warc.gz", 1234,
+                                QString(64, QLatin1Char('a')), "<urn:uuid:1>", first_date};
+    const ArchivedRecord latest {"data/evidence/archive-2024-06.warc.gz", 77,
+                                 QString(64, QLatin1Char('b')), "<urn:uuid:2>",
+                                 first_date.addMonths(1)};
+
+    store.record_archived("https://site.fr/p", first);
+    store.record_archived("https://site.fr/p", latest);
+
+    const QList<EvidenceRow> rows = store.of_url("https://site.fr/p");
+    QCOMPARE(rows.size(), 2);
+    for (const EvidenceRow &row : rows) {
+        QCOMPARE(row.first_record.file, first.file);
+        QCOMPARE(row.first_record.offset, 1234);
+        QCOMPARE(row.first_record.payload_sha256, first.payload_sha256);
+        QCOMPARE(row.first_record.date, first_date);
+        QCOMPARE(row.last_record.file, latest.file);
+        QCOMPARE(row.last_record.offset, 77);
+        QCOMPARE(row.last_record.payload_sha256, latest.payload_sha256);
+        QCOMPARE(row.last_record.date, latest.date);
+    }
+    QVERIFY(!store.of_url("https://autre.fr/q").value(0).first_record.is_valid());
+}
+
+void TestEvidenceStore::a_timestamp_goes_to_the_rows_of_its_record()
+{
+    EvidenceStore store(*m_db);
+    store.record_found(found("https://site.fr/p", "site.fr"));
+    store.record_found(found("https://autre.fr/q", "autre.fr"));
+    const QDateTime date(QDate(2024, 5, 2), QTime(8, 30, 5), Qt::UTC);
+    ArchivedRecord first {"data/evidence/archive-2024-05.warc.gz", 1234,
+                          QString(64, QLatin1Char('a')), "<urn:uuid:1>", date};
+    ArchivedRecord latest {"data/evidence/archive-2024-05.warc.gz", 5678,
+                           QString(64, QLatin1Char('b')), "<urn:uuid:2>", date.addDays(1)};
+    ArchivedRecord elsewhere {"data/evidence/archive-2024-05.warc.gz", 9999,
+                              QString(64, QLatin1Char('c')), "<urn:uuid:3>", date};
+    store.record_archived("https://site.fr/p", first);
+    store.record_archived("https://autre.fr/q", elsewhere);
+
+    first.stamp = date.addSecs(2);
+    store.record_stamp("https://site.fr/p", first);
+    EvidenceRow row = store.of_url("https://site.fr/p").value(0);
+    QCOMPARE(row.first_record.stamp, first.stamp);
+    QCOMPARE(row.last_record.stamp, first.stamp); // the first record is the latest too
+    QVERIFY(row.last_record.stamp_refusal.isEmpty());
+
+    store.record_archived("https://site.fr/p", latest);
+    // A new latest record has no timestamp until it gets one.
+    QVERIFY(!store.of_url("https://site.fr/p").value(0).last_record.stamp.isValid());
+    QCOMPARE(store.of_url("https://site.fr/p").value(0).first_record.stamp, first.stamp);
+    latest.stamp_refusal = QStringLiteral("refus du service");
+    store.record_stamp("https://site.fr/p", latest);
+    // A record that is no longer the latest keeps its timestamp as the first one.
+    ArchivedRecord late = first;
+    late.stamp = date.addSecs(60);
+    store.record_stamp("https://site.fr/p", late);
+    row = store.of_url("https://site.fr/p").value(0);
+    QCOMPARE(row.first_record.stamp, late.stamp);
+    QVERIFY(!row.last_record.stamp.isValid());
+    QCOMPARE(row.last_record.stamp_refusal, QStringLiteral("refus du service"));
+    QVERIFY(!store.of_url("https://autre.fr/q").value(0).last_record.stamp.isValid());
 }
 
 QTEST_GUILESS_MAIN(TestEvidenceStore)

@@ -11,6 +11,7 @@ private Q_SLOTS:
     void applies();
     void late_request_after_a_follow_up();
     void refused_request_without_follow_up();
+    void names_the_dossier_under_its_attachments();
 };
 
 namespace {
@@ -101,6 +102,18 @@ void TestCnilComplaint::refused_request_without_follow_up()
     QVERIFY(text.contains(QStringLiteral("adressée le : 20/01/2025\nRelance : aucune\n\n"
                                          "Le site a refusé d'effacer ces données.\n")));
     QVERIFY(text.endsWith(QStringLiteral("Plaignant : Zoé\nAdresse email : z@l.fr\n")));
+}
+
+void TestCnilComplaint::names_the_dossier_under_its_attachments()
+{
+    const RemovalRequestRow row = request(QStringLiteral("refusée"));
+    const QDate today(2025, 2, 1);
+    const QString without = CnilComplaintBuilder().build(row, JEAN, today);
+    QCOMPARE(CnilComplaintBuilder().build(row, JEAN, today,
+                                          QStringLiteral("dossier-preuves-20250201-0930.pdf")),
+             without.chopped(1)
+                 + QStringLiteral("\n\nPièces jointes :\n"
+                                  "- Dossier de preuves : dossier-preuves-20250201-0930.pdf\n"));
 }
 
 QTEST_APPLESS_MAIN(TestCnilComplaint)

@@ -42,7 +42,7 @@ void TestScanEvents::every_signal_is_repeated()
         ++signals_seen;
         QVERIFY2(source.isSignalConnected(method), method.methodSignature().constData());
     }
-    QCOMPARE(signals_seen, 13);
+    QCOMPARE(signals_seen, 14);
 }
 
 void TestScanEvents::emissions_are_repeated_in_order_through_the_posted_tasks()

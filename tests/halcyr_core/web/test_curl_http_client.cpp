@@ -71,6 +71,8 @@ private Q_SLOTS:
     void ends_a_transfer_once_cancelled_data();
     void ends_a_transfer_once_cancelled();
     void sends_nothing_once_cancelled();
+    void gives_the_exchange_as_on_the_wire_data();
+    void gives_the_exchange_as_on_the_wire();
 
 private:
     HttpFixture m_server;
@@ -576,6 +578,53 @@ void TestCurlHttpClient::sends_nothing_once_cancelled()
         QCOMPARE(error.kind(), HttpFailure::Cancelled);
     }
     QCOMPARE(m_server.requests().size(), 0);
+}
+
+void TestCurlHttpClient::gives_the_exchange_as_on_the_wire_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("body_start"); // how the raw body starts
+    QTest::newRow("plain") << "plain" << QByteArray("<p>Bonjour");
+    QTest::newRow("chunked, framing kept") << "chunked" << QByteArray("f\r\n<p>Bonjour");
+    QTest::newRow("compressed, coding kept") << "compressed" << QByteArray();
+    QTest::newRow("redirect: the last hop") << "redirect" << QByteArray("<p>Bonjour");
+}
+
+void TestCurlHttpClient::gives_the_exchange_as_on_the_wire()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, body_start);
+    QByteArray body = "<p>Bonjour</p>\n";
+    if (kind == QLatin1String("compressed"))
+        body = body.repeated(2000);
+    CannedResponse canned = CannedResponse::html(body);
+    canned.chunked = kind == QLatin1String("chunked");
+    canned.compressible = kind == QLatin1String("compressed");
+    m_server.route("fil.fr", "/page", canned);
+    m_server.route("fil.fr", "/avant", CannedResponse::redirect("/page"));
+    const QString path = kind == QLatin1String("redirect") ? "/avant" : "/page";
+
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+    const HttpResponse response = m_client->get("https://fil.fr" + path, AGENT, 5);
+
+    const WireExchange &wire = response.exchange;
+    QVERIFY2(wire.request_head.startsWith("GET /page HTTP/1.1\r\n"), wire.request_head);
+    QVERIFY(wire.request_head.contains("\r\nHost: fil.fr\r\n"));
+    QVERIFY(wire.request_head.contains("\r\nUser-Agent: Testeur/1.0\r\n"));
+    QVERIFY(wire.request_head.endsWith("\r\n\r\n"));
+    QVERIFY2(wire.response_head.startsWith("HTTP/1.1 200 OK\r\n"), wire.response_head);
+    QVERIFY(wire.response_head.endsWith("\r\n\r\n"));
+    QVERIFY(!wire.body_truncated);
+    QCOMPARE(wire.remote_address, QStringLiteral("127.0.0.1"));
+    QVERIFY(wire.received >= before && wire.received <= QDateTime::currentDateTimeUtc());
+    QCOMPARE(wire.received.timeSpec(), Qt::UTC);
+    QCOMPARE(response.body, QString::fromUtf8(body));
+    if (kind == QLatin1String("compressed")) {
+        QVERIFY(wire.response_head.contains("Content-Encoding: "));
+        QVERIFY(wire.response_body.size() < body.size() / 4);
+    } else {
+        QVERIFY2(wire.response_body.startsWith(body_start), wire.response_body);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCurlHttpClient)
