@@ -78,6 +78,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     apply_adaptive_window_size();
     remind_late_requests();
     tell_abandoned_writes();
+    set_timestamp_service(m_context.timestamp_service());
 }
 
 MainWindow::~MainWindow()
@@ -343,6 +344,9 @@ void MainWindow::open_sources_dialog()
                                                         m_contact_finder->timeout()},
                                 this);
         m_sources_dialog->setObjectName(QStringLiteral("sources_dialog"));
+        // The timestamping service chosen there dates the records archived from now on.
+        connect(m_sources_dialog, &QDialog::finished, this,
+                [this] { set_timestamp_service(m_context.timestamp_service()); });
     }
     m_sources_dialog->load();
     m_sources_dialog->open();
