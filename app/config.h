@@ -59,6 +59,12 @@ inline const QString WAYBACK_HOST = QStringLiteral("web.archive.org");
 inline const QString CNIL_COMPLAINT_URL = QStringLiteral("https://www.cnil.fr/fr/plaintes");
 // The user's identity, kept beside the database and never sent anywhere.
 inline const QString IDENTITY_PATH = QStringLiteral("data/identity.ini");
+// The built-in browser's persistent profile (cookies, cache, storage), so that a consent
+// given or a challenge passed lasts as it would in the person's own browser.
+inline const QString BROWSER_PROFILE_DIR = QStringLiteral("data/browser");
+// How long a browser reading waits for the person to pass an engine's check, and how much
+// each "Prolonger" adds.
+constexpr int BROWSER_VERIFICATION_WAIT_S = 180;
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

@@ -10,6 +10,9 @@
 
 int main(int argc, char *argv[])
 {
+    // The built-in browser (Qt WebEngine, started with its first reading) shares the
+    // window's OpenGL contexts; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setFont(application_font());
     QApplication::setWindowIcon(
