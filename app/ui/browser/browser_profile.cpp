@@ -31,7 +31,7 @@ BrowserProfile::BrowserProfile(const QString &folder, const QStringList &hosts, 
           S::LocalContentCanAccessRemoteUrls, S::PluginsEnabled, S::PdfViewerEnabled,
           S::FullScreenSupportEnabled, S::ScreenCaptureEnabled, S::DnsPrefetchEnabled,
           S::AllowGeolocationOnInsecureOrigins, S::AllowWindowActivationFromJavaScript,
-          S::NavigateOnDropEnabled, S::HyperlinkAuditingEnabled})
+          S::NavigateOnDropEnabled, S::HyperlinkAuditingEnabled, S::AutoLoadIconsForPage})
         settings->setAttribute(off, false);
     settings->setAttribute(S::WebRTCPublicInterfacesOnly, true);
     m_confinement->check_addresses();

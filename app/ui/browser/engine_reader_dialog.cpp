@@ -27,9 +27,11 @@ QString query_text(const QUrl &url)
 {
     const QUrlQuery query(url);
     for (const char *key : {"q", "p", "query"}) {
-        const QString value = query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded);
+        // A form's encoding: "+" is a space, "%2B" a plus sign.
+        QString value = query.queryItemValue(QLatin1String(key), QUrl::FullyEncoded);
+        value.replace(QLatin1Char('+'), QLatin1Char(' '));
         if (!value.isEmpty())
-            return value;
+            return QUrl::fromPercentEncoding(value.toUtf8());
     }
     return url.toString();
 }
@@ -87,8 +89,10 @@ EngineReaderDialog::EngineReaderDialog(BrowserProfile &profile, Reading reading,
             m_since_loaded.invalidate();
     });
     connect(m_page, &QWebEnginePage::loadFinished, this, [this] {
-        if (m_phase == Phase::Loading)
+        if (m_phase == Phase::Loading) {
             m_phase = Phase::Settling;
+            m_since_answer.start();
+        }
         m_since_loaded.start();
     });
     connect(m_poll_timer, &QTimer::timeout, this, &EngineReaderDialog::poll);
@@ -151,7 +155,6 @@ void EngineReaderDialog::load(int query)
     m_status_label->setText(QStringLiteral("Chargement de la page de résultats..."));
     m_phase = Phase::Loading;
     m_since_loaded.invalidate();
-    m_since_request.start();
     m_page->load(url);
     m_poll_timer->start();
 }
@@ -219,7 +222,7 @@ void EngineReaderDialog::take(const QStringList &links)
         return;
     }
     m_phase = Phase::Pacing;
-    const qint64 wait = std::max<qint64>(0, ENGINE_REQUEST_INTERVAL_MS - m_since_request.elapsed());
+    const qint64 wait = std::max<qint64>(0, ENGINE_REQUEST_INTERVAL_MS - m_since_answer.elapsed());
     QTimer::singleShot(wait, this, [this, next = m_query + 1] { load(next); });
 }
 

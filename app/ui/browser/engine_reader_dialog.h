@@ -83,7 +83,9 @@ private:
     int m_pages_read = 0;
     int m_links = 0;
     bool m_reading_html = false;
-    QElapsedTimer m_since_request; // since the current query's load started
+    // Since the engine answered the current query: the next one starts at least
+    // ENGINE_REQUEST_INTERVAL_MS later, as the scan paces an engine.
+    QElapsedTimer m_since_answer;
     QElapsedTimer m_since_loaded; // since the current page's last load finished
     QDeadlineTimer m_wait_deadline;
 };
