@@ -31,6 +31,10 @@ QString widget_text(QObject &root, const char *name)
 class TestEngineReader : public QObject
 {
     Q_OBJECT
+public:
+    // Chromium still writes into a profile's folder a while after the profile is gone: the
+    // folders live in `folder`, removed after the application.
+    explicit TestEngineReader(const QTemporaryDir &folder) : m_folder(folder) {}
 
 private Q_SLOTS:
     void init();
@@ -56,17 +60,17 @@ private:
         return found;
     }
 
-    std::unique_ptr<QTemporaryDir> m_folder;
+    const QTemporaryDir &m_folder;
+    int m_profiles = 0;
     std::unique_ptr<HttpFixture> m_server;
     std::unique_ptr<BrowserProfile> m_profile;
 };
 
 void TestEngineReader::init()
 {
-    m_folder = std::make_unique<QTemporaryDir>();
     m_server = std::make_unique<HttpFixture>();
     m_profile = std::make_unique<BrowserProfile>(
-        m_folder->filePath(QStringLiteral("browser")),
+        m_folder.filePath(QStringLiteral("browser-%1").arg(++m_profiles)),
         QStringList {"mojeek.localhost", "yahoo.localhost", "consent.yahoo.localhost"});
     QVERIFY(QTest::qWaitFor([this] { return m_profile->confinement().checked(); }, 5000));
 }
@@ -75,7 +79,6 @@ void TestEngineReader::cleanup()
 {
     m_profile.reset();
     m_server.reset();
-    m_folder.reset();
 }
 
 void TestEngineReader::confinement_checks_hosts_and_addresses_data()
@@ -246,9 +249,10 @@ void TestEngineReader::permissions_pop_ups_and_result_links_stay_out()
 
 int main(int argc, char **argv)
 {
+    const QTemporaryDir folder;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    TestEngineReader test;
+    TestEngineReader test(folder);
     return QTest::qExec(&test, argc, argv);
 }
 
