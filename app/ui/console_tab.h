@@ -2,8 +2,11 @@
 
 #include "scan/scan_outcome.h"
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
+class QGridLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -40,8 +43,20 @@ public:
     // The scan has ended as `outcome` says: the console, the state and the activity say so.
     void end_scan(const ScanOutcome &outcome);
 
+    // The engines of the table (index and name) none of whose result pages was read.
+    QList<QPair<int, QString>> unread_engines() const;
+    // Offers each of `engines` a reading in the built-in browser: a line in the console's
+    // balance and a button under the engines' table; the offers of the last scan go.
+    void offer_browser_reads(const QList<QPair<int, QString>> &engines);
+    // The built-in browser has read `engine`: its row gives what it read, its state says
+    // "(navigateur)" after the outcome, and so does its console line.
+    void show_browser_read(int index, const QString &engine, int pages_read, int links,
+                           bool completed);
+
 Q_SIGNALS:
     void stop_requested();
+    // "🧩 Lire {engine} dans le navigateur intégré".
+    void browser_read_requested(int index);
 
 private:
     void scan_heartbeat();
@@ -67,4 +82,5 @@ private:
     ScanConsole *m_console = nullptr;
     QTableWidget *m_engine_table = nullptr;
     QPushButton *m_stop_button = nullptr;
+    QGridLayout *m_browser_offers = nullptr;
 };

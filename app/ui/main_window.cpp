@@ -65,6 +65,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     build_ui();
     connect_tabs();
     connect_session();
+    connect_browser();
     ThemeManager::apply(this);
     for (QTableWidget *table : findChildren<QTableWidget *>())
         widgets::fit_table(table, TABLE_ROWS_SHOWN);
@@ -79,6 +80,8 @@ MainWindow::~MainWindow()
     m_close_requested = false;
     m_session->stop_and_wait(QDeadlineTimer(ScanSession::CLOSE_WAIT_MS));
     delete m_session;
+    // The browser's panel and profile go before the window they belong to.
+    delete m_browser;
     // The tabs hold the context by reference: they go before it does.
     delete takeCentralWidget();
 }

@@ -63,12 +63,17 @@ void MainWindow::begin_scan()
     // The term the search used; a scan of site URLs without one reads them for contacts only.
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
+    m_browser_scan = false;
+    m_browser_links.clear();
+    m_browser_links_seen.clear();
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
-    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term))) {
+    if (m_session->start(direct_urls(), m_contact_finder, std::move(term))) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
+        for (const int engine : std::as_const(m_browser_engines))
+            read_in_browser(engine);
     }
 }
 
@@ -88,7 +93,14 @@ void MainWindow::connect_session()
             [this](const QStringList &urls) { m_pages_without_term = urls; });
     connect(events, &ScanEvents::engine_updated, m_console_tab, &ConsoleTab::show_engine_row);
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
-        m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
+        std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
+        // A scan of the links read in the browser adds to its search's scan.
+        if (m_browser_scan && tally)
+            tally = SearchState::ScanTally {tally->pages_read + read,
+                                            tally->pages_requested + requested,
+                                            tally->contacts_found + found};
+        else
+            tally = SearchState::ScanTally {read, requested, found};
     });
     connect(events, &ScanEvents::finished, this, &MainWindow::scan_done);
     connect(
@@ -307,6 +319,8 @@ void MainWindow::on_evidence(const FoundEvidence &evidence)
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
+    if (!m_browser_scan)
+        offer_browser_reads();
     m_context.search().last_outcome = outcome;
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.

@@ -81,6 +81,29 @@ struct ContactSets
     QSet<QString> addresses;
 };
 
+// Adds what a result page's link gave (the linked page, then its site's crawl) to the
+// page's result and its contact sets.
+void add_link(const ContactScanResult &page, const ContactScanResult &site,
+              ContactScanResult &result, ContactSets &sets)
+{
+    unite(sets.emails, site.found);
+    unite(sets.phones, site.phones);
+    unite(sets.addresses, site.addresses);
+    result.pages_checked.append(page.pages_checked);
+    result.pages_checked.append(site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
+    result.errors.append(page.errors);
+    result.errors.append(site.errors.mid(0, LINKED_SITE_ERROR_LINES));
+    for (const ContactScanResult *part : {&page, &site}) {
+        for (const QString &line : part->notices) {
+            if (!result.notices.contains(line))
+                result.notices.append(line);
+        }
+        result.evidence.append(part->evidence);
+        result.pages_read.append(part->pages_read);
+        result.pages_gone.append(part->pages_gone);
+    }
+}
+
 // The values of one site, bounded: at most CONTACT_VALUES_PER_PAGE of each kind from a page
 // (the first in code-point order) and CONTACT_VALUES_PER_SITE of each kind in all.
 class BoundedContacts
@@ -478,23 +501,22 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
             continue;
         session.note_link_followed(engine);
         const LinkCrawl linked = crawl_link(link, result_page_depth + 1, cancelled, session);
-        unite(sets.emails, linked.site.found);
-        unite(sets.phones, linked.site.phones);
-        unite(sets.addresses, linked.site.addresses);
-        result.pages_checked.append(linked.page.pages_checked);
-        result.pages_checked.append(linked.site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
-        result.errors.append(linked.page.errors);
-        result.errors.append(linked.site.errors.mid(0, LINKED_SITE_ERROR_LINES));
-        for (const ContactScanResult *part : {&linked.page, &linked.site}) {
-            for (const QString &line : part->notices) {
-                if (!result.notices.contains(line))
-                    result.notices.append(line);
-            }
-            result.evidence.append(part->evidence);
-            result.pages_read.append(part->pages_read);
-            result.pages_gone.append(part->pages_gone);
-        }
+        add_link(linked.page, linked.site, result, sets);
     }
+    result.found = sorted(sets.emails);
+    result.phones = sorted(sets.phones);
+    result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
+    return result;
+}
+
+ContactScanResult ContactFinder::find_linked(const QString &url, const std::atomic_bool &cancelled,
+                                             CrawlSession &session) const
+{
+    ContactScanResult result;
+    result.domain = without_format_characters(domain_from_url(url));
+    ContactSets sets;
+    const LinkCrawl linked = crawl_link(url, 1, cancelled, session);
+    add_link(linked.page, linked.site, result, sets);
     result.found = sorted(sets.emails);
     result.phones = sorted(sets.phones);
     result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);

@@ -1,6 +1,7 @@
 #include "ui/browser/browser_readings.h"
 
 #include "contacts/engine_browser_hosts.h"
+#include "contacts/search_engines.h"
 #include "ui/browser/browser_profile.h"
 #include "ui/browser/engine_reader_dialog.h"
 
@@ -33,17 +34,16 @@ void BrowserReadings::read(int engine, const QString &name, const QStringList &u
         open_next();
 }
 
+EngineReaderDialog *BrowserReadings::panel() const
+{
+    return m_panel;
+}
+
 bool BrowserReadings::reading(int engine) const
 {
     return (m_panel && m_panel_engine == engine)
         || std::any_of(m_queue.begin(), m_queue.end(),
                        [engine](const Pending &pending) { return pending.engine == engine; });
-}
-
-void BrowserReadings::clear_cookies()
-{
-    if (m_profile)
-        m_profile->clear_cookies();
 }
 
 void BrowserReadings::open_next()
@@ -53,11 +53,12 @@ void BrowserReadings::open_next()
     const Pending next = m_queue.takeFirst();
     if (!m_profile) {
         QStringList every;
-        for (int engine = 0; !m_setup.hosts(engine).isEmpty(); ++engine)
+        for (int engine = 0; engine < SearchEngines::all().size(); ++engine)
             every += m_setup.hosts(engine);
         m_profile = std::make_unique<BrowserProfile>(m_setup.profile_folder, every);
     }
-    EngineReaderDialog::Reading reading {next.engine, next.name, {}, m_setup.hosts(next.engine)};
+    EngineReaderDialog::Reading reading {
+        next.engine, next.name, {}, m_setup.hosts(next.engine), m_setup.interval_ms};
     for (const QString &url : next.urls)
         reading.urls.append(m_setup.route(QUrl(url)).toString());
     m_panel = new EngineReaderDialog(*m_profile, std::move(reading), m_parent_widget);

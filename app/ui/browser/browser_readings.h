@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -27,6 +29,8 @@ public:
         std::function<QStringList(int engine)> hosts;
         // The URL the panel loads for a query URL of the scan (itself by default).
         std::function<QUrl(const QUrl &)> route;
+        // Between one query's answer and the next query of an engine.
+        int interval_ms = ENGINE_REQUEST_INTERVAL_MS;
     };
 
     // `parent_widget` is the panels' parent.
@@ -38,9 +42,7 @@ public:
     // Whether `engine` is being read or waits for its turn.
     bool reading(int engine) const;
     // The open panel, if any.
-    EngineReaderDialog *panel() const { return m_panel; }
-    // Empties the profile's cookies (nothing to do before the first reading).
-    void clear_cookies();
+    EngineReaderDialog *panel() const;
 
 Q_SIGNALS:
     void page_read(int engine, const QStringList &links);

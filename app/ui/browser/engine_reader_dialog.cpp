@@ -94,6 +94,7 @@ EngineReaderDialog::EngineReaderDialog(BrowserProfile &profile, Reading reading,
             m_since_answer.start();
         }
         m_since_loaded.start();
+        poll();
     });
     connect(m_poll_timer, &QTimer::timeout, this, &EngineReaderDialog::poll);
     connect(m_extend_button, &QPushButton::clicked, this, [this] {
@@ -101,9 +102,8 @@ EngineReaderDialog::EngineReaderDialog(BrowserProfile &profile, Reading reading,
                                          + BROWSER_VERIFICATION_WAIT_S * 1000LL);
         show_wait();
     });
-    connect(m_stop_button, &QPushButton::clicked, this, [this] {
-        finish(false, QStringLiteral("Lecture arrêtée."));
-    });
+    connect(m_stop_button, &QPushButton::clicked, this,
+            [this] { finish(false, QStringLiteral("Lecture arrêtée.")); });
     connect(clear, &QPushButton::clicked, this, [this] { m_profile.clear_cookies(); });
     connect(m_confinement, &HostConfinement::addresses_checked, this, [this] {
         if (m_profile.confinement().checked())
@@ -127,7 +127,8 @@ void EngineReaderDialog::start()
 {
     m_engine_label->setText(
         QStringLiteral("🧩 Lecture de %1 dans le navigateur intégré").arg(m_reading.name));
-    m_status_label->setText(QStringLiteral("Vérification des adresses de %1...").arg(m_reading.name));
+    m_status_label->setText(
+        QStringLiteral("Vérification des adresses de %1...").arg(m_reading.name));
     if (m_reading.urls.isEmpty()) {
         finish(true, QStringLiteral("Aucune requête à lire."));
         return;
@@ -142,9 +143,10 @@ void EngineReaderDialog::load(int query)
     m_query = query;
     const QUrl url(m_reading.urls.at(query));
     if (!m_confinement->permits(url)) {
-        finish(false, QStringLiteral("⚠ %1 n'est pas joignable depuis le navigateur intégré "
-                                     "(adresse refusée ou introuvable).")
-                          .arg(url.host()));
+        finish(false,
+               QStringLiteral("⚠ %1 n'est pas joignable depuis le navigateur intégré "
+                              "(adresse refusée ou introuvable).")
+                   .arg(url.host()));
         return;
     }
     m_engine_label->setText(
@@ -211,18 +213,20 @@ void EngineReaderDialog::take(const QStringList &links)
 {
     ++m_pages_read;
     m_links += static_cast<int>(links.size());
-    m_status_label->setText(QStringLiteral("Page de résultats lue : %1 lien(s).").arg(links.size()));
+    m_status_label->setText(
+        QStringLiteral("Page de résultats lue : %1 lien(s).").arg(links.size()));
     m_wait_label->clear();
     m_extend_button->setEnabled(false);
     Q_EMIT page_read(m_reading.engine, links);
     if (m_query + 1 >= m_reading.urls.size()) {
-        finish(true, QStringLiteral("Lecture terminée : %1 page(s) lue(s), %2 lien(s).")
-                         .arg(m_pages_read)
-                         .arg(m_links));
+        finish(true,
+               QStringLiteral("Lecture terminée : %1 page(s) lue(s), %2 lien(s).")
+                   .arg(m_pages_read)
+                   .arg(m_links));
         return;
     }
     m_phase = Phase::Pacing;
-    const qint64 wait = std::max<qint64>(0, ENGINE_REQUEST_INTERVAL_MS - m_since_answer.elapsed());
+    const qint64 wait = std::max<qint64>(0, m_reading.interval_ms - m_since_answer.elapsed());
     QTimer::singleShot(wait, this, [this, next = m_query + 1] { load(next); });
 }
 

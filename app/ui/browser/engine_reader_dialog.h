@@ -1,5 +1,7 @@
 #pragma once
 
+#include "config.h"
+
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -29,13 +31,15 @@ public:
         QString name;
         QStringList urls; // the engine's query URLs, in order
         QStringList hosts; // what its pages may request
+        // Between one query's answer and the start of the next, as the scan paces an engine.
+        int interval_ms = ENGINE_REQUEST_INTERVAL_MS;
     };
 
     // How long a loaded page may stay without results or challenge before it counts as read
     // (empty), or as a script wall the person must pass.
     static constexpr int SETTLE_MS = 1500;
     // How often the loaded page is read again while settling or waiting for the person.
-    static constexpr int POLL_MS = 300;
+    static constexpr int POLL_MS = 250;
 
     EngineReaderDialog(BrowserProfile &profile, Reading reading, QWidget *parent = nullptr);
     ~EngineReaderDialog() override;
@@ -83,8 +87,8 @@ private:
     int m_pages_read = 0;
     int m_links = 0;
     bool m_reading_html = false;
-    // Since the engine answered the current query: the next one starts at least
-    // ENGINE_REQUEST_INTERVAL_MS later, as the scan paces an engine.
+    // Since the engine answered the current query: the next one starts at least the
+    // reading's interval later.
     QElapsedTimer m_since_answer;
     QElapsedTimer m_since_loaded; // since the current page's last load finished
     QDeadlineTimer m_wait_deadline;

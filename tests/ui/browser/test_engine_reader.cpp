@@ -34,7 +34,7 @@ class TestEngineReader : public QObject
 public:
     // Chromium still writes into a profile's folder a while after the profile is gone: the
     // folders live in `folder`, removed after the application.
-    explicit TestEngineReader(const QTemporaryDir &folder) : m_folder(folder) {}
+    explicit TestEngineReader(const QTemporaryDir &folder) : m_folder(folder) { }
 
 private Q_SLOTS:
     void init();
@@ -118,11 +118,12 @@ void TestEngineReader::script_built_result_pages_are_read_in_turn()
 {
     // Nothing in the HTML: the page's script writes the result list, and the page loads a
     // script and an image from another host, which must never be requested.
-    const QString links = QStringLiteral("<a href=\"%1\">Un</a><a href=\"/url?q=%2\">Deux</a>"
-                                         "<a href=\"/search?q=suite\">Suivant</a>")
-                              .arg(url("site-one.localhost", "/"),
-                                   QString::fromLatin1(QUrl::toPercentEncoding(
-                                       url("site-two.localhost", "/page"))));
+    const QString links
+        = QStringLiteral("<a href=\"%1\">Un</a><a href=\"/url?q=%2\">Deux</a>"
+                         "<a href=\"/search?q=suite\">Suivant</a>")
+              .arg(
+                  url("site-one.localhost", "/"),
+                  QString::fromLatin1(QUrl::toPercentEncoding(url("site-two.localhost", "/page"))));
     m_server->route(
         "mojeek.localhost", "/search",
         CannedResponse::html(
@@ -173,10 +174,10 @@ void TestEngineReader::consent_page_waits_for_the_person()
                                             "id=\"agree\">Tout accepter</button></form>")
                                  .arg(url("yahoo.localhost", "/results"))
                                  .toUtf8()));
-    m_server->route("yahoo.localhost", "/results",
-                    CannedResponse::html(QStringLiteral("<a href=\"%1\">Un</a>")
-                                             .arg(url("site-one.localhost", "/"))
-                                             .toUtf8()));
+    m_server->route(
+        "yahoo.localhost", "/results",
+        CannedResponse::html(
+            QStringLiteral("<a href=\"%1\">Un</a>").arg(url("site-one.localhost", "/")).toUtf8()));
     EngineReaderDialog dialog(*m_profile,
                               {4,
                                QStringLiteral("Yahoo"),
@@ -209,17 +210,15 @@ void TestEngineReader::permissions_pop_ups_and_result_links_stay_out()
     m_server->route(
         "mojeek.localhost", "/asks",
         CannedResponse::html(
-            QStringLiteral(
-                "<a id=\"result\" href=\"%1\">Résultat</a><script>"
-                "window.open('%2');"
-                "navigator.geolocation.getCurrentPosition("
-                "  function () { document.title = 'accordé'; },"
-                "  function (error) { document.title = 'refusé ' + error.code; });"
-                "</script>")
+            QStringLiteral("<a id=\"result\" href=\"%1\">Résultat</a><script>"
+                           "window.open('%2');"
+                           "navigator.geolocation.getCurrentPosition("
+                           "  function () { document.title = 'accordé'; },"
+                           "  function (error) { document.title = 'refusé ' + error.code; });"
+                           "</script>")
                 .arg(url("site-one.localhost", "/"), url("mojeek.localhost", "/popup"))
                 .toUtf8()));
-    HostConfinement confinement({"mojeek.localhost"},
-                                AddressPolicy(QStringLiteral("127.0.0.0/8")));
+    HostConfinement confinement({"mojeek.localhost"}, AddressPolicy(QStringLiteral("127.0.0.0/8")));
     confinement.check_addresses();
     QVERIFY(QTest::qWaitFor([&] { return confinement.checked(); }, 5000));
     ConfinedPage page(m_profile->profile(), confinement);
