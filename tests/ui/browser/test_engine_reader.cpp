@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEngineSettings>
@@ -43,6 +45,7 @@ private Q_SLOTS:
     void confinement_checks_hosts_and_addresses();
     void script_built_result_pages_are_read_in_turn();
     void consent_page_waits_for_the_person();
+    void stop_ends_a_reading_waiting_for_the_person();
     void permissions_pop_ups_and_result_links_stay_out();
 
 private:
@@ -195,7 +198,16 @@ void TestEngineReader::consent_page_waits_for_the_person()
     QTest::qWait(2 * EngineReaderDialog::SETTLE_MS);
     QVERIFY(pages.isEmpty());
     QVERIFY(requests_to("yahoo.localhost").size() == 1);
+    // "⏳ Prolonger l'attente" gives the person more time.
     QVERIFY(widget_text(dialog, "browser_wait_label").startsWith("Attente de la vérification"));
+    auto *extend = dialog.findChild<QPushButton *>(QStringLiteral("browser_extend"));
+    QVERIFY(extend && extend->isEnabled());
+    extend->click();
+    const QRegularExpression left(
+        QStringLiteral("^Attente de la vérification : encore (\\d+) s\\.$"));
+    const QRegularExpressionMatch match = left.match(widget_text(dialog, "browser_wait_label"));
+    QVERIFY(match.hasMatch());
+    QVERIFY(match.captured(1).toInt() > BROWSER_VERIFICATION_WAIT_S);
 
     // The person clicks the consent button.
     dialog.page().runJavaScript(QStringLiteral("document.getElementById('agree').click();"));
@@ -203,6 +215,31 @@ void TestEngineReader::consent_page_waits_for_the_person()
     QCOMPARE(pages.count(), 1);
     QCOMPARE(pages.at(0).at(1).toStringList(), QStringList {url("site-one.localhost", "/")});
     QCOMPARE(ended.at(0), (QVariantList {4, 1, 1, true}));
+}
+
+void TestEngineReader::stop_ends_a_reading_waiting_for_the_person()
+{
+    m_server->route("mojeek.localhost", "/search",
+                    CannedResponse::html("<form id=\"captcha-form\" action=\"/sorry\">"
+                                         "<button>Je ne suis pas un robot</button></form>"));
+    EngineReaderDialog dialog(
+        *m_profile,
+        {7,
+         QStringLiteral("Mojeek"),
+         {url("mojeek.localhost", "/search?q=a"), url("mojeek.localhost", "/search?q=b")},
+         {"mojeek.localhost"}});
+    QSignalSpy ended(&dialog, &EngineReaderDialog::ended);
+    dialog.show();
+    dialog.start();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return widget_text(dialog, "browser_status_label").startsWith("Une vérification"); },
+        10000));
+    dialog.findChild<QPushButton *>(QStringLiteral("browser_stop"))->click();
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0), (QVariantList {7, 0, 0, false}));
+    QCOMPARE(widget_text(dialog, "browser_status_label"), QStringLiteral("Lecture arrêtée."));
+    QTest::qWait(ENGINE_REQUEST_INTERVAL_MS);
+    QCOMPARE(requests_to("mojeek.localhost").size(), 1);
 }
 
 void TestEngineReader::permissions_pop_ups_and_result_links_stay_out()
