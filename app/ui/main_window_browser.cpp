@@ -5,6 +5,7 @@
 #include "contacts/search_engines.h"
 #include "exposure/term_forms.h"
 #include "ui/console_tab.h"
+#include "ui/dashboard_tab.h"
 #include "ui/search_tab.h"
 
 #include <QUrl>
@@ -47,6 +48,16 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
             [this](int engine, int pages_read, int links, bool completed) {
                 m_console_tab->show_browser_read(engine, SearchEngines::all().at(engine).name,
                                                  pages_read, links, completed);
+                // The dashboard's reading counts the result pages the browser read; a scan
+                // of their links, if any, refreshes it at its end.
+                std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
+                if (tally && pages_read > 0) {
+                    tally->pages_read += pages_read;
+                    tally->pages_requested += pages_read;
+                    if (!scan_busy())
+                        m_context.guarded(QStringLiteral("Tableau de bord non actualisé"),
+                                          [this] { m_dashboard_tab->refresh(); });
+                }
             });
 }
 

@@ -9,6 +9,7 @@
 #include "web/curl_http_client.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -107,6 +108,7 @@ void TestMainWindowBrowser::blocked_engine_read_in_the_browser_gives_a_result_pa
     QVERIFY(drained_console(window).contains(
         QStringLiteral("🧩 Google : aucune page de résultats lue — lecture possible dans le "
                        "navigateur intégré.")));
+    QVERIFY(widget<QLabel>(window, "dashboard_reading")->text().startsWith("⚠ Aucune page"));
     auto *offer = widget<QPushButton>(window, "browser_read_0");
     QCOMPARE(offer->text(), QStringLiteral("🧩 Lire Google dans le navigateur intégré"));
 
@@ -119,6 +121,8 @@ void TestMainWindowBrowser::blocked_engine_read_in_the_browser_gives_a_result_pa
     QVERIFY(drained_console(window).contains(
         QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré")));
     QCOMPARE(evidence(), plain);
+    // The dashboard's reading counts what the browser and the scan of its links read.
+    QVERIFY(widget<QLabel>(window, "dashboard_reading")->text().startsWith("Pages lues : "));
 }
 
 int main(int argc, char **argv)
