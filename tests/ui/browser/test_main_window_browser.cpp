@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 // What the working folder's database holds of the term's evidence, without its dates.
@@ -54,6 +56,7 @@ public:
 
 private Q_SLOTS:
     void blocked_engine_read_in_the_browser_gives_a_result_pages_evidence();
+    void engine_set_to_the_browser_is_never_read_directly();
 
 private:
     const QTemporaryDir &m_folder;
@@ -123,6 +126,42 @@ void TestMainWindowBrowser::blocked_engine_read_in_the_browser_gives_a_result_pa
     QCOMPARE(evidence(), plain);
     // The dashboard's reading counts what the browser and the scan of its links read.
     QVERIFY(widget<QLabel>(window, "dashboard_reading")->text().startsWith("Pages lues : "));
+}
+
+void TestMainWindowBrowser::engine_set_to_the_browser_is_never_read_directly()
+{
+    HttpFixture server;
+    exposure_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    const quint16 port = server.port();
+    window.set_browser_setup_for_tests(
+        {m_folder.filePath(QStringLiteral("browser-direct")),
+         [](int engine) { return engine == 0 ? QStringList {"google.localhost"} : QStringList(); },
+         [port](const QUrl &url) {
+             QUrl routed(url);
+             routed.setScheme(QStringLiteral("http"));
+             routed.setHost(QStringLiteral("google.localhost"));
+             routed.setPort(port);
+             return routed;
+         }});
+    window.set_engine_reading(0, MainWindow::EngineReading::Browser);
+    QCOMPARE(window.engine_reading(0), MainWindow::EngineReading::Browser);
+    QCOMPARE(window.engine_reading(1), MainWindow::EngineReading::Direct);
+    scan_to_the_end(window, exposure_web::TERM);
+    // The panel opened with the scan and reads while it runs; the person stops it.
+    EngineReaderDialog *panel = window.browser_readings().panel();
+    QVERIFY(panel);
+    panel->findChild<QPushButton *>(QStringLiteral("browser_stop"))->click();
+    QVERIFY2(engine_state(window, 0).endsWith(QStringLiteral(" (navigateur)")),
+             qPrintable(engine_state(window, 0)));
+    const QList<RecordedRequest> requests = server.requests();
+    QVERIFY(std::any_of(requests.begin(), requests.end(),
+                        [](const RecordedRequest &r) { return r.host == "google.localhost"; }));
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("browser_read_0")));
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("browser_read_1")));
+    for (const RecordedRequest &request : requests)
+        QVERIFY2(request.host != GOOGLE_HOST, qPrintable(request.target));
 }
 
 int main(int argc, char **argv)
