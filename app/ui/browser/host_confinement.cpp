@@ -84,8 +84,6 @@ bool HostConfinement::permits(const QUrl &url) const
 
 void HostConfinement::interceptRequest(QWebEngineUrlRequestInfo &info)
 {
-    if (permits(info.requestUrl()))
-        return;
-    info.block(true);
-    Q_EMIT refused(info.requestUrl());
+    if (!permits(info.requestUrl()))
+        info.block(true);
 }

@@ -33,8 +33,6 @@ public:
 
 Q_SIGNALS:
     void addresses_checked();
-    // A request was refused (emitted from the thread that asked).
-    void refused(const QUrl &url);
 
 private:
     void take_answer(const QString &host, bool permitted);
