@@ -2,7 +2,6 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QMutexLocker>
 
 #include <algorithm>
 
@@ -55,10 +54,8 @@ void HostConfinement::check_addresses()
 
 void HostConfinement::take_answer(const QString &host, bool permitted)
 {
-    if (permitted) {
-        QMutexLocker lock(&m_mutex);
+    if (permitted)
         m_checked.insert(host);
-    }
     if (--m_pending == 0) {
         m_done = true;
         Q_EMIT addresses_checked();
@@ -78,7 +75,6 @@ bool HostConfinement::permits(const QUrl &url) const
         return true;
     if (scheme != QLatin1String("https") && scheme != QLatin1String("http"))
         return false;
-    QMutexLocker lock(&m_mutex);
     return m_checked.contains(url.host().toLower());
 }
 

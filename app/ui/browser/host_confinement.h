@@ -2,16 +2,16 @@
 
 #include "web/address_policy.h"
 
-#include <QMutex>
 #include <QSet>
 #include <QStringList>
 #include <QUrl>
 #include <QWebEngineUrlRequestInterceptor>
 
 // Refuses every request of the browser but those to a few hosts (an engine's), and to those
-// only once their addresses were found outside the user's network. The look-ups run off the
-// GUI thread before anything is loaded (check_addresses), so that deciding on a request never
-// waits for a name resolution; a host whose look-up failed or gave a refused address stays
+// only once their addresses were found outside the user's network. Qt 6 asks the
+// interceptor on the GUI thread, before each request goes: the look-ups run off that thread
+// before anything is loaded (check_addresses), so that deciding on a request never waits
+// for a name resolution; a host whose look-up failed or gave a refused address stays
 // refused. Names under "localhost" are loopback without a look-up, as in Chromium.
 class HostConfinement : public QWebEngineUrlRequestInterceptor
 {
@@ -39,8 +39,7 @@ private:
 
     QSet<QString> m_hosts;
     AddressPolicy m_policy;
-    mutable QMutex m_mutex; // guards m_checked, read on the thread Chromium asks from
-    QSet<QString> m_checked;
+    QSet<QString> m_checked; // hosts whose addresses were all permitted
     int m_pending = 0;
     bool m_done = false;
 };
