@@ -15,14 +15,13 @@ const QList<QStringList> &engine_hosts()
         // serves the result page's scripts and images.
         {GOOGLE_HOST, QStringLiteral("consent.google.com"), QStringLiteral("www.gstatic.com"),
          QStringLiteral("recaptcha.google.com")},
-        // Bing: r.bing.com serves the result page's scripts and styles, th.bing.com its
-        // thumbnails; its challenge is Cloudflare Turnstile (challenges.cloudflare.com).
-        {BING_HOST, QStringLiteral("r.bing.com"), QStringLiteral("th.bing.com"),
-         QStringLiteral("challenges.cloudflare.com")},
-        // DuckDuckGo: links.duckduckgo.com gives the script-built result list,
-        // external-content.duckduckgo.com its icons, html.duckduckgo.com the HTML form.
+        // Bing: r.bing.com serves the result page's scripts and styles; its challenge is
+        // Cloudflare Turnstile (challenges.cloudflare.com). Thumbnails stay out.
+        {BING_HOST, QStringLiteral("r.bing.com"), QStringLiteral("challenges.cloudflare.com")},
+        // DuckDuckGo: links.duckduckgo.com gives the script-built result list (d.js),
+        // html.duckduckgo.com is its HTML form. Icons stay out.
         {DUCKDUCKGO_HOST, QStringLiteral("links.duckduckgo.com"),
-         QStringLiteral("external-content.duckduckgo.com"), QStringLiteral("html.duckduckgo.com")},
+         QStringLiteral("html.duckduckgo.com")},
         // Qwant: the page is built from api.qwant.com's answers; lite.qwant.com is its HTML
         // form.
         {QWANT_HOST, QStringLiteral("api.qwant.com"), QStringLiteral("lite.qwant.com")},
@@ -30,10 +29,9 @@ const QList<QStringList> &engine_hosts()
         // s.yimg.com serves the pages' scripts, styles and images.
         {YAHOO_HOST, QStringLiteral("consent.yahoo.com"), QStringLiteral("guce.yahoo.com"),
          QStringLiteral("s.yimg.com")},
-        // Brave: cdn.search.brave.com serves the page's scripts and styles,
-        // imgs.search.brave.com its icons; its challenge is on search.brave.com itself.
-        {BRAVE_HOST, QStringLiteral("cdn.search.brave.com"),
-         QStringLiteral("imgs.search.brave.com")},
+        // Brave: cdn.search.brave.com serves the page's scripts and styles; its challenge
+        // is on search.brave.com itself. Icons stay out.
+        {BRAVE_HOST, QStringLiteral("cdn.search.brave.com")},
         // Startpage and Mojeek serve their pages and their challenges from their own host.
         {STARTPAGE_HOST},
         {MOJEEK_HOST},
