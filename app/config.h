@@ -73,6 +73,12 @@ inline const QString KEYRING_SERVICE = QStringLiteral("fr.halcyr_creations.Ombre
 // that a scan honours before its next request to it; a 429 asking for longer suspends the
 // source for the rest of the scan.
 constexpr int API_WAIT_MAX_S = 10;
+// The built-in browser's persistent profile (cookies, cache, storage), so that a consent
+// given or a challenge passed lasts as it would in the person's own browser.
+inline const QString BROWSER_PROFILE_DIR = QStringLiteral("data/browser");
+// How long a browser reading waits for the person to pass an engine's check, and how much
+// each "Prolonger" adds.
+constexpr int BROWSER_VERIFICATION_WAIT_S = 180;
 // Shortest time between the starts of two requests to one search-engine host during a scan;
 // one request at most is in flight per engine host.
 constexpr int ENGINE_REQUEST_INTERVAL_MS = 1000;

@@ -18,6 +18,9 @@ int main(int argc, char *argv[])
     // Whatever the program creates (the database's journal, a lock file) is its user's alone.
     umask(S_IRWXG | S_IRWXO);
 #endif
+    // The built-in browser (Qt WebEngine, started with its first reading) shares the
+    // window's OpenGL contexts; this must be said before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     app.setFont(application_font());
     QApplication::setWindowIcon(

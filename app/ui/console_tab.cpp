@@ -5,6 +5,7 @@
 #include "ui/window_context.h"
 
 #include <QDateTime>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,6 +105,8 @@ ConsoleTab::ConsoleTab(WindowContext &context, QWidget *parent)
     engines->addWidget(m_engine_table, 1);
     engines->addWidget(m_stop_button, 0, Qt::AlignTop);
     layout->addLayout(engines);
+    m_browser_offers = new QGridLayout;
+    layout->addLayout(m_browser_offers);
 
     auto *flush_timer = new QTimer(this);
     connect(flush_timer, &QTimer::timeout, this, &ConsoleTab::flush);
@@ -150,6 +153,7 @@ void ConsoleTab::begin_search()
 void ConsoleTab::begin_scan()
 {
     m_engine_table->setRowCount(0);
+    offer_browser_reads({});
 }
 
 void ConsoleTab::set_stop_enabled(bool enabled)
@@ -296,4 +300,63 @@ void ConsoleTab::show_scan_end(const ScanOutcome &outcome)
     if (outcome.kind() == ScanOutcome::Kind::Completed)
         update_scan_percent(100);
     m_scan_activity_label->setText(QStringLiteral("Activité : scan terminé"));
+}
+
+QList<QPair<int, QString>> ConsoleTab::unread_engines() const
+{
+    QList<QPair<int, QString>> unread;
+    for (int row = 0; row < m_engine_table->rowCount(); ++row) {
+        if (m_engine_table->item(row, 2)->text() == QLatin1String("0"))
+            unread.append({m_engine_table->item(row, 0)->data(Qt::UserRole).toInt(),
+                           m_engine_table->item(row, 0)->text()});
+    }
+    return unread;
+}
+
+void ConsoleTab::offer_browser_reads(const QList<QPair<int, QString>> &engines)
+{
+    while (m_browser_offers->count() > 0)
+        delete m_browser_offers->takeAt(0)->widget();
+    // Two buttons a row: ten engines' offers stay within the narrowest window.
+    constexpr int PER_ROW = 2;
+    int placed = 0;
+    for (const auto &[index, engine] : engines) {
+        log(QStringLiteral("🧩 %1 : aucune page de résultats lue — lecture possible dans le "
+                           "navigateur intégré.")
+                .arg(engine));
+        auto *offer = new QPushButton(
+            QStringLiteral("🧩 Lire %1 dans le navigateur intégré").arg(engine));
+        offer->setObjectName(QStringLiteral("browser_read_%1").arg(index));
+        offer->setToolTip(QStringLiteral("Ouvre les requêtes de %1 dans un navigateur intégré "
+                                         "confiné : vous passez la vérification une fois, le "
+                                         "programme lit ensuite les pages de résultats.")
+                              .arg(engine));
+        connect(offer, &QPushButton::clicked, this, [this, index = index, offer] {
+            offer->setEnabled(false);
+            Q_EMIT browser_read_requested(index);
+        });
+        m_browser_offers->addWidget(offer, placed / PER_ROW, placed % PER_ROW);
+        ++placed;
+    }
+}
+
+void ConsoleTab::show_browser_read(int index, const QString &engine, int pages_read, int links,
+                                   bool completed)
+{
+    int requests = pages_read;
+    for (int row = 0; row < m_engine_table->rowCount(); ++row) {
+        if (m_engine_table->item(row, 0)->data(Qt::UserRole).toInt() == index)
+            requests = m_engine_table->item(row, 1)->text().toInt();
+    }
+    const QString outcome = pages_read > 0
+        ? QStringLiteral("OK")
+        : (completed ? QStringLiteral("aucun résultat") : QStringLiteral("arrêté"));
+    show_engine_row(index, engine, requests, pages_read, links,
+                    outcome + QStringLiteral(" (navigateur)"));
+    if (pages_read > 0)
+        log(QStringLiteral("   Moteur %1 : %2 lien(s) exploitable(s) (navigateur).")
+                .arg(engine)
+                .arg(links));
+    else
+        log(QStringLiteral("   ⚠ Moteur %1 : %2 (navigateur).").arg(engine, outcome));
 }

@@ -2,9 +2,13 @@
 
 #include "scan/scan_outcome.h"
 
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 #include <optional>
+
+class QGridLayout;
 
 class QLabel;
 class QProgressBar;
@@ -52,10 +56,22 @@ public:
     // From now on every line is shown as soon as it is logged (the window is going away).
     void show_lines_at_once();
 
+    // The engines of the table (index and name) none of whose result pages was read.
+    QList<QPair<int, QString>> unread_engines() const;
+    // Offers each of `engines` a reading in the built-in browser: a line in the console's
+    // balance and a button under the engines' table; the offers of the last scan go.
+    void offer_browser_reads(const QList<QPair<int, QString>> &engines);
+    // The built-in browser has read `engine`: its row gives what it read, its state says
+    // "(navigateur)" after the outcome, and so does its console line.
+    void show_browser_read(int index, const QString &engine, int pages_read, int links,
+                           bool completed);
+
 Q_SIGNALS:
     void stop_requested();
     // scan_end_shown() has become true.
     void scan_end_reached();
+    // "🧩 Lire {engine} dans le navigateur intégré".
+    void browser_read_requested(int index);
 
 private:
     void scan_heartbeat();
@@ -88,4 +104,5 @@ private:
     ScanConsole *m_console = nullptr;
     QTableWidget *m_engine_table = nullptr;
     QPushButton *m_stop_button = nullptr;
+    QGridLayout *m_browser_offers = nullptr;
 };

@@ -72,6 +72,7 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
     build_ui();
     connect_tabs();
     connect_session();
+    connect_browser();
     ThemeManager::apply(this);
     for (QTableWidget *table : findChildren<QTableWidget *>())
         widgets::fit_table(table, TABLE_ROWS_SHOWN);
@@ -94,6 +95,8 @@ MainWindow::~MainWindow()
     m_session->stop_and_wait(deadline);
     delete m_session;
     record_abandoned_writes(m_abandoned_writes + m_context.close_writer(deadline));
+    // The browser's panel and profile go before the window they belong to.
+    delete m_browser;
     // The tabs hold the context by reference: they go before it does.
     delete takeCentralWidget();
     if (m_context.writer_left_running()) {

@@ -6,6 +6,7 @@
 #include "exposure/found_evidence.h"
 #include "mailer/email_hygiene.h"
 #include "search/search_result.h"
+#include "ui/browser/browser_readings.h"
 #include "ui/scan_session.h"
 #include "ui/window_context.h"
 
@@ -116,6 +117,20 @@ public:
     void on_answer_kept(const KeptAnswer &answer);
     void scan_done(const ScanOutcome &outcome);
 
+    // The built-in browser (main_window_browser.cpp). How every later scan reads an engine's
+    // result pages: directly, with the scan's HTTP client (the default), or in the browser,
+    // where the person passes the engine's check and its links then join the scan.
+    enum class EngineReading { Direct, Browser };
+    void set_engine_reading(int engine, EngineReading reading);
+    EngineReading engine_reading(int engine) const;
+    // Reads the last search's query URLs of `engine` (SearchEngines order) in the browser;
+    // the links it reads are scanned as a result page's are.
+    void read_in_browser(int engine);
+    // Where the browser keeps its profile, what it may request and where it goes instead of
+    // the engines' own hosts (tests). Before the first reading.
+    void set_browser_setup_for_tests(BrowserReadings::Setup setup);
+    BrowserReadings &browser_readings() const { return *m_browser; }
+
 protected:
     // Waits for the scan's thread, then for the writer (see writes_stored_for_close).
     void closeEvent(QCloseEvent *event) override;
@@ -151,6 +166,15 @@ private:
     void tell_abandoned_writes();
 
     void connect_session();
+    void connect_browser();
+    void make_browser_readings(BrowserReadings::Setup setup);
+    // The URLs of the search the scan reads itself: all but those of the engines read in
+    // the browser.
+    QStringList direct_urls() const;
+    // After a scan: the engines it could not read are offered a reading in the browser.
+    void offer_browser_reads();
+    // Starts a scan of the links the browser read, once the session is free.
+    void scan_browser_links();
     // Starts the scan of the current results on the collected contacts read before.
     void begin_scan();
     // The pages of the term's evidence, whose answers the scan keeps for the archive.
@@ -205,6 +229,10 @@ private:
     // The domain profiles this scan has counted already.
     QSet<QString> m_scan_counted;
     bool m_close_requested = false;
+    QSet<int> m_browser_engines; // read in the browser by every scan
+    QStringList m_browser_links; // read in the browser, not yet scanned
+    QSet<QString> m_browser_links_seen; // read in the browser since the search
+    bool m_browser_scan = false; // the running or last scan is one of browser links
     // Since the first close that found the writer busy.
     std::optional<QDeadlineTimer> m_close_wait;
     // Writes the close dropped.
@@ -214,6 +242,7 @@ private:
 
     // Widgets, owned by the window through Qt's parent tree.
     ScanSession *m_session = nullptr;
+    BrowserReadings *m_browser = nullptr;
     QCheckBox *m_global_sound = nullptr;
     QTabWidget *m_tabs = nullptr;
     SearchTab *m_search_tab = nullptr;

@@ -68,16 +68,21 @@ void MainWindow::begin_scan()
     m_scan_term = m_context.search().last_query;
     m_pages_without_term.clear();
     m_scan_counted.clear();
+    m_browser_scan = false;
+    m_browser_links.clear();
+    m_browser_links_seen.clear();
     std::shared_ptr<const TermForms> term;
     QSet<QString> pages_with_evidence;
     if (!m_scan_term.isEmpty()) {
         term = std::make_shared<const TermForms>(m_scan_term);
         pages_with_evidence = this->pages_with_evidence(m_scan_term);
     }
-    if (m_session->start(m_context.urls(), m_contact_finder, std::move(term),
+    if (m_session->start(direct_urls(), m_contact_finder, std::move(term),
                          m_context.search().sources, std::move(pages_with_evidence))) {
         m_console_tab->set_stop_enabled(true);
         m_search_tab->set_scan_running(true);
+        for (const int engine : std::as_const(m_browser_engines))
+            read_in_browser(engine);
     }
 }
 
@@ -103,7 +108,14 @@ void MainWindow::connect_session()
                 m_context.search().engine_states.insert(engine, state);
             });
     connect(events, &ScanEvents::scan_tally, this, [this](int read, int requested, int found) {
-        m_context.search().scan_tally = SearchState::ScanTally {read, requested, found};
+        std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
+        // A scan of the links read in the browser adds to its search's scan.
+        if (m_browser_scan && tally)
+            tally = SearchState::ScanTally {tally->pages_read + read,
+                                            tally->pages_requested + requested,
+                                            tally->contacts_found + found};
+        else
+            tally = SearchState::ScanTally {read, requested, found};
     });
     connect(events, &ScanEvents::finished, this, &MainWindow::scan_done);
     connect(
@@ -398,6 +410,8 @@ void MainWindow::on_page_found(const FoundPage &found, const QString &source_url
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
+    if (!m_browser_scan)
+        offer_browser_reads();
     m_context.search().last_outcome = outcome;
     // The rest runs one step per event-loop turn, ahead of anything queued behind this
     // scan. A refresh that fails ends the chain: the views after it keep their content.

@@ -172,6 +172,32 @@ void add_pages_of(ContactPages &pages, const ContactScanResult &site)
     add(pages.addresses, site.pages_of.addresses);
 }
 
+// Adds what a result page's link gave (the linked page, then its site's crawl) to the
+// page's result and its contact sets.
+void add_link(const ContactScanResult &page, const ContactScanResult &site,
+              ContactScanResult &result, ContactSets &sets)
+{
+    unite(sets.emails, site.found);
+    unite(sets.phones, site.phones);
+    unite(sets.addresses, site.addresses);
+    add_pages_of(result.pages_of, site);
+    result.found_pages.append(site.found_pages);
+    result.pages_checked.append(page.pages_checked);
+    result.pages_checked.append(site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
+    result.errors.append(page.errors);
+    result.errors.append(site.errors.mid(0, LINKED_SITE_ERROR_LINES));
+    for (const ContactScanResult *part : {&page, &site}) {
+        for (const QString &line : part->notices) {
+            if (!result.notices.contains(line))
+                result.notices.append(line);
+        }
+        result.evidence.append(part->evidence);
+        result.pages_read.append(part->pages_read);
+        result.pages_gone.append(part->pages_gone);
+        result.kept_answers.append(part->kept_answers);
+    }
+}
+
 // The evidence of an organic result whose page was not read: its engine's extract (or
 // title) shows the term.
 std::optional<FoundEvidence> extract_evidence(const TermForms &term, const OrganicResult &organic,
@@ -544,31 +570,13 @@ void ContactFinder::follow_links(int engine, const QList<OrganicResult> &results
             result.found_pages.append(
                 {link, link_domain, organic.title, organic.snippet, engine_name, {}, {}});
         const LinkCrawl linked = crawl_link(link, result_page_depth + 1, cancelled, session);
-        unite(sets.emails, linked.site.found);
-        unite(sets.phones, linked.site.phones);
-        unite(sets.addresses, linked.site.addresses);
-        add_pages_of(result.pages_of, linked.site);
-        result.found_pages.append(linked.site.found_pages);
         if (session.term() && !linked.page.pages_read.contains(link)
             && !linked.site.pages_read.contains(link)) {
             if (std::optional<FoundEvidence> seen
                 = extract_evidence(*session.term(), organic, link_domain, engine_name))
                 result.evidence.append(std::move(*seen));
         }
-        result.pages_checked.append(linked.page.pages_checked);
-        result.pages_checked.append(linked.site.pages_checked.mid(0, LINKED_SITE_PAGE_LINES));
-        result.errors.append(linked.page.errors);
-        result.errors.append(linked.site.errors.mid(0, LINKED_SITE_ERROR_LINES));
-        for (const ContactScanResult *part : {&linked.page, &linked.site}) {
-            for (const QString &line : part->notices) {
-                if (!result.notices.contains(line))
-                    result.notices.append(line);
-            }
-            result.evidence.append(part->evidence);
-            result.pages_read.append(part->pages_read);
-            result.pages_gone.append(part->pages_gone);
-            result.kept_answers.append(part->kept_answers);
-        }
+        add_link(linked.page, linked.site, result, sets);
     }
     result.found = sorted(sets.emails);
     result.phones = sorted(sets.phones);
@@ -649,6 +657,20 @@ ContactScanResult ContactFinder::crawl_source_page(const ApiSource &source, cons
         follow_links(engine, links, result_page_depth, cancelled, session, result);
         return result;
     }
+}
+
+ContactScanResult ContactFinder::find_linked(const QString &url, const std::atomic_bool &cancelled,
+                                             CrawlSession &session) const
+{
+    ContactScanResult result;
+    result.domain = without_format_characters(domain_from_url(url));
+    ContactSets sets;
+    const LinkCrawl linked = crawl_link(url, 1, cancelled, session);
+    add_link(linked.page, linked.site, result, sets);
+    result.found = sorted(sets.emails);
+    result.phones = sorted(sets.phones);
+    result.addresses = sorted(sets.addresses).mid(0, MAX_ADDRESSES);
+    return result;
 }
 
 void ContactFinder::read_page(const QString &page, const QString &domain,

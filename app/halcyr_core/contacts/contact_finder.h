@@ -99,6 +99,12 @@ public:
     virtual ContactScanResult find(const QString &url, const std::atomic_bool &cancelled,
                                    CrawlSession &session) const;
 
+    // The crawl of `url` as a result page's link: the linked page itself read (for the
+    // term, within the session), then its site's crawl, merged as a result page merges its
+    // links. For the links of a result page read elsewhere (the built-in browser).
+    ContactScanResult find_linked(const QString &url, const std::atomic_bool &cancelled,
+                                  CrawlSession &session) const;
+
     // How many levels of result pages reached from a result page are analysed: a result
     // page linked from the first one is analysed, result pages linked from that one are
     // skipped.

@@ -2,6 +2,7 @@
 // like every page read, matched against the term's forms.
 
 #include "contacts/contact_finder.h"
+#include "contacts/result_link_finder.h"
 
 #include "support/exposure_web.h"
 #include "support/http_fixture.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void skips_a_dead_site_after_its_linked_page();
     void reads_the_linked_page_without_a_term_but_matches_nothing();
     void matches_the_whole_content_and_keeps_the_text_length();
+    void links_read_elsewhere_give_the_result_pages_evidence();
 
 private:
     CrawlSession session_with_term() const
@@ -237,3 +239,31 @@ void TestContactFinderEvidence::matches_the_whole_content_and_keeps_the_text_len
 
 QTEST_GUILESS_MAIN(TestContactFinderEvidence)
 #include "test_contact_finder_evidence.moc"
+
+void TestContactFinderEvidence::links_read_elsewhere_give_the_result_pages_evidence()
+{
+    CrawlSession page_session = session_with_term();
+    const ContactScanResult page = m_finder.find(exposure_web::RESULT_URL, m_never, page_session);
+
+    // The same five links, each given as a URL of the scan list to the link finder.
+    const ResultLinkFinder links {2, CurlHttpClient::loopback(m_server.port())};
+    CrawlSession links_session = session_with_term();
+    QList<FoundEvidence> evidence;
+    QStringList emails;
+    for (const QString &url : {exposure_web::LISTING, exposure_web::FORUM, exposure_web::AD,
+                               exposure_web::LONGER_RUN, exposure_web::NOTHING}) {
+        const ContactScanResult link = links.find(url, m_never, links_session);
+        evidence.append(link.evidence);
+        emails.append(link.found);
+    }
+    QCOMPARE(urls_of(evidence), urls_of(page.evidence));
+    for (qsizetype i = 0; i < evidence.size(); ++i) {
+        QCOMPARE(evidence[i].matched_text, page.evidence[i].matched_text);
+        QCOMPARE(evidence[i].snippet, page.evidence[i].snippet);
+    }
+    QCOMPARE(emails, page.found);
+    // The plain finder takes such a URL as a site: its candidate pages only.
+    CrawlSession site_session = session_with_term();
+    QVERIFY(!urls_of(m_finder.find(exposure_web::FORUM, m_never, site_session).evidence)
+                 .contains(exposure_web::FORUM));
+}

@@ -1,0 +1,136 @@
+#include "ui/main_window.h"
+
+#include "config.h"
+#include "contacts/result_link_finder.h"
+#include "contacts/search_engines.h"
+#include "exposure/term_forms.h"
+#include "ui/console_tab.h"
+#include "ui/dashboard_tab.h"
+#include "ui/search_tab.h"
+
+#include <QUrl>
+
+#include <utility>
+
+// What the window asks of the built-in browser, and what it does with the links it reads.
+
+namespace {
+
+std::optional<int> engine_of(const QString &url)
+{
+    return SearchEngines::index_of_domain(QUrl(url).host().toLower());
+}
+
+} // namespace
+
+void MainWindow::connect_browser()
+{
+    make_browser_readings({BROWSER_PROFILE_DIR, {}, {}});
+    connect(m_console_tab, &ConsoleTab::browser_read_requested, this, &MainWindow::read_in_browser);
+    connect(m_session, &ScanSession::idle, this, &MainWindow::scan_browser_links);
+}
+
+void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
+{
+    delete m_browser;
+    m_browser = new BrowserReadings(std::move(setup), this);
+    m_browser->setObjectName(QStringLiteral("browser_readings"));
+    connect(m_browser, &BrowserReadings::page_read, this, [this](int, const QStringList &links) {
+        for (const QString &link : links) {
+            if (!m_browser_links_seen.contains(link)) {
+                m_browser_links_seen.insert(link);
+                m_browser_links.append(link);
+            }
+        }
+        scan_browser_links();
+    });
+    connect(m_browser, &BrowserReadings::ended, this,
+            [this](int engine, int pages_read, int links, bool completed) {
+                m_console_tab->show_browser_read(engine, SearchEngines::all().at(engine).name,
+                                                 pages_read, links, completed);
+                // The dashboard's reading counts the result pages the browser read; a scan
+                // of their links, if any, refreshes it at its end.
+                std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
+                if (tally && pages_read > 0) {
+                    tally->pages_read += pages_read;
+                    tally->pages_requested += pages_read;
+                    if (!scan_busy())
+                        m_context.guarded(QStringLiteral("Tableau de bord non actualisé"),
+                                          [this] { m_dashboard_tab->refresh(); });
+                }
+            });
+}
+
+void MainWindow::set_browser_setup_for_tests(BrowserReadings::Setup setup)
+{
+    make_browser_readings(std::move(setup));
+}
+
+void MainWindow::set_engine_reading(int engine, EngineReading reading)
+{
+    if (reading == EngineReading::Browser)
+        m_browser_engines.insert(engine);
+    else
+        m_browser_engines.remove(engine);
+}
+
+MainWindow::EngineReading MainWindow::engine_reading(int engine) const
+{
+    return m_browser_engines.contains(engine) ? EngineReading::Browser : EngineReading::Direct;
+}
+
+QStringList MainWindow::direct_urls() const
+{
+    QStringList urls;
+    for (const QString &url : m_context.urls()) {
+        const std::optional<int> engine = engine_of(url);
+        if (!engine || !m_browser_engines.contains(*engine))
+            urls.append(url);
+    }
+    return urls;
+}
+
+void MainWindow::read_in_browser(int engine)
+{
+    QStringList queries;
+    for (const QString &url : m_context.urls()) {
+        if (engine_of(url) == engine)
+            queries.append(url);
+    }
+    if (queries.isEmpty())
+        return;
+    m_context.guarded(QStringLiteral("Lecture dans le navigateur intégré impossible"), [&] {
+        m_browser->read(engine, SearchEngines::all().at(engine).name, queries);
+    });
+}
+
+void MainWindow::offer_browser_reads()
+{
+    QList<QPair<int, QString>> offers;
+    for (const QPair<int, QString> &engine : m_console_tab->unread_engines()) {
+        if (!m_browser->reading(engine.first) && !m_browser_engines.contains(engine.first))
+            offers.append(engine);
+    }
+    m_console_tab->offer_browser_reads(offers);
+}
+
+void MainWindow::scan_browser_links()
+{
+    if (m_browser_links.isEmpty() || scan_busy())
+        return;
+    std::shared_ptr<const TermForms> term;
+    if (!m_scan_term.isEmpty())
+        term = std::make_shared<const TermForms>(m_scan_term);
+    const QStringList links = std::exchange(m_browser_links, {});
+    if (!m_session->start(links, std::make_shared<const ResultLinkFinder>(5, m_http),
+                          std::move(term))) {
+        m_browser_links = links;
+        return;
+    }
+    m_browser_scan = true;
+    m_console_tab->log(
+        QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré : %1 lien(s).")
+            .arg(links.size()));
+    m_console_tab->set_stop_enabled(true);
+    m_search_tab->set_scan_running(true);
+}

@@ -1,0 +1,176 @@
+#include "config.h"
+#include "exposure/evidence_store.h"
+#include "support/exposure_web.h"
+#include "support/http_fixture.h"
+#include "support/window_fixture.h"
+#include "support/window_scan.h"
+#include "ui/browser/browser_readings.h"
+#include "ui/browser/engine_reader_dialog.h"
+#include "web/curl_http_client.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// What the working folder's database holds of the term's evidence, without its dates.
+QStringList evidence()
+{
+    QStringList rows;
+    DatabaseManager db(DB_PATH);
+    for (const EvidenceRow &row : EvidenceStore(db).list(exposure_web::TERM))
+        rows.append(QStringList {row.url, row.domain, row.kind, row.matched_text, row.snippet,
+                                 row.page_title, row.status}
+                        .join(QLatin1Char('|')));
+    rows.sort();
+    return rows;
+}
+
+QString engine_state(MainWindow &window, int index)
+{
+    auto *table = widget<QTableWidget>(window, "engine_table");
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (table->item(row, 0)->data(Qt::UserRole).toInt() == index)
+            return table->item(row, 4)->text();
+    }
+    return {};
+}
+
+} // namespace
+
+// The window reads an engine that turns the scan away in its built-in browser, and the links
+// it reads there join the scan.
+class TestMainWindowBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    // The browser's profiles live in `folder`, removed after the application (Chromium still
+    // writes into a profile's folder a while after the profile is gone).
+    explicit TestMainWindowBrowser(const QTemporaryDir &folder) : m_folder(folder) { }
+
+private Q_SLOTS:
+    void blocked_engine_read_in_the_browser_gives_a_result_pages_evidence();
+    void engine_set_to_the_browser_is_never_read_directly();
+
+private:
+    const QTemporaryDir &m_folder;
+};
+
+void TestMainWindowBrowser::blocked_engine_read_in_the_browser_gives_a_result_pages_evidence()
+{
+    QStringList plain;
+    {
+        HttpFixture server;
+        exposure_web::serve(server);
+        WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+        scan_to_the_end(fixture.window, exposure_web::TERM);
+        plain = evidence();
+    }
+    QVERIFY(!plain.isEmpty());
+
+    // Google's anti-robot page for the scan's client; the same result list, written by the
+    // page's script, for the browser.
+    HttpFixture server;
+    exposure_web::serve(server);
+    server.route(GOOGLE_HOST, "/search",
+                 CannedResponse::html("<form id=\"captcha-form\" action=\"index\"></form>", 429));
+    QString anchors;
+    for (const QString &url :
+         {exposure_web::LISTING, exposure_web::FORUM, exposure_web::AD, exposure_web::LONGER_RUN,
+          exposure_web::NOTHING, exposure_web::SIXTH})
+        anchors += QStringLiteral("<a href=\"%1\">r</a>").arg(url);
+    server.route("google.localhost", "/search",
+                 CannedResponse::html(QStringLiteral("<div id=\"r\"></div><script>document."
+                                                     "getElementById('r').innerHTML = '%1';"
+                                                     "</script>")
+                                          .arg(anchors)
+                                          .toUtf8()));
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    const quint16 port = server.port();
+    window.set_browser_setup_for_tests(
+        {m_folder.filePath(QStringLiteral("browser")),
+         [](int engine) { return engine == 0 ? QStringList {"google.localhost"} : QStringList(); },
+         [port](const QUrl &url) {
+             QUrl routed(url);
+             routed.setScheme(QStringLiteral("http"));
+             routed.setHost(QStringLiteral("google.localhost"));
+             routed.setPort(port);
+             return routed;
+         },
+         // Google has thirty queries for the term: the pacing itself is tested on the panel.
+         50});
+    scan_to_the_end(window, exposure_web::TERM);
+    QCOMPARE(engine_state(window, 0), QStringLiteral("suspendu"));
+    QVERIFY(drained_console(window).contains(
+        QStringLiteral("🧩 Google : aucune page de résultats lue — lecture possible dans le "
+                       "navigateur intégré.")));
+    QVERIFY(widget<QLabel>(window, "dashboard_reading")->text().startsWith("⚠ Aucune page"));
+    auto *offer = widget<QPushButton>(window, "browser_read_0");
+    QCOMPARE(offer->text(), QStringLiteral("🧩 Lire Google dans le navigateur intégré"));
+
+    offer->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window.browser_readings().panel(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(engine_state(window, 0), QStringLiteral("OK (navigateur)"), 30000);
+    QVERIFY(!window.browser_readings().panel());
+    QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 30000);
+    QVERIFY(writes_stored(window));
+    QVERIFY(drained_console(window).contains(
+        QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré")));
+    QCOMPARE(evidence(), plain);
+    // The dashboard's reading counts what the browser and the scan of its links read.
+    QVERIFY(widget<QLabel>(window, "dashboard_reading")->text().startsWith("Pages lues : "));
+}
+
+void TestMainWindowBrowser::engine_set_to_the_browser_is_never_read_directly()
+{
+    HttpFixture server;
+    exposure_web::serve(server);
+    WindowFixture fixture(CurlHttpClient::loopback(server.port()));
+    MainWindow &window = fixture.window;
+    const quint16 port = server.port();
+    window.set_browser_setup_for_tests(
+        {m_folder.filePath(QStringLiteral("browser-direct")),
+         [](int engine) { return engine == 0 ? QStringList {"google.localhost"} : QStringList(); },
+         [port](const QUrl &url) {
+             QUrl routed(url);
+             routed.setScheme(QStringLiteral("http"));
+             routed.setHost(QStringLiteral("google.localhost"));
+             routed.setPort(port);
+             return routed;
+         }});
+    window.set_engine_reading(0, MainWindow::EngineReading::Browser);
+    QCOMPARE(window.engine_reading(0), MainWindow::EngineReading::Browser);
+    QCOMPARE(window.engine_reading(1), MainWindow::EngineReading::Direct);
+    scan_to_the_end(window, exposure_web::TERM);
+    // The panel opened with the scan and reads while it runs; the person stops it.
+    EngineReaderDialog *panel = window.browser_readings().panel();
+    QVERIFY(panel);
+    panel->findChild<QPushButton *>(QStringLiteral("browser_stop"))->click();
+    QVERIFY2(engine_state(window, 0).endsWith(QStringLiteral(" (navigateur)")),
+             qPrintable(engine_state(window, 0)));
+    const QList<RecordedRequest> requests = server.requests();
+    QVERIFY(std::any_of(requests.begin(), requests.end(),
+                        [](const RecordedRequest &r) { return r.host == "google.localhost"; }));
+    QVERIFY(!window.findChild<QPushButton *>(QStringLiteral("browser_read_0")));
+    QVERIFY(window.findChild<QPushButton *>(QStringLiteral("browser_read_1")));
+    for (const RecordedRequest &request : requests)
+        QVERIFY2(request.host != GOOGLE_HOST, qPrintable(request.target));
+}
+
+int main(int argc, char **argv)
+{
+    const QTemporaryDir folder;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    TestMainWindowBrowser test(folder);
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_main_window_browser.moc"
