@@ -315,8 +315,10 @@ QList<QPair<int, QString>> ConsoleTab::unread_engines() const
 
 void ConsoleTab::offer_browser_reads(const QList<QPair<int, QString>> &engines)
 {
-    while (m_browser_offers->count() > 0)
-        delete m_browser_offers->takeAt(0)->widget();
+    while (QLayoutItem *item = m_browser_offers->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
     // Two buttons a row: ten engines' offers stay within the narrowest window.
     constexpr int PER_ROW = 2;
     int placed = 0;
