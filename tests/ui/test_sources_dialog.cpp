@@ -72,6 +72,7 @@ private Q_SLOTS:
     void tester_tells_each_outcome_data();
     void tester_tells_each_outcome();
     void tester_reports_a_transport_failure();
+    void tester_reaches_a_local_instance();
 };
 
 void TestSourcesDialog::switches_and_addresses_persist()
@@ -296,6 +297,23 @@ void TestSourcesDialog::tester_reports_a_transport_failure()
     widget<QPushButton>(dialog, "source_test_mojeek")->click();
     QCOMPARE(widget<QLabel>(dialog, "source_result_mojeek")->text(),
              QStringLiteral("⛔ Mojeek : aucune clé saisie."));
+}
+
+// The user's own instance on http://127.0.0.1, with a client whose policy permits public
+// addresses only, as the application's: "Tester" reaches it.
+void TestSourcesDialog::tester_reaches_a_local_instance()
+{
+    HttpFixture server;
+    server.route("127.0.0.1", "/search",
+                 json(R"({"results":[{"url":"https://a.example/","title":"A","content":"C"}]})"));
+    WindowFixture fixture(std::make_shared<CurlHttpClient>(AddressPolicy()));
+    SourcesDialog &dialog = open_dialog(fixture.window);
+    enter(*widget<QLineEdit>(dialog, "source_field_searxng"), server.base_url("127.0.0.1"));
+    widget<QPushButton>(dialog, "source_test_searxng")->click();
+    QTRY_COMPARE(widget<QLabel>(dialog, "source_result_searxng")->text(),
+                 QStringLiteral("✅ SearXNG : 1 résultat(s)."));
+    QCOMPARE(server.requests().size(), qsizetype(1));
+    QVERIFY(server.requests().constFirst().target.startsWith("/search?q=test&format=json"));
 }
 
 QTEST_MAIN(TestSourcesDialog)

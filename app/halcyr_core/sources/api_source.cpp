@@ -1,8 +1,5 @@
 #include "sources/api_source.h"
 
-#include "web/address_policy.h"
-#include "web/ip_address.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -55,11 +52,7 @@ bool ApiSource::is_allowed_base(const QString &url)
         return true;
     if (parsed.scheme() != QLatin1String("http"))
         return false;
-    const QString host = parsed.host().toLower();
-    if (host == QLatin1String("localhost") || host.endsWith(QLatin1String(".localhost")))
-        return true;
-    const std::optional<IpAddress> address = IpAddress::parse(host);
-    return address && AddressPolicy::classify(*address) == AddressPolicy::Range::Loopback;
+    return LoopbackOrigin::is_loopback_host(parsed.host());
 }
 
 ApiSource::ApiSource(Id id, const QString &base, QString path, QString fixed, QString key)
@@ -124,7 +117,10 @@ ApiAnswer ApiSource::ask(HttpClient &http, const QString &row_url, HttpHeaders h
     const Request own = request(row_url);
     headers.append(own.headers);
     try {
-        return read(http.get_without_redirect(own.url, headers, timeout_seconds, cancel));
+        return read(own.local_origin
+                        ? http.get_from_local_service(own.url, headers, timeout_seconds, cancel,
+                                                      *own.local_origin)
+                        : http.get_without_redirect(own.url, headers, timeout_seconds, cancel));
     } catch (const HttpError &error) {
         return ApiAnswer::unreachable(error);
     } catch (const std::exception &) {

@@ -2,9 +2,12 @@
 
 #include "sources/api_answer.h"
 #include "web/http_client.h"
+#include "web/loopback_origin.h"
 
 #include <QJsonObject>
 #include <QString>
+
+#include <optional>
 
 // A search source that answers a query in JSON: an API the user holds a key for, or a
 // SearXNG instance the user names. Its rows carry the request URL without the key
@@ -25,6 +28,9 @@ public:
     {
         QString url;
         HttpHeaders headers;
+        // The instance's origin when the user runs it on this machine: the request may then
+        // connect to a loopback address.
+        std::optional<LoopbackOrigin> local_origin {};
     };
 
     virtual ~ApiSource();
@@ -40,9 +46,9 @@ public:
     virtual Request request(const QString &row_url) const = 0;
     // Never throws: a body of the wrong shape is Unreadable.
     ApiAnswer read(const HttpResponse &response) const;
-    // One GET of a row URL through `http`, following no redirect, with `headers` (the
-    // scan's) before the source's own; its answer as `read` gives it, or Unreachable. Never
-    // throws.
+    // One GET of a row URL through `http`, following no redirect (as a local service's GET
+    // for a request with a local origin), with `headers` (the scan's) before the source's
+    // own; its answer as `read` gives it, or Unreachable. Never throws.
     ApiAnswer ask(HttpClient &http, const QString &row_url, HttpHeaders headers,
                   int timeout_seconds, const std::atomic_bool &cancel) const;
 

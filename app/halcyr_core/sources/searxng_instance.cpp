@@ -10,13 +10,14 @@ const QString SearxngInstance::NO_JSON_REASON
 
 SearxngInstance::SearxngInstance(const QString &instance)
     : ApiSource(Id::Searxng, instance.trimmed(), QStringLiteral("/search"),
-                QStringLiteral("&format=json"), QString())
+                QStringLiteral("&format=json"), QString()),
+      m_local_origin(LoopbackOrigin::of(instance.trimmed()))
 {
 }
 
 ApiSource::Request SearxngInstance::request(const QString &row_url) const
 {
-    return {row_url, {{"Accept", "application/json"}}};
+    return {row_url, {{"Accept", "application/json"}}, m_local_origin};
 }
 
 ApiAnswer SearxngInstance::parse(const QJsonObject &body, const HttpResponse &response) const

@@ -4,7 +4,8 @@
 
 // A SearXNG instance the user names: GET {instance}/search?q=…&format=json; results[]
 // (url, title, content). It has no key; an instance that does not serve its JSON format
-// answers 403.
+// answers 403. An instance on a loopback host (the user's own) is asked as a local service:
+// its requests, and only they, may connect to a loopback address.
 class SearxngInstance : public ApiSource
 {
 public:
@@ -19,4 +20,7 @@ protected:
     ApiAnswer parse(const QJsonObject &body, const HttpResponse &response) const override;
     ApiAnswer refusal(int status, const QJsonObject &body,
                       const HttpResponse &response) const override;
+
+private:
+    std::optional<LoopbackOrigin> m_local_origin;
 };

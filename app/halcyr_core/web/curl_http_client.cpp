@@ -102,6 +102,7 @@ quint64 next_client_id()
 struct SocketGate
 {
     const AddressPolicy &policy;
+    bool loopback_too; // loopback addresses are let through besides what the policy permits
     bool refused = false; // an address was refused
     bool permitted = false; // an address was let through
 };
@@ -123,7 +124,9 @@ curl_socket_t open_checked_socket(void *user, curlsocktype, curl_sockaddr *addre
 {
     auto *gate = static_cast<SocketGate *>(user);
     const std::optional<IpAddress> ip = socket_address(*address);
-    if (!ip || !gate->policy.permits(*ip)) {
+    if (!ip
+        || !(gate->policy.permits(*ip)
+             || (gate->loopback_too && LoopbackOrigin::is_loopback(*ip)))) {
         gate->refused = true;
         return CURL_SOCKET_BAD;
     }
@@ -313,6 +316,7 @@ struct Target
     quint16 loopback_port;
     quint64 client;
     const AddressPolicy &policy;
+    bool loopback_too = false; // for a local service's origin
 };
 
 // A GET, or with `post_body` a POST of it.
@@ -330,7 +334,7 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
         connect_to.append("::127.0.0.1:" + QByteArray::number(target.loopback_port));
 
     Transfer transfer;
-    SocketGate gate {target.policy};
+    SocketGate gate {target.policy, target.loopback_too};
     char error_text[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_URL, target.url.constData());
     if (post_body) {
@@ -354,6 +358,11 @@ Hop perform(const Target &target, const HttpHeaders &headers, long timeout_ms,
 #endif
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETFUNCTION, open_checked_socket);
     curl_easy_setopt(handle, CURLOPT_OPENSOCKETDATA, &gate);
+    if (target.loopback_too) {
+        // Neither takes a connection opened under the policy alone nor leaves its own behind.
+        curl_easy_setopt(handle, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(handle, CURLOPT_FORBID_REUSE, 1L);
+    }
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout_ms);
     curl_easy_setopt(handle, CURLOPT_HTTPHEADER, header_lines.items);
@@ -461,10 +470,25 @@ HttpResponse CurlHttpClient::get_without_redirect(const QString &url, const Http
                                                   int timeout_seconds,
                                                   const std::atomic_bool &cancel)
 {
+    return get_once(url, headers, timeout_seconds, cancel, false);
+}
+
+HttpResponse CurlHttpClient::get_from_local_service(const QString &url, const HttpHeaders &headers,
+                                                    int timeout_seconds,
+                                                    const std::atomic_bool &cancel,
+                                                    const LoopbackOrigin &origin)
+{
+    return get_once(url, headers, timeout_seconds, cancel, origin.matches(url));
+}
+
+HttpResponse CurlHttpClient::get_once(const QString &url, const HttpHeaders &headers,
+                                      int timeout_seconds, const std::atomic_bool &cancel,
+                                      bool loopback_too)
+{
     const QByteArray target = wire_url(url, m_loopback_port);
     if (cancel)
         throw cancelled_error();
-    Hop hop = perform({target, m_loopback_port, m_id, m_policy}, headers,
+    Hop hop = perform({target, m_loopback_port, m_id, m_policy, loopback_too}, headers,
                       std::max(1, timeout_seconds) * 1000L, cancel);
     return {static_cast<int>(hop.status),
             decode_http_body(hop.body, hop.content_type),

@@ -14,7 +14,9 @@
 // - Connects only to the addresses its AddressPolicy permits, checked on the address of every
 //   new connection (after name resolution, on every redirect hop): a host resolving to a
 //   private address, an IP literal in any notation and a redirect to one are refused before
-//   anything is sent, as HttpFailure::AddressRefused.
+//   anything is sent, as HttpFailure::AddressRefused. get_from_local_service adds loopback
+//   addresses for its one origin only, on a connection of its own that is closed after the
+//   GET, so that no later GET reuses it past the policy.
 // - TLS certificates and host names are verified (against the system store on Windows).
 // - Accepts every content encoding curl supports; MAX_BODY_BYTES bounds the decoded body,
 //   a larger body is a failure.
@@ -49,6 +51,9 @@ public:
                      const std::atomic_bool &cancel) override;
     HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
                                       int timeout_seconds, const std::atomic_bool &cancel) override;
+    HttpResponse get_from_local_service(const QString &url, const HttpHeaders &headers,
+                                        int timeout_seconds, const std::atomic_bool &cancel,
+                                        const LoopbackOrigin &origin) override;
     // Under the same address policy, limits and time-out; the exchange is not captured.
     HttpPostResponse post(const QString &url, const HttpHeaders &headers,
                           const QByteArray &content_type, const QByteArray &body,
@@ -56,6 +61,10 @@ public:
 
 private:
     CurlHttpClient(quint16 loopback_port, AddressPolicy policy);
+    // One GET that follows no redirect; with `loopback_too`, it may also connect to a loopback
+    // address.
+    HttpResponse get_once(const QString &url, const HttpHeaders &headers, int timeout_seconds,
+                          const std::atomic_bool &cancel, bool loopback_too);
 
     quint16 m_loopback_port = 0;
     AddressPolicy m_policy;

@@ -14,6 +14,13 @@ HttpResponse HttpClient::get_without_redirect(const QString &, const HttpHeaders
     throw HttpError("requête sans redirection impossible avec ce client");
 }
 
+HttpResponse HttpClient::get_from_local_service(const QString &url, const HttpHeaders &headers,
+                                                int timeout_seconds, const std::atomic_bool &cancel,
+                                                const LoopbackOrigin &)
+{
+    return get_without_redirect(url, headers, timeout_seconds, cancel);
+}
+
 QByteArray HttpResponse::header(const QByteArray &name) const
 {
     for (const auto &[key, value] : headers) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "web/loopback_origin.h"
 #include "web/wire_exchange.h"
 
 #include <QByteArray>
@@ -88,6 +89,14 @@ public:
     // HttpError.
     virtual HttpResponse get_without_redirect(const QString &url, const HttpHeaders &headers,
                                               int timeout_seconds, const std::atomic_bool &cancel);
+    // get_without_redirect to a service the user runs on this machine and named by its
+    // origin: a client with an address policy lets it connect to a loopback address
+    // (LoopbackOrigin::is_loopback) besides what its policy permits, when the URL has exactly
+    // that origin; any other URL goes under the policy alone. This base class sends it as
+    // get_without_redirect.
+    virtual HttpResponse get_from_local_service(const QString &url, const HttpHeaders &headers,
+                                                int timeout_seconds, const std::atomic_bool &cancel,
+                                                const LoopbackOrigin &origin);
     // Sends `body` as `content_type` and gives the answer, a redirect included (it is not
     // followed). Throws HttpError as `get` does; a client without POST throws it at once.
     virtual HttpPostResponse post(const QString &url, const HttpHeaders &headers,

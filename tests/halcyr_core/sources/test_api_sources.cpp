@@ -98,6 +98,7 @@ void TestApiSources::bases_must_be_https_or_loopback_http_data()
     QTest::newRow("http 127.0.0.2") << "http://127.0.0.2:8080" << true;
     QTest::newRow("http ::1") << "http://[::1]:8080" << true;
     QTest::newRow("http private") << "http://192.168.1.10" << false;
+    QTest::newRow("http IPv4-mapped loopback") << "http://[::ffff:127.0.0.1]:8080" << false;
     QTest::newRow("http localhost lookalike") << "http://localhost.example.org" << false;
     QTest::newRow("ftp") << "ftp://searx.example.org" << false;
     QTest::newRow("user info") << "https://user:pass@searx.example.org" << false;

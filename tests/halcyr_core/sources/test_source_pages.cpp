@@ -55,6 +55,7 @@ private Q_SLOTS:
     void refusals_suspend_the_source_data();
     void refusals_suspend_the_source();
     void an_oversized_body_is_a_failure();
+    void a_local_instance_is_read_and_its_links_stay_under_the_policy();
 
 private:
     ApiSources sources(ApiSource::Id id) const;
@@ -241,6 +242,60 @@ void TestSourcePages::an_oversized_body_is_a_failure()
         sources(ApiSource::Id::Searxng).all()[0]->row_url("x"), std::atomic_bool(false), *crawl);
     QCOMPARE(result.engine_page->outcome.kind(), ResultPageOutcome::Kind::Unreachable);
     QCOMPARE(result.engine_page->outcome.short_word(), QStringLiteral("réponse trop volumineuse"));
+}
+
+// The user's own SearXNG instance on http://127.0.0.1, under a policy of public addresses only
+// as the application runs (the test rig's allowance is not read): its answer is read, and the
+// links it gives to other loopback ports and addresses, to its own host and port, and to another
+// loopback name of it, are refused as any page's link to a non-public address is.
+void TestSourcePages::a_local_instance_is_read_and_its_links_stay_under_the_policy()
+{
+    HttpFixture neighbour; // another service on 127.0.0.1
+    const QString instance = m_api->base_url(QStringLiteral("127.0.0.1"));
+    const QStringList links {
+        neighbour.base_url(QStringLiteral("127.0.0.1")) + "/admin",
+        m_other->base_url(QStringLiteral("127.0.0.2")) + "/routeur",
+        m_api->base_url(QStringLiteral("searx.localhost")) + "/search?q=x&format=json",
+        instance + "/preferences",
+    };
+    QByteArray items;
+    for (const QString &link : links) {
+        if (!items.isEmpty())
+            items += ',';
+        items += R"({"url":")" + link.toUtf8() + R"(","title":"T","content":"C"})";
+    }
+    const CannedResponse page = CannedResponse::html("<p>Écrire à equipe@site-a.fr</p>");
+    m_api->route("127.0.0.1", "/search", json(R"({"results":[)" + items + "]}"));
+    for (const char *path : {"/preferences", "/contact", "/"})
+        m_api->route("127.0.0.1", path, page);
+    m_api->route("searx.localhost", "/search", page);
+    neighbour.route("127.0.0.1", "/admin", page);
+    m_other->route("127.0.0.2", "/routeur", page);
+    SourceChoices choices;
+    choices.sources_on = {ApiSource::Id::Searxng};
+    choices.searxng_instance = instance;
+    const auto configured = std::make_shared<const ApiSources>(ApiSources::from(choices, {}));
+    CrawlSession crawl(std::chrono::milliseconds(0), std::function<void()>(),
+                       std::shared_ptr<const TermForms>(), configured);
+    const ContactFinder finder(3, std::make_shared<CurlHttpClient>(AddressPolicy()));
+
+    const ContactScanResult result
+        = finder.find(configured->all()[0]->row_url("x"), std::atomic_bool(false), crawl);
+
+    QVERIFY(result.engine_page);
+    QCOMPARE(result.engine_page->outcome.kind(), ResultPageOutcome::Kind::Results);
+    QCOMPARE(result.engine_page->outcome.links(), links.size());
+    QVERIFY(result.found.isEmpty());
+    const QList<RecordedRequest> asked = m_api->requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked.first().path, QStringLiteral("/search"));
+    QCOMPARE(asked.first().host, QStringLiteral("127.0.0.1"));
+    QCOMPARE(neighbour.requests().size(), 0);
+    QCOMPARE(m_other->requests().size(), 0);
+    for (const QString &link : links) {
+        const QString refused = link + QStringLiteral(" -> adresse non publique refusée");
+        QVERIFY2(result.errors.contains(refused), qPrintable(result.errors.join('\n')));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSourcePages)

@@ -66,6 +66,9 @@ private Q_SLOTS:
     void refuses_non_public_addresses_data();
     void refuses_non_public_addresses();
     void keeps_a_permitted_connection_from_a_stricter_client();
+    void reaches_a_local_service_at_its_origin_only_data();
+    void reaches_a_local_service_at_its_origin_only();
+    void leaves_no_local_service_connection_behind();
     void ignores_the_proxy_variables_data();
     void ignores_the_proxy_variables();
     void ends_a_transfer_once_cancelled_data();
@@ -480,6 +483,103 @@ void TestCurlHttpClient::keeps_a_permitted_connection_from_a_stricter_client()
     QCOMPARE(m_client->get("https://partage.fr/", AGENT, 5).status, 200);
     const auto strict = CurlHttpClient::loopback(m_server.port(), AddressPolicy());
     QCOMPARE(failure_of(*strict, "https://partage.fr/"), HttpFailure::AddressRefused);
+    QCOMPARE(m_server.requests().size(), 1);
+}
+
+void TestCurlHttpClient::reaches_a_local_service_at_its_origin_only_data()
+{
+    // {1}: port of the server on 127.0.0.1, {2}: of a second one there, {3}: of 127.0.0.2.
+    QTest::addColumn<QString>("origin"); // the service the user named
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("reached");
+
+    QTest::newRow("its origin, loopback literal")
+        << "http://127.0.0.1:{1}"
+        << "http://127.0.0.1:{1}/search?q=test&format=json" << true;
+    QTest::newRow("its origin, localhost name") << "http://searx.localhost:{1}/"
+                                                << "http://searx.localhost:{1}/search" << true;
+    QTest::newRow("its origin, host in capitals") << "http://searx.localhost:{1}"
+                                                  << "http://SEARX.localhost:{1}/search" << true;
+    QTest::newRow("another loopback port") << "http://127.0.0.1:{1}"
+                                           << "http://127.0.0.1:{2}/search" << false;
+    QTest::newRow("another loopback address") << "http://127.0.0.1:{1}"
+                                              << "http://127.0.0.2:{3}/search" << false;
+    QTest::newRow("another loopback host name, same address and port")
+        << "http://127.0.0.1:{1}"
+        << "http://searx.localhost:{1}/search" << false;
+    QTest::newRow("another localhost name") << "http://searx.localhost:{1}"
+                                            << "http://admin.localhost:{1}/search" << false;
+    QTest::newRow("another scheme") << "https://127.0.0.1:{1}"
+                                    << "http://127.0.0.1:{1}/" << false;
+    QTest::newRow("a redirect from its origin") << "http://127.0.0.1:{1}"
+                                                << "http://127.0.0.1:{1}/vers-reseau-local" << true;
+}
+
+// Under a policy of public addresses only, as the application runs: the origin the user
+// named reaches its loopback server; every other URL is refused before anything is sent.
+void TestCurlHttpClient::reaches_a_local_service_at_its_origin_only()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, url);
+    QFETCH(bool, reached);
+    HttpFixture second;
+    HttpFixture local("127.0.0.2");
+    for (HttpFixture *server : {&m_server, &second}) {
+        for (const char *host : {"127.0.0.1", "searx.localhost", "admin.localhost"})
+            server->route(host, "/search", CannedResponse::html("résultats"));
+    }
+    local.route("127.0.0.2", "/search", CannedResponse::html("résultats"));
+    m_server.route("127.0.0.1", "/vers-reseau-local",
+                   CannedResponse::redirect(local.base_url("127.0.0.2").toUtf8() + "/search"));
+    m_server.clear_requests();
+    const auto expand = [&](QString text) {
+        return text.replace("{1}", QString::number(m_server.port()))
+            .replace("{2}", QString::number(second.port()))
+            .replace("{3}", QString::number(local.port()));
+    };
+    const std::optional<LoopbackOrigin> named = LoopbackOrigin::of(expand(origin));
+    QVERIFY(named);
+    CurlHttpClient client {AddressPolicy()};
+    const std::atomic_bool never {false};
+
+    try {
+        const HttpResponse response
+            = client.get_from_local_service(expand(url), AGENT, 5, never, *named);
+        QVERIFY2(reached, "the GET went through");
+        QCOMPARE(response.status, url.endsWith("/vers-reseau-local") ? 302 : 200);
+        QCOMPARE(m_server.requests().size(), 1);
+    } catch (const HttpError &error) {
+        QVERIFY2(!reached, error.what());
+        QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("adresse non publique refusée"));
+        QCOMPARE(error.kind(), HttpFailure::AddressRefused);
+        QCOMPARE(m_server.requests().size(), 0);
+    }
+    QCOMPARE(second.requests().size(), 0);
+    QCOMPARE(local.requests().size(), 0);
+}
+
+// The connection opened for the local service is closed after its GET: a later GET of the same
+// client, on the same thread, to the same host and port opens its own and is refused.
+void TestCurlHttpClient::leaves_no_local_service_connection_behind()
+{
+    m_server.route("127.0.0.1", "/search", CannedResponse::html("résultats"));
+    m_server.route("127.0.0.1", "/admin", CannedResponse::html("console"));
+    m_server.clear_requests();
+    const QString base = m_server.base_url("127.0.0.1");
+    CurlHttpClient client {AddressPolicy()};
+    const std::atomic_bool never {false};
+
+    QCOMPARE(
+        client.get_from_local_service(base + "/search", AGENT, 5, never, *LoopbackOrigin::of(base))
+            .status,
+        200);
+    QCOMPARE(failure_of(client, base + "/admin"), HttpFailure::AddressRefused);
+    try {
+        client.get_without_redirect(base + "/admin", AGENT, 5, never);
+        QFAIL("the GET went through");
+    } catch (const HttpError &error) {
+        QCOMPARE(error.kind(), HttpFailure::AddressRefused);
+    }
     QCOMPARE(m_server.requests().size(), 1);
 }
 
