@@ -348,8 +348,13 @@ void MainWindow::open_sources_dialog()
                                 this);
         m_sources_dialog->setObjectName(QStringLiteral("sources_dialog"));
         // The timestamping service chosen there dates the records archived from now on.
-        connect(m_sources_dialog, &QDialog::finished, this,
-                [this] { set_timestamp_service(m_context.timestamp_service()); });
+        // and the engines' readings every later scan.
+        connect(m_sources_dialog, &QDialog::finished, this, [this] {
+            set_timestamp_service(m_context.timestamp_service());
+            apply_engine_readings();
+        });
+        connect(m_sources_dialog, &SourcesDialog::browser_cookies_clear_requested, this,
+                &MainWindow::clear_browser_cookies);
     }
     m_sources_dialog->load();
     m_sources_dialog->open();

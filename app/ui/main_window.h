@@ -168,6 +168,10 @@ private:
     void connect_session();
     void connect_browser();
     void make_browser_readings(BrowserReadings::Setup setup);
+    // Each engine read as the source choices say ("lecture : navigateur" or not).
+    void apply_engine_readings();
+    // Empties the browser's profile of its cookies and cache (starting it if need be).
+    void clear_browser_cookies();
     // The URLs of the search the scan reads itself: all but those of the engines read in
     // the browser.
     QStringList direct_urls() const;

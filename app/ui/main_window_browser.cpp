@@ -28,6 +28,25 @@ void MainWindow::connect_browser()
     make_browser_readings({BROWSER_PROFILE_DIR, {}, {}});
     connect(m_console_tab, &ConsoleTab::browser_read_requested, this, &MainWindow::read_in_browser);
     connect(m_session, &ScanSession::idle, this, &MainWindow::scan_browser_links);
+    apply_engine_readings();
+}
+
+void MainWindow::apply_engine_readings()
+{
+    const SourceChoices &choices = m_context.source_choices();
+    for (int engine = 0; engine < SearchEngines::all().size(); ++engine)
+        set_engine_reading(engine,
+                           choices.engine_in_browser(SearchEngines::all().at(engine).name)
+                               ? EngineReading::Browser
+                               : EngineReading::Direct);
+}
+
+void MainWindow::clear_browser_cookies()
+{
+    m_context.guarded(QStringLiteral("Cookies du navigateur non effacés"), [this] {
+        m_browser->clear_cookies();
+        m_context.show_message(QStringLiteral("🧽 Cookies du navigateur effacés."));
+    });
 }
 
 void MainWindow::make_browser_readings(BrowserReadings::Setup setup)

@@ -46,22 +46,33 @@ bool BrowserReadings::reading(int engine) const
                        [engine](const Pending &pending) { return pending.engine == engine; });
 }
 
-void BrowserReadings::open_next()
+void BrowserReadings::clear_cookies()
 {
-    if (m_queue.isEmpty())
-        return;
-    const Pending next = m_queue.takeFirst();
+    profile().clear_cookies();
+}
+
+BrowserProfile &BrowserReadings::profile()
+{
     if (!m_profile) {
         QStringList every;
         for (int engine = 0; engine < SearchEngines::all().size(); ++engine)
             every += m_setup.hosts(engine);
         m_profile = std::make_unique<BrowserProfile>(m_setup.profile_folder, every);
     }
+    return *m_profile;
+}
+
+void BrowserReadings::open_next()
+{
+    if (m_queue.isEmpty())
+        return;
+    const Pending next = m_queue.takeFirst();
+    BrowserProfile &browser = profile();
     EngineReaderDialog::Reading reading {
         next.engine, next.name, {}, m_setup.hosts(next.engine), m_setup.interval_ms};
     for (const QString &url : next.urls)
         reading.urls.append(m_setup.route(QUrl(url)).toString());
-    m_panel = new EngineReaderDialog(*m_profile, std::move(reading), m_parent_widget);
+    m_panel = new EngineReaderDialog(browser, std::move(reading), m_parent_widget);
     m_panel_engine = next.engine;
     connect(m_panel, &EngineReaderDialog::page_read, this, &BrowserReadings::page_read);
     connect(m_panel, &EngineReaderDialog::ended, this,

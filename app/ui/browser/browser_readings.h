@@ -41,6 +41,8 @@ public:
     void read(int engine, const QString &name, const QStringList &urls);
     // Whether `engine` is being read or waits for its turn.
     bool reading(int engine) const;
+    // Deletes the profile's cookies and cache; starts the profile if no reading has yet.
+    void clear_cookies();
     // The open panel, if any.
     EngineReaderDialog *panel() const;
 
@@ -57,6 +59,7 @@ private:
     };
 
     void open_next();
+    BrowserProfile &profile();
 
     Setup m_setup;
     QWidget *m_parent_widget;

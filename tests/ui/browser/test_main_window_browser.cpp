@@ -6,11 +6,13 @@
 #include "support/window_scan.h"
 #include "ui/browser/browser_readings.h"
 #include "ui/browser/engine_reader_dialog.h"
+#include "ui/sources_dialog.h"
 #include "web/curl_http_client.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -57,6 +59,7 @@ public:
 private Q_SLOTS:
     void blocked_engine_read_in_the_browser_gives_a_result_pages_evidence();
     void engine_set_to_the_browser_is_never_read_directly();
+    void sources_dialog_clears_the_browser_cookies();
 
 private:
     const QTemporaryDir &m_folder;
@@ -162,6 +165,24 @@ void TestMainWindowBrowser::engine_set_to_the_browser_is_never_read_directly()
     QVERIFY(window.findChild<QPushButton *>(QStringLiteral("browser_read_1")));
     for (const RecordedRequest &request : requests)
         QVERIFY2(request.host != GOOGLE_HOST, qPrintable(request.target));
+}
+
+void TestMainWindowBrowser::sources_dialog_clears_the_browser_cookies()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    const QString profile = m_folder.filePath(QStringLiteral("browser-cookies"));
+    window.set_browser_setup_for_tests({profile, {}, {}});
+    widget<QPushButton>(window, "sources_button")->click();
+    auto *dialog = widget<SourcesDialog>(window, "sources_dialog");
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!QDir(profile).exists());
+    widget<QPushButton>(*dialog, "sources_clear_cookies")->click();
+    // The profile started for it, in its folder.
+    QVERIFY(QDir(profile).exists());
+    QCOMPARE(window.statusBar()->currentMessage(),
+             QStringLiteral("🧽 Cookies du navigateur effacés."));
+    QVERIFY(dialog->isVisible());
 }
 
 int main(int argc, char **argv)
