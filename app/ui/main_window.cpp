@@ -87,6 +87,8 @@ MainWindow::~MainWindow()
     // The contacts the worker reported before it stopped are still stored; nothing may
     // close the window again meanwhile.
     m_close_requested = false;
+    // The end-of-scan steps no longer wait for the browser: it goes with the window.
+    m_closing = true;
     // The end-of-scan steps run at once from here on, the wait for the console's lines too.
     m_console_tab->show_lines_at_once();
     // A close that waited for the writer has spent its wait already.

@@ -62,11 +62,13 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
             }
         }
         scan_browser_links();
+        m_session->scheduler().resume_chain();
     });
     connect(m_browser, &BrowserReadings::ended, this,
             [this](int engine, int pages_read, int links, bool completed) {
                 m_console_tab->show_browser_read(engine, SearchEngines::all().at(engine).name,
                                                  pages_read, links, completed);
+                m_session->scheduler().resume_chain();
                 // The dashboard's reading counts the result pages the browser read; a scan
                 // of their links, if any, refreshes it at its end.
                 std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
@@ -135,21 +137,44 @@ void MainWindow::offer_browser_reads()
 
 void MainWindow::scan_browser_links()
 {
-    if (m_browser_links.isEmpty() || scan_busy())
-        return;
+    if (!m_browser_links.isEmpty() && !scan_busy())
+        start_browser_links_scan(false);
+}
+
+bool MainWindow::start_browser_links_scan(bool follow_up)
+{
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
     const QStringList links = std::exchange(m_browser_links, {});
-    if (!m_session->start(links, std::make_shared<const ResultLinkFinder>(5, m_http),
-                          std::move(term))) {
+    auto finder = std::make_shared<const ResultLinkFinder>(5, m_http);
+    const bool started = follow_up
+        ? m_session->start_follow_up(links, std::move(finder), std::move(term))
+        : m_session->start(links, std::move(finder), std::move(term));
+    if (!started) {
         m_browser_links = links;
-        return;
+        return false;
     }
     m_browser_scan = true;
+    m_browser_follow_up = follow_up;
     m_console_tab->log(
         QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré : %1 lien(s).")
             .arg(links.size()));
     m_console_tab->set_stop_enabled(true);
     m_search_tab->set_scan_running(true);
+    return true;
+}
+
+MainWindow::ScanEndStep MainWindow::browser_reading_step()
+{
+    return [this] {
+        if (m_closing)
+            return SliceScheduler::Step::Done;
+        // Resumed by the end of the links' scan, by a page read and by a reading's end.
+        if (m_browser_follow_up)
+            return SliceScheduler::Step::Wait;
+        if (!m_browser_links.isEmpty() && start_browser_links_scan(true))
+            return SliceScheduler::Step::Wait;
+        return m_browser->active() ? SliceScheduler::Step::Wait : SliceScheduler::Step::Done;
+    };
 }

@@ -34,6 +34,11 @@ void BrowserReadings::read(int engine, const QString &name, const QStringList &u
         open_next();
 }
 
+bool BrowserReadings::active() const
+{
+    return m_panel || !m_queue.isEmpty();
+}
+
 EngineReaderDialog *BrowserReadings::panel() const
 {
     return m_panel;

@@ -43,6 +43,8 @@ public:
     bool reading(int engine) const;
     // Deletes the profile's cookies and cache; starts the profile if no reading has yet.
     void clear_cookies();
+    // Whether some engine is being read or waits for its turn.
+    bool active() const;
     // The open panel, if any.
     EngineReaderDialog *panel() const;
 
