@@ -177,6 +177,9 @@ private:
     QStringList direct_urls() const;
     // After a scan: the engines it could not read are offered a reading in the browser.
     void offer_browser_reads();
+    // The found pages of a result page the browser read for `query_url`.
+    void on_browser_results(int engine, const QString &query_url,
+                            const QList<OrganicResult> &results);
     // Starts a scan of the links the browser read, once the session is free.
     void scan_browser_links();
     // Starts the scan of the links the browser read: on its own, or (`follow_up`) within the

@@ -4,6 +4,8 @@
 #include "contacts/result_link_finder.h"
 #include "contacts/search_engines.h"
 #include "exposure/term_forms.h"
+#include "text/format_characters.h"
+#include "text/url_domain.h"
 #include "ui/console_tab.h"
 #include "ui/dashboard_tab.h"
 #include "ui/search_tab.h"
@@ -54,6 +56,7 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
     delete m_browser;
     m_browser = new BrowserReadings(std::move(setup), this);
     m_browser->setObjectName(QStringLiteral("browser_readings"));
+    connect(m_browser, &BrowserReadings::results_read, this, &MainWindow::on_browser_results);
     connect(m_browser, &BrowserReadings::page_read, this, [this](int, const QStringList &links) {
         for (const QString &link : links) {
             if (!m_browser_links_seen.contains(link)) {
@@ -80,6 +83,26 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
                                           [this] { m_dashboard_tab->refresh(); });
                 }
             });
+}
+
+void MainWindow::on_browser_results(int engine, const QString &query_url,
+                                    const QList<OrganicResult> &results)
+{
+    // As a result page the scan fetched itself gives them, before their links are read.
+    m_context.guarded(QStringLiteral("Pages trouvées dans le navigateur non retenues"), [&] {
+        for (const OrganicResult &result : results) {
+            const QString domain = without_format_characters(contact_domain_from_url(result.url));
+            if (!SearchEngines::is_search_engine_domain(domain))
+                on_page_found({result.url,
+                               domain,
+                               result.title,
+                               result.snippet,
+                               SearchEngines::all().at(engine).name,
+                               {},
+                               {}},
+                              query_url);
+        }
+    });
 }
 
 void MainWindow::set_browser_setup_for_tests(BrowserReadings::Setup setup)

@@ -79,6 +79,11 @@ void BrowserReadings::open_next()
         reading.urls.append(m_setup.route(QUrl(url)).toString());
     m_panel = new EngineReaderDialog(browser, std::move(reading), m_parent_widget);
     m_panel_engine = next.engine;
+    m_panel_urls = next.urls;
+    connect(m_panel, &EngineReaderDialog::results_read, this,
+            [this](int engine, int query, const QList<OrganicResult> &results) {
+                Q_EMIT results_read(engine, m_panel_urls.value(query), results);
+            });
     connect(m_panel, &EngineReaderDialog::page_read, this, &BrowserReadings::page_read);
     connect(m_panel, &EngineReaderDialog::ended, this,
             [this](int engine, int pages_read, int links, bool completed) {

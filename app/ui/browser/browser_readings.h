@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "contacts/result_page_links.h"
 
 #include <QList>
 #include <QObject>
@@ -49,6 +50,8 @@ public:
     EngineReaderDialog *panel() const;
 
 Q_SIGNALS:
+    // A result page read for `query_url`, one of the engine's query URLs as given to read().
+    void results_read(int engine, const QString &query_url, const QList<OrganicResult> &results);
     void page_read(int engine, const QStringList &links);
     void ended(int engine, int pages_read, int links, bool completed);
 
@@ -69,4 +72,5 @@ private:
     QList<Pending> m_queue;
     QPointer<EngineReaderDialog> m_panel;
     int m_panel_engine = -1;
+    QStringList m_panel_urls; // the open panel's query URLs, as given to read()
 };

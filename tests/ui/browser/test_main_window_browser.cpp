@@ -2,6 +2,7 @@
 #include "exposure/evidence_store.h"
 #include "support/exposure_web.h"
 #include "support/http_fixture.h"
+#include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/browser/browser_readings.h"
@@ -46,14 +47,29 @@ QString engine_state(MainWindow &window, int index)
     return {};
 }
 
-// The evidence a plain scan of the term gives, Google's result page read by the scan's client.
-QStringList plain_evidence()
+// The found pages the working folder's database holds, without the query that gave them.
+QStringList found_pages()
+{
+    return raw_sqlite::column(DB_PATH,
+                              QStringLiteral("SELECT url || '|' || domain || '|' || title || '|' "
+                                             "|| snippet || '|' || engine FROM found_pages "
+                                             "ORDER BY url"));
+}
+
+struct PlainScan
+{
+    QStringList evidence;
+    QStringList found_pages;
+};
+
+// What a plain scan of the term gives, Google's result page read by the scan's client.
+PlainScan plain_scan()
 {
     HttpFixture server;
     exposure_web::serve(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
     scan_to_the_end(fixture.window, exposure_web::TERM);
-    return evidence();
+    return {evidence(), found_pages()};
 }
 
 // Google's anti-robot page for the scan's client; the same result list, written by the
@@ -118,7 +134,7 @@ private:
 
 void TestMainWindowBrowser::blocked_engine_read_in_the_browser_gives_a_result_pages_evidence()
 {
-    const QStringList plain = plain_evidence();
+    const QStringList plain = plain_scan().evidence;
     QVERIFY(!plain.isEmpty());
 
     HttpFixture server;
@@ -189,7 +205,8 @@ void TestMainWindowBrowser::engine_set_to_the_browser_is_never_read_directly()
 
 void TestMainWindowBrowser::links_read_during_a_scan_join_its_end()
 {
-    const QStringList plain = plain_evidence();
+    const PlainScan plain = plain_scan();
+    QCOMPARE(plain.found_pages.size(), exposure_web::FOUND.size());
     HttpFixture server;
     serve_google_to_the_browser_only(server);
     WindowFixture fixture(CurlHttpClient::loopback(server.port()));
@@ -202,7 +219,12 @@ void TestMainWindowBrowser::links_read_during_a_scan_join_its_end()
     QVERIFY(!window.browser_readings().panel());
     QCOMPARE(engine_state(window, 0), QStringLiteral("OK (navigateur)"));
     QVERIFY(writes_stored(window));
-    QCOMPARE(evidence(), plain);
+    QCOMPARE(evidence(), plain.evidence);
+    // The browser's result pages give the same found pages, each with the query it answered.
+    QCOMPARE(found_pages(), plain.found_pages);
+    QVERIFY(!raw_sqlite::column(DB_PATH, QStringLiteral("SELECT query FROM found_pages"))
+                 .contains(QString()));
+    QCOMPARE(window.context().search().found_pages.size(), exposure_web::FOUND.size());
     const QString console = drained_console(window);
     QVERIFY(
         console.contains(QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré")));
