@@ -87,6 +87,8 @@ MainWindow::~MainWindow()
     // The contacts the worker reported before it stopped are still stored; nothing may
     // close the window again meanwhile.
     m_close_requested = false;
+    // The end-of-scan steps no longer wait for the browser: it goes with the window.
+    m_closing = true;
     // The end-of-scan steps run at once from here on, the wait for the console's lines too.
     m_console_tab->show_lines_at_once();
     // A close that waited for the writer has spent its wait already.
@@ -348,8 +350,13 @@ void MainWindow::open_sources_dialog()
                                 this);
         m_sources_dialog->setObjectName(QStringLiteral("sources_dialog"));
         // The timestamping service chosen there dates the records archived from now on.
-        connect(m_sources_dialog, &QDialog::finished, this,
-                [this] { set_timestamp_service(m_context.timestamp_service()); });
+        // and the engines' readings every later scan.
+        connect(m_sources_dialog, &QDialog::finished, this, [this] {
+            set_timestamp_service(m_context.timestamp_service());
+            apply_engine_readings();
+        });
+        connect(m_sources_dialog, &SourcesDialog::browser_cookies_clear_requested, this,
+                &MainWindow::clear_browser_cookies);
     }
     m_sources_dialog->load();
     m_sources_dialog->open();

@@ -168,13 +168,26 @@ private:
     void connect_session();
     void connect_browser();
     void make_browser_readings(BrowserReadings::Setup setup);
+    // Each engine read as the source choices say ("lecture : navigateur" or not).
+    void apply_engine_readings();
+    // Empties the browser's profile of its cookies and cache (starting it if need be).
+    void clear_browser_cookies();
     // The URLs of the search the scan reads itself: all but those of the engines read in
     // the browser.
     QStringList direct_urls() const;
     // After a scan: the engines it could not read are offered a reading in the browser.
     void offer_browser_reads();
+    // The found pages of a result page the browser read for `query_url`.
+    void on_browser_results(int engine, const QString &query_url,
+                            const QList<OrganicResult> &results);
     // Starts a scan of the links the browser read, once the session is free.
     void scan_browser_links();
+    // Starts the scan of the links the browser read: on its own, or (`follow_up`) within the
+    // end of the scan that waits for them. False when it could not start.
+    bool start_browser_links_scan(bool follow_up);
+    // The end of a scan waits for the browser's readings and for the scans of the links they
+    // read, unless the window closes.
+    ScanEndStep browser_reading_step();
     // Starts the scan of the current results on the collected contacts read before.
     void begin_scan();
     // The pages of the term's evidence, whose answers the scan keeps for the archive.
@@ -233,6 +246,8 @@ private:
     QStringList m_browser_links; // read in the browser, not yet scanned
     QSet<QString> m_browser_links_seen; // read in the browser since the search
     bool m_browser_scan = false; // the running or last scan is one of browser links
+    bool m_browser_follow_up = false; // a scan of browser links that the scan's end waits for
+    bool m_closing = false; // the window is being destroyed: nothing waits any more
     // Since the first close that found the writer busy.
     std::optional<QDeadlineTimer> m_close_wait;
     // Writes the close dropped.

@@ -4,6 +4,8 @@
 #include "contacts/result_link_finder.h"
 #include "contacts/search_engines.h"
 #include "exposure/term_forms.h"
+#include "text/format_characters.h"
+#include "text/url_domain.h"
 #include "ui/console_tab.h"
 #include "ui/dashboard_tab.h"
 #include "ui/search_tab.h"
@@ -28,6 +30,25 @@ void MainWindow::connect_browser()
     make_browser_readings({BROWSER_PROFILE_DIR, {}, {}});
     connect(m_console_tab, &ConsoleTab::browser_read_requested, this, &MainWindow::read_in_browser);
     connect(m_session, &ScanSession::idle, this, &MainWindow::scan_browser_links);
+    apply_engine_readings();
+}
+
+void MainWindow::apply_engine_readings()
+{
+    const SourceChoices &choices = m_context.source_choices();
+    for (int engine = 0; engine < SearchEngines::all().size(); ++engine)
+        set_engine_reading(engine,
+                           choices.engine_in_browser(SearchEngines::all().at(engine).name)
+                               ? EngineReading::Browser
+                               : EngineReading::Direct);
+}
+
+void MainWindow::clear_browser_cookies()
+{
+    m_context.guarded(QStringLiteral("Cookies du navigateur non effacés"), [this] {
+        m_browser->clear_cookies();
+        m_context.show_message(QStringLiteral("🧽 Cookies du navigateur effacés."));
+    });
 }
 
 void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
@@ -35,6 +56,7 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
     delete m_browser;
     m_browser = new BrowserReadings(std::move(setup), this);
     m_browser->setObjectName(QStringLiteral("browser_readings"));
+    connect(m_browser, &BrowserReadings::results_read, this, &MainWindow::on_browser_results);
     connect(m_browser, &BrowserReadings::page_read, this, [this](int, const QStringList &links) {
         for (const QString &link : links) {
             if (!m_browser_links_seen.contains(link)) {
@@ -43,11 +65,13 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
             }
         }
         scan_browser_links();
+        m_session->scheduler().resume_chain();
     });
     connect(m_browser, &BrowserReadings::ended, this,
             [this](int engine, int pages_read, int links, bool completed) {
                 m_console_tab->show_browser_read(engine, SearchEngines::all().at(engine).name,
                                                  pages_read, links, completed);
+                m_session->scheduler().resume_chain();
                 // The dashboard's reading counts the result pages the browser read; a scan
                 // of their links, if any, refreshes it at its end.
                 std::optional<SearchState::ScanTally> &tally = m_context.search().scan_tally;
@@ -59,6 +83,26 @@ void MainWindow::make_browser_readings(BrowserReadings::Setup setup)
                                           [this] { m_dashboard_tab->refresh(); });
                 }
             });
+}
+
+void MainWindow::on_browser_results(int engine, const QString &query_url,
+                                    const QList<OrganicResult> &results)
+{
+    // As a result page the scan fetched itself gives them, before their links are read.
+    m_context.guarded(QStringLiteral("Pages trouvées dans le navigateur non retenues"), [&] {
+        for (const OrganicResult &result : results) {
+            const QString domain = without_format_characters(contact_domain_from_url(result.url));
+            if (!SearchEngines::is_search_engine_domain(domain))
+                on_page_found({result.url,
+                               domain,
+                               result.title,
+                               result.snippet,
+                               SearchEngines::all().at(engine).name,
+                               {},
+                               {}},
+                              query_url);
+        }
+    });
 }
 
 void MainWindow::set_browser_setup_for_tests(BrowserReadings::Setup setup)
@@ -116,21 +160,44 @@ void MainWindow::offer_browser_reads()
 
 void MainWindow::scan_browser_links()
 {
-    if (m_browser_links.isEmpty() || scan_busy())
-        return;
+    if (!m_browser_links.isEmpty() && !scan_busy())
+        start_browser_links_scan(false);
+}
+
+bool MainWindow::start_browser_links_scan(bool follow_up)
+{
     std::shared_ptr<const TermForms> term;
     if (!m_scan_term.isEmpty())
         term = std::make_shared<const TermForms>(m_scan_term);
     const QStringList links = std::exchange(m_browser_links, {});
-    if (!m_session->start(links, std::make_shared<const ResultLinkFinder>(5, m_http),
-                          std::move(term))) {
+    auto finder = std::make_shared<const ResultLinkFinder>(5, m_http);
+    const bool started = follow_up
+        ? m_session->start_follow_up(links, std::move(finder), std::move(term))
+        : m_session->start(links, std::move(finder), std::move(term));
+    if (!started) {
         m_browser_links = links;
-        return;
+        return false;
     }
     m_browser_scan = true;
+    m_browser_follow_up = follow_up;
     m_console_tab->log(
         QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré : %1 lien(s).")
             .arg(links.size()));
     m_console_tab->set_stop_enabled(true);
     m_search_tab->set_scan_running(true);
+    return true;
+}
+
+MainWindow::ScanEndStep MainWindow::browser_reading_step()
+{
+    return [this] {
+        if (m_closing)
+            return SliceScheduler::Step::Done;
+        // Resumed by the end of the links' scan, by a page read and by a reading's end.
+        if (m_browser_follow_up)
+            return SliceScheduler::Step::Wait;
+        if (!m_browser_links.isEmpty() && start_browser_links_scan(true))
+            return SliceScheduler::Step::Wait;
+        return m_browser->active() ? SliceScheduler::Step::Wait : SliceScheduler::Step::Done;
+    };
 }

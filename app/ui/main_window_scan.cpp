@@ -149,6 +149,8 @@ void MainWindow::connect_scan_end()
     // its refresh here. The reads that follow see every write the scan handed the writer.
     // A step that hands writes to the writer is followed by one that waits for them, so
     // that no read of the GUI thread meets the writer's commit (and its lock).
+    // The links the browser reads meanwhile join the scan before anything counts them.
+    on_scan_end([this] { return browser_reading_step(); });
     on_scan_end([this] { return writes_drained_step(); });
     on_scan_end([this] {
         return [this] {
@@ -410,6 +412,11 @@ void MainWindow::on_page_found(const FoundPage &found, const QString &source_url
 void MainWindow::scan_done(const ScanOutcome &outcome)
 {
     m_console_tab->end_scan(outcome);
+    if (std::exchange(m_browser_follow_up, false)) {
+        // The end of the scan these links joined goes on.
+        m_session->scheduler().resume_chain();
+        return;
+    }
     if (!m_browser_scan)
         offer_browser_reads();
     m_context.search().last_outcome = outcome;

@@ -22,6 +22,26 @@ bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFi
 {
     if (busy())
         return false;
+    launch(urls, std::move(finder), std::move(term), std::move(sources),
+           std::move(pages_with_evidence));
+    return true;
+}
+
+bool ScanSession::start_follow_up(const QStringList &urls,
+                                  std::shared_ptr<const ContactFinder> finder,
+                                  std::shared_ptr<const TermForms> term)
+{
+    if (m_thread)
+        return false;
+    launch(urls, std::move(finder), std::move(term), {}, {});
+    return true;
+}
+
+void ScanSession::launch(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
+                         std::shared_ptr<const TermForms> term,
+                         std::shared_ptr<const ApiSources> sources,
+                         QSet<QString> pages_with_evidence)
+{
     auto *thread = new QThread;
     m_thread = thread;
     m_worker = std::make_unique<EmailScanWorker>(urls, std::move(finder));
@@ -44,7 +64,6 @@ bool ScanSession::start(const QStringList &urls, std::shared_ptr<const ContactFi
         thread, &QThread::finished, this,
         [this] { m_scheduler.enqueue([this] { thread_finished(); }); }, Qt::QueuedConnection);
     thread->start();
-    return true;
 }
 
 void ScanSession::stop()

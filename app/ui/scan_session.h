@@ -37,6 +37,11 @@ public:
                std::shared_ptr<const TermForms> term = {},
                std::shared_ptr<const ApiSources> sources = {},
                QSet<QString> pages_with_evidence = {});
+    // Starts a scan of `urls` while the end-of-scan steps of the last one wait for it (their
+    // step asks for it and waits until this scan's end resumes them); false while a scan
+    // runs.
+    bool start_follow_up(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
+                         std::shared_ptr<const TermForms> term = {});
     // Asks the worker to stop: no further URL starts, the pages in flight end at their
     // time-out, and what was reported until then is still delivered.
     void stop();
@@ -63,6 +68,9 @@ Q_SIGNALS:
     void idle();
 
 private:
+    void launch(const QStringList &urls, std::shared_ptr<const ContactFinder> finder,
+                std::shared_ptr<const TermForms> term, std::shared_ptr<const ApiSources> sources,
+                QSet<QString> pages_with_evidence);
     void thread_finished();
     void report_idle();
 

@@ -5,6 +5,7 @@
 #include "ui/window_context.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -75,6 +76,15 @@ SourcesDialog::SourcesDialog(WindowContext &context, SourceProbe::Transport tran
     auto *engine_grid = new QGridLayout(engines);
     add_engines(*engine_grid);
     layout->addWidget(engines);
+    auto *clear_cookies = push_button(QStringLiteral("🧽 Effacer les cookies du navigateur"),
+                                      QStringLiteral("sources_clear_cookies"),
+                                      QStringLiteral("Effacer les cookies du navigateur intégré"));
+    connect(clear_cookies, &QPushButton::clicked, this,
+            &SourcesDialog::browser_cookies_clear_requested);
+    auto *cookies_row = new QHBoxLayout;
+    cookies_row->addWidget(clear_cookies);
+    cookies_row->addStretch(1);
+    layout->addLayout(cookies_row);
 
     auto *sources = new QGroupBox(QStringLiteral("Sources à clé"));
     auto *source_grid = new QGridLayout(sources);
@@ -118,9 +128,22 @@ void SourcesDialog::add_engines(QGridLayout &grid)
             if (!checked)
                 off.append(name);
         });
-        grid.addWidget(on, row / 2, (row % 2) * 2);
-        grid.addWidget(state, row / 2, (row % 2) * 2 + 1);
+        auto *reading = new QComboBox;
+        reading->setObjectName(QStringLiteral("engine_reading_") + engine.name);
+        reading->setAccessibleName(QStringLiteral("Lecture de ") + engine.name);
+        reading->addItems({DIRECT_READING, BROWSER_READING});
+        connect(reading, &QComboBox::currentIndexChanged, this,
+                [this, name = engine.name](int index) {
+                    QStringList &in_browser = m_context.source_choices().engines_in_browser;
+                    in_browser.removeAll(name);
+                    if (index == 1)
+                        in_browser.append(name);
+                });
+        grid.addWidget(on, row / 2, (row % 2) * 3);
+        grid.addWidget(reading, row / 2, (row % 2) * 3 + 1);
+        grid.addWidget(state, row / 2, (row % 2) * 3 + 2);
         m_engines.insert(engine.name, on);
+        m_engine_readings.insert(engine.name, reading);
         m_engine_states.insert(engine.name, state);
         ++row;
     }
@@ -174,6 +197,8 @@ void SourcesDialog::load()
     const SourceChoices choices = m_context.source_choices();
     for (auto engine = m_engines.begin(); engine != m_engines.end(); ++engine) {
         engine.value()->setChecked(choices.engine_on(engine.key()));
+        m_engine_readings.value(engine.key())
+            ->setCurrentIndex(choices.engine_in_browser(engine.key()) ? 1 : 0);
         m_engine_states.value(engine.key())
             ->setText(m_context.search().engine_states.value(engine.key()));
     }

@@ -9,13 +9,15 @@
 #include <optional>
 
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class WindowContext;
 
-// "⚙ Sources": which of the ten engines a search uses, with each one's last outcome; the API
+// "⚙ Sources": which of the ten engines a search uses, each one's reading (by the scan's client
+// or in the built-in browser) and last outcome; the API
 // sources, each with its key (or, for SearXNG, the instance address), its switch and
 // "Tester"; and the RFC 3161 timestamping service. The switches and addresses are kept in
 // the data folder's settings when it closes; a key goes to the keyring (or, without one,
@@ -30,6 +32,9 @@ public:
         "⚠ Aucun trousseau système disponible : la clé sera gardée pour cette session seulement.");
     // What a stored key shows in its field.
     static inline const QString STORED_KEY = QStringLiteral("••••");
+    // An engine's reading choices, in the order of its combo box.
+    static inline const QString DIRECT_READING = QStringLiteral("lecture : directe");
+    static inline const QString BROWSER_READING = QStringLiteral("lecture : navigateur");
 
     SourcesDialog(WindowContext &context, SourceProbe::Transport transport,
                   QWidget *parent = nullptr);
@@ -39,6 +44,10 @@ public:
     // Keeps what was entered (keys, addresses, switches) and closes; with a timestamping
     // address that is not https, it stays open and says so.
     void done(int result) override;
+
+Q_SIGNALS:
+    // "🧽 Effacer les cookies du navigateur" was clicked.
+    void browser_cookies_clear_requested();
 
 private:
     struct SourceRow
@@ -53,6 +62,7 @@ private:
     WindowContext &m_context;
     SourceProbe m_probe;
     QMap<QString, QCheckBox *> m_engines;
+    QMap<QString, QComboBox *> m_engine_readings;
     QMap<QString, QLabel *> m_engine_states;
     QMap<ApiSource::Id, SourceRow> m_sources;
     QLineEdit *m_timestamp = nullptr;

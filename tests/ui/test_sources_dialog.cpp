@@ -13,6 +13,7 @@
 #include "config.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -67,6 +68,7 @@ class TestSourcesDialog : public QObject
 private Q_SLOTS:
     void switches_and_addresses_persist();
     void a_timestamping_address_must_be_https();
+    void engine_readings_persist_and_drive_the_window();
     void engines_show_their_last_outcome();
     void a_key_without_keyring_stays_in_memory_only();
     void tester_tells_each_outcome_data();
@@ -123,6 +125,52 @@ void TestSourcesDialog::switches_and_addresses_persist()
              QStringLiteral("https://searx.example"));
     QCOMPARE(widget<QLineEdit>(reopened, "timestamp_service")->text(),
              QStringLiteral("https://tsa.example/tsr"));
+}
+
+void TestSourcesDialog::engine_readings_persist_and_drive_the_window()
+{
+    WindowFixture fixture;
+    MainWindow &window = fixture.window;
+    SourcesDialog &dialog = open_dialog(window);
+    // Showing the dialog, and its cookie button, starts no browser profile.
+    auto *clear = widget<QPushButton>(dialog, "sources_clear_cookies");
+    QCOMPARE(clear->text(), QStringLiteral("🧽 Effacer les cookies du navigateur"));
+    QVERIFY(!QDir(BROWSER_PROFILE_DIR).exists());
+    auto *bing = widget<QComboBox>(dialog, "engine_reading_Bing");
+    QCOMPARE(bing->accessibleName(), QStringLiteral("Lecture de Bing"));
+    QCOMPARE(bing->count(), 2);
+    QCOMPARE(bing->itemText(0), QStringLiteral("lecture : directe"));
+    QCOMPARE(bing->itemText(1), QStringLiteral("lecture : navigateur"));
+    for (const char *engine : {"Google", "Bing", "DuckDuckGo", "Qwant", "Yahoo", "Brave",
+                               "Startpage", "Mojeek", "Ecosia", "WebCrawler"})
+        QCOMPARE(widget<QComboBox>(dialog, (QByteArray("engine_reading_") + engine).constData())
+                     ->currentText(),
+                 SourcesDialog::DIRECT_READING);
+    bing->setCurrentIndex(1);
+    widget<QComboBox>(dialog, "engine_reading_Startpage")->setCurrentIndex(1);
+    // Chosen, not yet applied: the window reads as before until the dialog closes.
+    QCOMPARE(window.engine_reading(1), MainWindow::EngineReading::Direct);
+    widget<QPushButton>(dialog, "sources_close")->click();
+    QCOMPARE(window.engine_reading(0), MainWindow::EngineReading::Direct);
+    QCOMPARE(window.engine_reading(1), MainWindow::EngineReading::Browser);
+    QCOMPARE(window.engine_reading(6), MainWindow::EngineReading::Browser);
+    QCOMPARE(SourceSettings(SOURCES_PATH).load().engines_in_browser,
+             QStringList({"Bing", "Startpage"}));
+    QVERIFY(!QDir(BROWSER_PROFILE_DIR).exists());
+
+    // A new window starts reading them in the browser; back to direct at the next close.
+    MainWindow again(&fixture.audio, OfflineHttpClient::make());
+    QCOMPARE(again.engine_reading(1), MainWindow::EngineReading::Browser);
+    QCOMPARE(again.engine_reading(6), MainWindow::EngineReading::Browser);
+    QCOMPARE(again.engine_reading(2), MainWindow::EngineReading::Direct);
+    SourcesDialog &reopened = open_dialog(again);
+    auto *reopened_bing = widget<QComboBox>(reopened, "engine_reading_Bing");
+    QCOMPARE(reopened_bing->currentText(), SourcesDialog::BROWSER_READING);
+    reopened_bing->setCurrentIndex(0);
+    widget<QPushButton>(reopened, "sources_close")->click();
+    QCOMPARE(again.engine_reading(1), MainWindow::EngineReading::Direct);
+    QCOMPARE(again.engine_reading(6), MainWindow::EngineReading::Browser);
+    QCOMPARE(SourceSettings(SOURCES_PATH).load().engines_in_browser, QStringList({"Startpage"}));
 }
 
 void TestSourcesDialog::a_timestamping_address_must_be_https()

@@ -9,6 +9,7 @@
 namespace {
 
 const QString ENGINES_OFF = QStringLiteral("engines/off");
+const QString ENGINES_IN_BROWSER = QStringLiteral("engines/browser");
 const QString SOURCES_ON = QStringLiteral("sources/on");
 const QString SEARXNG = QStringLiteral("sources/searxng_instance");
 const QString TIMESTAMP = QStringLiteral("timestamp/service");
@@ -22,6 +23,7 @@ SourceChoices SourceSettings::load() const
     const QSettings settings(m_path, QSettings::IniFormat);
     SourceChoices choices;
     choices.engines_off = settings.value(ENGINES_OFF).toStringList();
+    choices.engines_in_browser = settings.value(ENGINES_IN_BROWSER).toStringList();
     const QStringList on = settings.value(SOURCES_ON).toStringList();
     for (const ApiSource::Id id : ApiSource::ids()) {
         if (on.contains(ApiSource::name_of(id)))
@@ -40,6 +42,7 @@ void SourceSettings::save(const SourceChoices &choices) const
             QStringLiteral("dossier %1 impossible à créer").arg(folder).toStdString());
     QSettings settings(m_path, QSettings::IniFormat);
     settings.setValue(ENGINES_OFF, choices.engines_off);
+    settings.setValue(ENGINES_IN_BROWSER, choices.engines_in_browser);
     QStringList on;
     for (const ApiSource::Id id : choices.sources_on)
         on.append(ApiSource::name_of(id));

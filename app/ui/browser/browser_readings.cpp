@@ -34,6 +34,11 @@ void BrowserReadings::read(int engine, const QString &name, const QStringList &u
         open_next();
 }
 
+bool BrowserReadings::active() const
+{
+    return m_panel || !m_queue.isEmpty();
+}
+
 EngineReaderDialog *BrowserReadings::panel() const
 {
     return m_panel;
@@ -46,23 +51,39 @@ bool BrowserReadings::reading(int engine) const
                        [engine](const Pending &pending) { return pending.engine == engine; });
 }
 
-void BrowserReadings::open_next()
+void BrowserReadings::clear_cookies()
 {
-    if (m_queue.isEmpty())
-        return;
-    const Pending next = m_queue.takeFirst();
+    profile().clear_cookies();
+}
+
+BrowserProfile &BrowserReadings::profile()
+{
     if (!m_profile) {
         QStringList every;
         for (int engine = 0; engine < SearchEngines::all().size(); ++engine)
             every += m_setup.hosts(engine);
         m_profile = std::make_unique<BrowserProfile>(m_setup.profile_folder, every);
     }
+    return *m_profile;
+}
+
+void BrowserReadings::open_next()
+{
+    if (m_queue.isEmpty())
+        return;
+    const Pending next = m_queue.takeFirst();
+    BrowserProfile &browser = profile();
     EngineReaderDialog::Reading reading {
         next.engine, next.name, {}, m_setup.hosts(next.engine), m_setup.interval_ms};
     for (const QString &url : next.urls)
         reading.urls.append(m_setup.route(QUrl(url)).toString());
-    m_panel = new EngineReaderDialog(*m_profile, std::move(reading), m_parent_widget);
+    m_panel = new EngineReaderDialog(browser, std::move(reading), m_parent_widget);
     m_panel_engine = next.engine;
+    m_panel_urls = next.urls;
+    connect(m_panel, &EngineReaderDialog::results_read, this,
+            [this](int engine, int query, const QList<OrganicResult> &results) {
+                Q_EMIT results_read(engine, m_panel_urls.value(query), results);
+            });
     connect(m_panel, &EngineReaderDialog::page_read, this, &BrowserReadings::page_read);
     connect(m_panel, &EngineReaderDialog::ended, this,
             [this](int engine, int pages_read, int links, bool completed) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "contacts/result_page_links.h"
 
 #include <QList>
 #include <QObject>
@@ -41,10 +42,16 @@ public:
     void read(int engine, const QString &name, const QStringList &urls);
     // Whether `engine` is being read or waits for its turn.
     bool reading(int engine) const;
+    // Deletes the profile's cookies and cache; starts the profile if no reading has yet.
+    void clear_cookies();
+    // Whether some engine is being read or waits for its turn.
+    bool active() const;
     // The open panel, if any.
     EngineReaderDialog *panel() const;
 
 Q_SIGNALS:
+    // A result page read for `query_url`, one of the engine's query URLs as given to read().
+    void results_read(int engine, const QString &query_url, const QList<OrganicResult> &results);
     void page_read(int engine, const QStringList &links);
     void ended(int engine, int pages_read, int links, bool completed);
 
@@ -57,6 +64,7 @@ private:
     };
 
     void open_next();
+    BrowserProfile &profile();
 
     Setup m_setup;
     QWidget *m_parent_widget;
@@ -64,4 +72,5 @@ private:
     QList<Pending> m_queue;
     QPointer<EngineReaderDialog> m_panel;
     int m_panel_engine = -1;
+    QStringList m_panel_urls; // the open panel's query URLs, as given to read()
 };

@@ -187,14 +187,17 @@ void EngineReaderDialog::read_html(const QString &html)
     if (m_phase != Phase::Settling && m_phase != Phase::Verifying)
         return;
     const HtmlDocument document(html, true);
-    const QStringList links = ResultPageLinks::organic_links(document.hrefs());
-    const ResultPageOutcome outcome = ResultPageOutcome::of(
-        {m_page->url().toString(), 200, {}, document.structure(), static_cast<int>(links.size())});
+    const QList<OrganicResult> results = ResultPageLinks::organic_results(document.anchors());
+    const ResultPageOutcome outcome = ResultPageOutcome::of({m_page->url().toString(),
+                                                             200,
+                                                             {},
+                                                             document.structure(),
+                                                             static_cast<int>(results.size())});
     const bool settled = m_since_loaded.isValid() && m_since_loaded.elapsed() >= SETTLE_MS;
     using Kind = ResultPageOutcome::Kind;
     switch (outcome.kind()) {
     case Kind::Results:
-        take(links);
+        take(results);
         return;
     case Kind::Empty:
         if (settled)
@@ -209,14 +212,18 @@ void EngineReaderDialog::read_html(const QString &html)
     }
 }
 
-void EngineReaderDialog::take(const QStringList &links)
+void EngineReaderDialog::take(const QList<OrganicResult> &results)
 {
+    QStringList links;
+    for (const OrganicResult &result : results)
+        links.append(result.url);
     ++m_pages_read;
     m_links += static_cast<int>(links.size());
     m_status_label->setText(
         QStringLiteral("Page de résultats lue : %1 lien(s).").arg(links.size()));
     m_wait_label->clear();
     m_extend_button->setEnabled(false);
+    Q_EMIT results_read(m_reading.engine, m_query, results);
     Q_EMIT page_read(m_reading.engine, links);
     if (m_query + 1 >= m_reading.urls.size()) {
         finish(true,

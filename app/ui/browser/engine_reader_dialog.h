@@ -1,6 +1,7 @@
 #pragma once
 
 #include "config.h"
+#include "contacts/result_page_links.h"
 
 #include <QDeadlineTimer>
 #include <QDialog>
@@ -49,7 +50,9 @@ public:
     ConfinedPage &page() const { return *m_page; }
 
 Q_SIGNALS:
-    // A result page was read: its organic links (maybe none).
+    // A result page was read: its organic results, with the title and extract the page
+    // showed for each (maybe none), for the `query`th URL of the reading; then its links.
+    void results_read(int engine, int query, const QList<OrganicResult> &results);
     void page_read(int engine, const QStringList &links);
     // The reading is over: every query read (`completed`), or stopped by the person, by the
     // end of the wait, or because no host could be reached.
@@ -64,7 +67,7 @@ private:
     void load(int query);
     void poll();
     void read_html(const QString &html);
-    void take(const QStringList &links);
+    void take(const QList<OrganicResult> &results);
     void wait_for_person();
     void finish(bool completed, const QString &status);
     void show_wait();

@@ -282,6 +282,7 @@ void TestApiSources::settings_round_trip_without_keys()
     QCOMPARE(settings.load(), SourceChoices());
     SourceChoices choices;
     choices.engines_off = {QStringLiteral("Google"), QStringLiteral("Qwant")};
+    choices.engines_in_browser = {QStringLiteral("Bing"), QStringLiteral("Startpage")};
     choices.sources_on = {ApiSource::Id::Brave, ApiSource::Id::Searxng};
     choices.searxng_instance = QStringLiteral("https://searx.example");
     choices.timestamp_service = QStringLiteral("https://tsa.example/tsr");

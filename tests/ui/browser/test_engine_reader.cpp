@@ -122,7 +122,7 @@ void TestEngineReader::script_built_result_pages_are_read_in_turn()
     // Nothing in the HTML: the page's script writes the result list, and the page loads a
     // script and an image from another host, which must never be requested.
     const QString links
-        = QStringLiteral("<a href=\"%1\">Un</a><a href=\"/url?q=%2\">Deux</a>"
+        = QStringLiteral("<a href=\"%1\">Un</a><p>Premier extrait</p><a href=\"/url?q=%2\">Deux</a>"
                          "<a href=\"/search?q=suite\">Suivant</a>")
               .arg(
                   url("site-one.localhost", "/"),
@@ -145,9 +145,23 @@ void TestEngineReader::script_built_result_pages_are_read_in_turn()
                                {"mojeek.localhost"}});
     QSignalSpy pages(&dialog, &EngineReaderDialog::page_read);
     QSignalSpy ended(&dialog, &EngineReaderDialog::ended);
+    // Each page's results, with the titles and extracts the page shows.
+    QStringList results;
+    connect(&dialog, &EngineReaderDialog::results_read, this,
+            [&results](int engine, int query, const QList<OrganicResult> &read) {
+                for (const OrganicResult &result : read)
+                    results.append(QStringLiteral("%1 %2 %3|%4|%5")
+                                       .arg(engine)
+                                       .arg(query)
+                                       .arg(result.url, result.title, result.snippet));
+            });
     dialog.show();
     dialog.start();
     QVERIFY(QTest::qWaitFor([&] { return pages.count() == 1; }, 10000));
+    QCOMPARE(results,
+             QStringList(
+                 {QStringLiteral("7 0 %1|Un|Premier extrait").arg(url("site-one.localhost", "/")),
+                  QStringLiteral("7 0 %1|Deux|").arg(url("site-two.localhost", "/page"))}));
     QCOMPARE(widget_text(dialog, "browser_query_label"), QStringLiteral("Requête 1/2"));
     QVERIFY(widget_text(dialog, "browser_engine_label").contains("« camille martin »"));
     const QStringList expected {url("site-one.localhost", "/"), url("site-two.localhost", "/page")};
@@ -156,6 +170,8 @@ void TestEngineReader::script_built_result_pages_are_read_in_turn()
     QVERIFY(ended.wait(10000));
     QCOMPARE(pages.count(), 2);
     QCOMPARE(pages.at(1).at(1).toStringList(), expected);
+    QCOMPARE(results.size(), 4);
+    QVERIFY(results.at(2).startsWith(QStringLiteral("7 1 ")));
     QCOMPARE(ended.at(0), (QVariantList {7, 2, 4, true}));
     QCOMPARE(widget_text(dialog, "browser_query_label"), QStringLiteral("Requête 2/2"));
 
