@@ -269,6 +269,7 @@ void TestMainWindow::search_stores_hostile_terms_as_typed()
         + QString(10000 - 40, QLatin1Char('a'));
     auto *table = widget<QTableWidget>(window, "table");
     type_and_enter(widget<QLineEdit>(window, "query"), hostile);
+    QVERIFY(writes_stored(window));
     QCOMPARE(query_column(QStringLiteral("SELECT query FROM searches")),
              QStringList {hostile.trimmed()});
     QCOMPARE(table->rowCount(), 110);
