@@ -159,6 +159,23 @@ void note_pages(QHash<QString, QString> &pages_of, const QSet<QString> &values, 
 }
 
 // The places of a linked site's values, the first place of a value kept.
+// Whether the request may go; otherwise the scan was stopped, or the engine is suspended
+// and `result` says so.
+bool granted(const CrawlSession::RequestTurn &turn, int engine, const CrawlSession &session,
+             ContactScanResult &result)
+{
+    switch (turn.kind()) {
+    case CrawlSession::Turn::Cancelled:
+        return false;
+    case CrawlSession::Turn::Suspended:
+        result.engine_page = ResultPageVisit {engine, false, *session.suspension(engine)};
+        return false;
+    case CrawlSession::Turn::Granted:
+        break;
+    }
+    return true;
+}
+
 void add_pages_of(ContactPages &pages, const ContactScanResult &site)
 {
     const auto add = [](QHash<QString, QString> &into, const QHash<QString, QString> &from) {
@@ -528,15 +545,8 @@ ContactScanResult ContactFinder::crawl_result_page(const QString &url, const QSt
     const QString host = QUrl(fetched).host().toLower();
 
     CrawlSession::RequestTurn turn = session.begin_request(engine, host, cancelled);
-    switch (turn.kind()) {
-    case CrawlSession::Turn::Cancelled:
+    if (!granted(turn, engine, session, result))
         return result;
-    case CrawlSession::Turn::Suspended:
-        result.engine_page = ResultPageVisit {engine, false, *session.suspension(engine)};
-        return result;
-    case CrawlSession::Turn::Granted:
-        break;
-    }
     const ResultPage page = read_result_page(fetched, cancelled);
     turn.end(page.outcome);
     session.note_page(page.outcome.is_read());
@@ -625,15 +635,8 @@ ContactScanResult ContactFinder::crawl_source_page(const ApiSource &source, cons
     ApiAnswer answer;
     for (bool retried = false;; retried = true) {
         CrawlSession::RequestTurn turn = session.begin_request(engine, host, cancelled);
-        switch (turn.kind()) {
-        case CrawlSession::Turn::Cancelled:
+        if (!granted(turn, engine, session, result))
             return result;
-        case CrawlSession::Turn::Suspended:
-            result.engine_page = ResultPageVisit {engine, false, *session.suspension(engine)};
-            return result;
-        case CrawlSession::Turn::Granted:
-            break;
-        }
         answer = source.ask(*m_http, url, m_headers, m_timeout, cancelled);
         if (answer.kind == ApiAnswer::Kind::RateLimited && !retried && answer.wait
             && *answer.wait <= budget && !cancelled) {

@@ -29,7 +29,7 @@ WireExchange exchange(const QByteArray &body, const QDateTime &date)
     wire.request_head = "GET /p HTTP/1.1\r\nHost: site.fr\r\n\r\n";
     wire.response_head = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n";
     wire.response_body = body;
-    wire.remote_address = QStringLiteral("203.0.113.7");
+    wire.remote_address = QStringLiteral("127.0.0.7");
     wire.received = date;
     return wire;
 }
@@ -180,7 +180,7 @@ void TestWarcWriter::appends_without_changing_what_is_written()
         types.append(QString::fromLatin1(record["WARC-Type"]));
     QCOMPARE(types, QStringList({"warcinfo", "response", "request", "response", "request"}));
     QCOMPARE(records[3].payload, QByteArray("deux"));
-    QCOMPARE(records[3]["WARC-IP-Address"], QByteArray("203.0.113.7"));
+    QCOMPARE(records[3]["WARC-IP-Address"], QByteArray("127.0.0.7"));
     QVERIFY(records[1]["WARC-Record-ID"] != records[3]["WARC-Record-ID"]);
 }
 
