@@ -306,7 +306,10 @@ QList<QPair<int, QString>> ConsoleTab::unread_engines() const
 {
     QList<QPair<int, QString>> unread;
     for (int row = 0; row < m_engine_table->rowCount(); ++row) {
-        if (m_engine_table->item(row, 2)->text() == QLatin1String("0"))
+        // An engine the scan could not reach at all (no network, a dead host) is no blocked
+        // engine: a browser would not reach it either.
+        if (m_engine_table->item(row, 2)->text() == QLatin1String("0")
+            && m_engine_table->item(row, 4)->text() != QLatin1String("injoignable"))
             unread.append({m_engine_table->item(row, 0)->data(Qt::UserRole).toInt(),
                            m_engine_table->item(row, 0)->text()});
     }

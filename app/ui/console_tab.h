@@ -56,7 +56,8 @@ public:
     // From now on every line is shown as soon as it is logged (the window is going away).
     void show_lines_at_once();
 
-    // The engines of the table (index and name) none of whose result pages was read.
+    // The engines of the table (index and name) none of whose result pages was read, unless
+    // the last answer was that the engine could not be reached at all.
     QList<QPair<int, QString>> unread_engines() const;
     // Offers each of `engines` a reading in the built-in browser: a line in the console's
     // balance and a button under the engines' table; the offers of the last scan go.

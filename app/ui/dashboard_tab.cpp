@@ -70,8 +70,8 @@ void DashboardTab::show_scan_reading()
     }
     if (tally->pages_read == 0) {
         m_reading->setText(QStringLiteral(
-            "⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les requêtes "
-            "préparées, pas une exposition constatée."));
+            "⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne compte rien tant qu'aucune "
+            "page n'est lue."));
         m_reading->setStyleSheet(
             QStringLiteral("color:%1; font-weight:bold;").arg(ThemeManager::WARNING_COLOR));
     } else {

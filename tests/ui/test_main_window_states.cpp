@@ -66,6 +66,8 @@ private Q_SLOTS:
     void bloctel_number_is_the_searched_phone_only_data();
     void bloctel_number_is_the_searched_phone_only();
     void stored_timestamps_are_shown_as_dates_on_every_tab();
+    void browser_reading_is_offered_to_blocked_engines_only_data();
+    void browser_reading_is_offered_to_blocked_engines_only();
 };
 
 void TestMainWindowStates::search_waits_for_the_end_of_the_scan()
@@ -322,4 +324,28 @@ void TestMainWindowStates::stored_timestamps_are_shown_as_dates_on_every_tab()
 }
 
 QTEST_MAIN(TestMainWindowStates)
+void TestMainWindowStates::browser_reading_is_offered_to_blocked_engines_only_data()
+{
+    QTest::addColumn<int>("pages_read");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("CAPTCHA") << 0 << "CAPTCHA" << true;
+    QTest::newRow("JavaScript wall") << 0 << "JavaScript" << true;
+    QTest::newRow("rate-limited") << 0 << "HTTP 429" << true;
+    QTest::newRow("suspended") << 0 << "suspendu" << true;
+    QTest::newRow("results read") << 3 << "OK" << false;
+    QTest::newRow("unreachable: no network") << 0 << "injoignable" << false;
+}
+
+void TestMainWindowStates::browser_reading_is_offered_to_blocked_engines_only()
+{
+    QFETCH(int, pages_read);
+    QFETCH(QString, state);
+    QFETCH(bool, offered);
+    WindowFixture fixture;
+    ConsoleTab &console = fixture.window.console_tab();
+    console.show_engine_row(0, QStringLiteral("Google"), 8, pages_read, 0, state);
+    QCOMPARE(console.unread_engines().size(), offered ? 1 : 0);
+}
+
 #include "test_main_window_states.moc"

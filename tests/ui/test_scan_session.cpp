@@ -380,8 +380,8 @@ void TestScanSession::scan_that_read_nothing_says_so_on_the_dashboard()
     QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), SCAN_DONE_MESSAGE, 30000);
     auto *reading = widget<QLabel>(window, "dashboard_reading");
     QCOMPARE(reading->text(),
-             QStringLiteral("⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne mesure que les "
-                            "requêtes préparées, pas une exposition constatée."));
+             QStringLiteral("⚠ Aucune page n'a pu être lue : l'indice ci-dessous ne compte rien "
+                            "tant qu'aucune page n'est lue."));
     QVERIFY(reading->styleSheet().contains(ThemeManager::WARNING_COLOR));
 }
 
