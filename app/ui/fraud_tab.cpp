@@ -1,5 +1,6 @@
 #include "ui/fraud_tab.h"
 
+#include "contacts/search_engines.h"
 #include "fraud/pasted_fraud_lines.h"
 #include "text/code_point_order.h"
 #include "text/shown_date.h"
@@ -167,16 +168,21 @@ FraudTab::FraudTab(WindowContext &context, QWidget *parent)
     layout->addWidget(m_reports_box);
 }
 
-QStringList FraudTab::domains_from_current_results() const
+QStringList FraudTab::domains_of_search() const
 {
+    // The sites the search's rows name and those its scan found; the engines it asked are
+    // no items to rate.
     QSet<QString> domains;
+    const auto add = [&](const QString &url) {
+        const QString domain = url.isEmpty() ? QString() : m_core_graph.domain_from_url(url);
+        if (!domain.isEmpty() && !SearchEngines::is_search_engine_domain(domain))
+            domains.insert(domain);
+    };
     try {
-        for (const SearchResult &result : m_context.search().current_results) {
-            const QString domain
-                = result.url.isEmpty() ? QString() : m_core_graph.domain_from_url(result.url);
-            if (!domain.isEmpty())
-                domains.insert(domain);
-        }
+        for (const SearchResult &result : m_context.search().current_results)
+            add(result.url);
+        for (const FoundPage &page : m_context.search().found_pages)
+            add(page.url);
     } catch (...) {
         // Keep the domains gathered so far.
     }
@@ -195,7 +201,7 @@ QStringList FraudTab::pasted_lines() const
 FraudTab::Inputs FraudTab::inputs() const
 {
     const CollectedContacts &lists = m_context.collected();
-    Inputs inputs {lists.emails, lists.phones, domains_from_current_results()};
+    Inputs inputs {lists.emails, lists.phones, domains_of_search()};
     const PastedFraudLines::Routed pasted = PastedFraudLines::route(pasted_lines());
     inputs.emails += pasted.emails;
     inputs.phones += pasted.phones;

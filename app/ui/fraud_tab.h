@@ -23,8 +23,9 @@ class FraudTab : public QWidget
 public:
     explicit FraudTab(WindowContext &context, QWidget *parent = nullptr);
 
-    // The domains of the current results, distinct, in code-point order.
-    QStringList domains_from_current_results() const;
+    // The domains of the current results and of the pages their scan found, search engines
+    // left out, distinct, in code-point order.
+    QStringList domains_of_search() const;
     void refresh_analysis();
     // The end-of-scan step of the analysis, a slice per event-loop turn.
     std::function<SliceScheduler::Step()> analysis_step();

@@ -164,6 +164,10 @@ void TestMainWindowFoundSites::every_view_is_about_the_sites_found()
     }
     QCOMPARE(engines_in(column(widget<QTableWidget>(window, "memory_table"), 0).join(u' ')),
              QStringList());
+    // The fraud analysis rates the sites found, not the engines asked.
+    const QStringList rated = column(widget<QTableWidget>(window, "fraud_table"), 1);
+    QCOMPARE(engines_in(rated.join(u' ')), QStringList());
+    QVERIFY2(rated.contains(QStringLiteral("annuaire-a.fr")), qPrintable(rated.join(u' ')));
     QVERIFY(widget<QTextEdit>(window, "analysis_box")
                 ->toPlainText()
                 .startsWith(QStringLiteral("🎯 annuaire-a.fr — ")));

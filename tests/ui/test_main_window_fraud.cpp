@@ -1,4 +1,5 @@
 #include "config.h"
+#include "contacts/search_engines.h"
 #include "database/database_manager.h"
 #include "fraud/fraud_detector.h"
 #include "support/desktop_opener.h"
@@ -664,10 +665,12 @@ void TestMainWindowFraud::letters_and_analysis_after_a_search()
              QStringLiteral("- Numéro de téléphone : 06 12 34 56 78\n"
                             "- Adresse email : jean.dupont@exemple.fr"));
 
-    // The end of the scan ends its chain with the fraud analysis of the result domains.
+    // The end of the scan ends its chain with the fraud analysis of the search's domains:
+    // the engines it asked are none of them.
     QTRY_VERIFY_WITH_TIMEOUT(!window.scan_busy(), 20000);
-    const QStringList domains = window.fraud_tab().domains_from_current_results();
-    QVERIFY(!domains.isEmpty());
+    const QStringList domains = window.fraud_tab().domains_of_search();
+    for (const QString &domain : domains)
+        QVERIFY2(!SearchEngines::is_search_engine_domain(domain), qPrintable(domain));
     QStringList sorted = domains;
     sorted.removeDuplicates();
     std::sort(sorted.begin(), sorted.end());
