@@ -4,7 +4,8 @@
 #include "contacts/html_document.h"
 #include "web/curl_http_client.h"
 
-#include <QMetaObject>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QRunnable>
 #include <QUrl>
 
@@ -36,6 +37,33 @@ void take_over()
 void hand_off() { }
 void take_over() { }
 #endif
+
+// A call posted from a pool thread. It is written whole before the hand-off that publishes
+// it, which an event posted through Qt's own queue (with a functor made inside it) is not.
+class HandedCall : public QEvent
+{
+public:
+    static QEvent::Type type_of_call()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+    explicit HandedCall(std::function<void()> call)
+        : QEvent(type_of_call()), m_call(std::move(call))
+    {
+    }
+    ~HandedCall() override { take_over(); }
+
+    void run()
+    {
+        take_over();
+        m_call();
+    }
+
+private:
+    std::function<void()> m_call;
+};
 
 // The failures after which a host's other pages are not asked for.
 bool is_transport_failure(HttpFailure kind)
@@ -204,23 +232,9 @@ void PageRecheck::read_run(const Run &run)
         }
         if (m_cancel)
             return;
-        hand_off();
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = *verification] {
-                take_over();
-                report(done);
-            },
-            Qt::QueuedConnection);
+        post([this, done = *verification] { report(done); });
     }
-    hand_off();
-    QMetaObject::invokeMethod(
-        this,
-        [this, host = run.host] {
-            take_over();
-            end_run(host);
-        },
-        Qt::QueuedConnection);
+    post([this, host = run.host] { end_run(host); });
 }
 
 // On a pool thread: keeps a page's answer in the archive when it is one that tells what the
@@ -241,14 +255,22 @@ void PageRecheck::archive(const QString &url, const HttpResponse &response)
             Q_EMIT archive_failed(url, reason);
         };
     }
+    post(std::move(outcome));
+}
+
+void PageRecheck::post(std::function<void()> call)
+{
+    auto *event = new HandedCall(std::move(call));
     hand_off();
-    QMetaObject::invokeMethod(
-        this,
-        [outcome] {
-            take_over();
-            outcome();
-        },
-        Qt::QueuedConnection);
+    QCoreApplication::postEvent(this, event);
+}
+
+bool PageRecheck::event(QEvent *event)
+{
+    if (event->type() != HandedCall::type_of_call())
+        return QObject::event(event);
+    static_cast<HandedCall *>(event)->run();
+    return true;
 }
 
 void PageRecheck::report(const RemovalVerification &verification)

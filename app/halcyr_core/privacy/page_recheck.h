@@ -16,6 +16,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 // Reads pages again off the GUI thread and tells, for each, what it shows now
@@ -102,6 +103,9 @@ private:
     };
     class RunTask;
 
+    // From a pool thread: runs `call` on this object's thread.
+    void post(std::function<void()> call);
+    bool event(QEvent *event) override;
     void start_runs();
     void read_run(const Run &run);
     void archive(const QString &url, const HttpResponse &response);
