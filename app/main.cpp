@@ -1,6 +1,6 @@
 #include "config.h"
 #include "location/data_location.h"
-#include "ui/startup.h"
+#include "ui/window/startup.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -5,8 +5,8 @@
 // Each size is measured in a fresh view, several times; the median is reported.
 // Prints one line per size, then `map: ms_50=<median> ms_500=<median>` (goal: ms_500 <= 100).
 #include "halcyr_core/graph/map_fixtures.h"
-#include "ui/map_graphics_view.h"
-#include "ui/propagation_map_view.h"
+#include "ui/charts/map_graphics_view.h"
+#include "ui/charts/propagation_map_view.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -21,8 +21,8 @@
 #include "config.h"
 #include "support/offline_http_client.h"
 #include "sync_delay_vfs.h"
-#include "ui/main_window.h"
-#include "ui/search_tab.h"
+#include "ui/tabs/search_tab.h"
+#include "ui/window/main_window.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -10,9 +10,9 @@
 #include "database/database_manager.h"
 #include "database/timestamp.h"
 #include "sync_delay_vfs.h"
-#include "ui/main_window.h"
-#include "ui/scan_session.h"
-#include "ui/search_tab.h"
+#include "ui/tabs/search_tab.h"
+#include "ui/window/main_window.h"
+#include "ui/window/scan_session.h"
 #include "web/http_client.h"
 
 #include <QApplication>

@@ -14,9 +14,9 @@
 #include "config.h"
 #include "database/sqlite_connection.h"
 #include "sync_delay_vfs.h"
-#include "ui/main_window.h"
-#include "ui/scan_session.h"
-#include "ui/search_tab.h"
+#include "ui/tabs/search_tab.h"
+#include "ui/window/main_window.h"
+#include "ui/window/scan_session.h"
 #include "web/http_client.h"
 
 #include <QApplication>

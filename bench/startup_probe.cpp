@@ -1,7 +1,7 @@
 // The real start-up routine, stopped as soon as the main window is shown.
 #include "startup_clock.h"
-#include "ui/main_window.h"
-#include "ui/startup.h"
+#include "ui/window/main_window.h"
+#include "ui/window/startup.h"
 
 #include <QApplication>
 #include <QFont>

@@ -10,8 +10,8 @@
 // and exits.
 #include "config.h"
 #include "database/database_manager.h"
-#include "ui/main_window.h"
-#include "ui/search_tab.h"
+#include "ui/tabs/search_tab.h"
+#include "ui/window/main_window.h"
 #include "web/curl_http_client.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "support/audio_doubles.h"
 #include "support/offline_http_client.h"
 #include "support/temp_workdir.h"
-#include "ui/main_window.h"
+#include "ui/window/main_window.h"
 
 #include <QByteArray>
 #include <QList>

@@ -5,10 +5,10 @@
 
 #include "support/http_fixture.h"
 #include "support/window_fixture.h"
-#include "ui/console_tab.h"
-#include "ui/main_window.h"
-#include "ui/scan_console.h"
-#include "ui/search_tab.h"
+#include "ui/tabs/console_tab.h"
+#include "ui/tabs/search_tab.h"
+#include "ui/widgets/scan_console.h"
+#include "ui/window/main_window.h"
 
 #include <QByteArray>
 #include <QLineEdit>

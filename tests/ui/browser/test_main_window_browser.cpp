@@ -7,7 +7,7 @@
 #include "support/window_scan.h"
 #include "ui/browser/browser_readings.h"
 #include "ui/browser/engine_reader_dialog.h"
-#include "ui/sources_dialog.h"
+#include "ui/dialogs/sources_dialog.h"
 #include "web/curl_http_client.h"
 
 #include <QApplication>
