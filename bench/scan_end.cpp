@@ -135,7 +135,9 @@ double measure(const QString &base, AudioManager &audio, int searches)
             window.statusBar()->clearMessage();
             QElapsedTimer clock;
             clock.start();
-            window.scan_done(ScanOutcome::completed());
+            window.findChild<ScanSession *>(QStringLiteral("scan_session"))
+                ->events()
+                .finished(ScanOutcome::completed(), 0);
             const QDeadlineTimer deadline(120000);
             while (window.statusBar()->currentMessage() != SCAN_END_SHOWN) {
                 if (deadline.hasExpired())

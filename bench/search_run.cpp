@@ -9,10 +9,10 @@
 #include "config.h"
 #include "database/database_manager.h"
 #include "database/timestamp.h"
+#include "scan/scan_session.h"
 #include "sync_delay_vfs.h"
 #include "ui/tabs/search_tab.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 #include "web/http_client.h"
 
 #include <QApplication>

@@ -13,10 +13,10 @@
 #include "audio/audio_manager.h"
 #include "config.h"
 #include "database/sqlite_connection.h"
+#include "scan/scan_session.h"
 #include "sync_delay_vfs.h"
 #include "ui/tabs/search_tab.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 #include "web/http_client.h"
 
 #include <QApplication>

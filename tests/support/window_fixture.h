@@ -56,6 +56,12 @@ inline bool writes_stored(const MainWindow &window)
     return stored;
 }
 
+// The window's scan events, through which a test reports what a scan would have found.
+inline ScanEvents &scan_events(MainWindow &window)
+{
+    return window.findChild<ScanSession *>(QStringLiteral("scan_session"))->events();
+}
+
 // The push button of `root` showing `text`, or null.
 inline QPushButton *button(QObject &root, const QString &text)
 {

@@ -4,7 +4,7 @@
 #include "intelligence/found_page_ranking.h"
 #include "privacy/group_message_builder.h"
 #include "privacy/tracking_messages.h"
-#include "ui/tabs/found_sites.h"
+#include "scan/found_sites.h"
 #include "ui/widgets/identity_notice.h"
 #include "ui/widgets/sorted_list_box.h"
 #include "ui/widgets/widget_factory.h"

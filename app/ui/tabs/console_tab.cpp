@@ -1,5 +1,7 @@
 #include "ui/tabs/console_tab.h"
 
+#include "scan/scan_run.h"
+
 #include "ui/widgets/scan_console.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/window_context.h"
@@ -272,9 +274,7 @@ void ConsoleTab::end_scan(const ScanOutcome &outcome)
     // Whoever comes back to the console after the scan finds its end.
     m_console->follow_end();
     m_ending = outcome;
-    log(outcome.kind() == ScanOutcome::Kind::Failed
-            ? QStringLiteral("⚠ Scan interrompu : %1").arg(outcome.message())
-            : QStringLiteral("✅ Scan contacts terminé."));
+    log(ScanRun::end_line(outcome));
     const auto queued = static_cast<int>(m_console->pending().size());
     m_lines_per_flush = std::max(1, (queued + CATCH_UP_FLUSHES - 1) / CATCH_UP_FLUSHES);
 }

@@ -1,8 +1,8 @@
 #include "ui/tabs/core_graph_tab.h"
 
+#include "scan/found_sites.h"
 #include "scan/map_input_job.h"
 #include "ui/charts/propagation_map_view.h"
-#include "ui/tabs/found_sites.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/window_context.h"
 

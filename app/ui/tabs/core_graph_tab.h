@@ -1,7 +1,7 @@
 #pragma once
 
 #include "graph/core_graph.h"
-#include "ui/window/scan_session.h"
+#include "scan/scan_session.h"
 
 #include <QWidget>
 

@@ -4,9 +4,9 @@
 #include "database/json_string_list.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
+#include "scan/found_sites.h"
 #include "text/shown_date.h"
 #include "text/url_head.h"
-#include "ui/tabs/found_sites.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/window_context.h"
 
@@ -87,43 +87,14 @@ void EntityMemoryTab::refresh()
     }
 }
 
-std::function<SliceScheduler::Step()> EntityMemoryTab::scan_news_step()
+void EntityMemoryTab::show_scan_news()
 {
-    return [this] {
-        m_context.guarded(QStringLiteral("Nouveautés du scan indisponibles"), [this] {
-            SearchState &state = m_context.search();
-            // Without them, the map marks nothing rather than an earlier scan's news.
-            state.last_scan_news = {};
-            if (!state.scan_start)
-                return;
-            // The first scan of a term has nothing to compare with: all it saw is its own.
-            if (m_context.db().count_searches(state.last_query) < 2) {
-                m_news_box->clear();
-                return;
-            }
-            ScanNews &news = m_context.scan_news();
-            state.last_scan_news = news.between(*state.scan_start, news.mark());
-            m_news_box->setPlainText(ScanNewsReport::box_text(state.last_scan_news));
-            if (state.last_scan_news.total() > 0)
-                m_context.log(ScanNewsReport::console_line(state.last_scan_news));
-        });
-        return SliceScheduler::Step::Done;
-    };
-}
-
-void EntityMemoryTab::save_scan_delta()
-{
-    const CollectedContacts &lists = m_context.collected();
-    // Stored behind the GUI thread, as a scan's other writes.
-    m_context.writer().post(
-        QStringLiteral("Delta du scan non enregistré"),
-        [entities = &m_context.entity_memory(), query = m_context.search().last_query,
-         emails = lists.emails.size(), phones = lists.phones.size(),
-         addresses = lists.addresses.size(), urls = FoundSites(m_context).site_urls()] {
-            try {
-                ScanDeltaReport::save(*entities, query, emails, phones, addresses, urls);
-            } catch (...) {
-                // A scan without its delta row changes nothing else.
-            }
-        });
+    const SearchState &state = m_context.search();
+    if (!state.scan_start)
+        return;
+    // The first scan of a term has nothing to compare with: all it saw is its own.
+    if (!state.news_compared)
+        m_news_box->clear();
+    else
+        m_news_box->setPlainText(ScanNewsReport::box_text(state.last_scan_news));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/window/scan_session.h"
+#include "scan/scan_session.h"
 
 #include <QWidget>
 
@@ -20,10 +20,8 @@ public:
     explicit EntityMemoryTab(WindowContext &context, QWidget *parent = nullptr);
 
     void refresh();
-    // Records what the last scan found as a row of the history.
-    void save_scan_delta();
-    // The end-of-scan step that finds the values new in the scan and shows them.
-    std::function<SliceScheduler::Step()> scan_news_step();
+    // Shows what the last scan saw first, once reckoned.
+    void show_scan_news();
 
 private:
     WindowContext &m_context;

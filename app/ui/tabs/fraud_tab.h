@@ -2,7 +2,7 @@
 
 #include "fraud/fraud_detector.h"
 #include "graph/core_graph.h"
-#include "ui/window/scan_session.h"
+#include "scan/scan_session.h"
 
 #include <QStringList>
 #include <QWidget>

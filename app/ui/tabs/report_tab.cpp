@@ -2,7 +2,7 @@
 
 #include "intelligence/action_assistant.h"
 #include "intelligence/core_ai.h"
-#include "ui/tabs/found_sites.h"
+#include "scan/found_sites.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/window_context.h"
 

@@ -22,7 +22,8 @@
 
 #include <memory>
 
-SearchTab::SearchTab(WindowContext &context, QWidget *parent) : QWidget(parent), m_context(context)
+SearchTab::SearchTab(WindowContext &context, QWidget *parent)
+    : QWidget(parent), m_context(context), m_launch(context)
 {
     auto *layout = new QVBoxLayout(this);
 
@@ -142,69 +143,26 @@ void SearchTab::run_search()
 bool SearchTab::run_search_steps()
 {
     const QString q = m_query->text().trimmed();
-    SearchState &state = m_context.search();
-    state.last_query = q;
-    if (q.isEmpty())
+    if (!m_launch.begin(q))
         return false;
-    state.scan_start = m_context.scan_news().mark();
-    state.scan_stats.clear();
-    state.found_pages.clear();
-    state.search_id.reset();
-
     Q_EMIT search_started(q);
-    m_context.log(QStringLiteral("Recherche lancée : %1").arg(q));
     QCoreApplication::processEvents();
     m_context.audio().scan();
 
     Q_EMIT query_read(q, m_classifier.detect(q));
 
-    state.sources = m_context.api_sources();
-    const QList<SearchResult> results = m_core_search.prepare_results(
-        m_engine.search(q, m_context.source_choices(), *state.sources));
-    state.current_results = results;
+    const QList<SearchResult> results = m_launch.rows();
     m_table->setRowCount(0);
     int i = 0;
     for (const SearchResult &result : results) {
         add_row(result);
-        m_context.log(QStringLiteral("%1 -> %2").arg(result.title, result.url));
         if (++i % 10 == 0)
             QCoreApplication::processEvents();
     }
     m_context.show_message(QStringLiteral("Recherche générée, scan contacts en cours..."));
-    store(q, results);
-    return true;
-}
-
-void SearchTab::store(const QString &query, const QList<SearchResult> &results)
-{
-    DatabaseWriter &writer = m_context.writer();
-    DatabaseManager *db = &m_context.db();
     m_storing = true;
-    // Read now, before the writer starts on the rows: the scan keeps these lists up to date
-    // (the search counts as a scan from here on), so that the GUI thread does not wait on
-    // the writer's lock for them.
-    m_context.reset_collected();
-    m_context.collected();
-    // Written by the first operation, read by the later ones, all on the writer's thread;
-    // 0 while the search is not stored.
-    auto search_id = std::make_shared<qint64>(0);
-    m_context.search().search_id = search_id;
-    writer.post(
-        QStringLiteral("Recherche interrompue, enregistrement impossible"),
-        [db, query, search_id] { *search_id = db->create_search(query); },
-        [tab = QPointer<SearchTab>(this)](bool stored) {
-            if (tab)
-                tab->search_stored(stored);
-        });
-    for (const SearchResult &result : results) {
-        writer.post(QStringLiteral("Résultat non enregistré (%1)").arg(result.url),
-                    [db, search_id, result] {
-                        // The search's own failure was reported once.
-                        if (*search_id != 0)
-                            db->add_result(*search_id, result.title, result.url, result.snippet,
-                                           result.source_type, result.score);
-                    });
-    }
+    m_launch.store(this, [this](bool stored) { search_stored(stored); });
+    return true;
 }
 
 void SearchTab::search_stored(bool stored)

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "privacy/data_classifier.h"
-#include "search/core_search.h"
-#include "search/public_search_engine.h"
+#include "scan/search_launch.h"
 #include "search/search_result.h"
 
 #include <QWidget>
@@ -55,14 +54,11 @@ private:
     // Whether the results were handed over to a scan.
     bool run_search_steps();
     void add_row(const SearchResult &result);
-    // Hands the search and its rows to the writer, in this order.
-    void store(const QString &query, const QList<SearchResult> &results);
     // The writer has run the search's first write.
     void search_stored(bool stored);
 
     WindowContext &m_context;
-    PublicSearchEngine m_engine;
-    CoreSearch m_core_search;
+    SearchLaunch m_launch;
     PersonalDataClassifier m_classifier;
     bool m_running = false;
     bool m_storing = false;

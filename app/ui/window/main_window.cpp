@@ -63,8 +63,8 @@ MainWindow::MainWindow(AudioManager *shared_audio, std::shared_ptr<HttpClient> h
       m_contact_finder(std::make_shared<const ContactFinder>(5, m_http))
 {
     setWindowTitle(QStringLiteral("%1 %2 — %3").arg(APP_NAME, VERSION, BRAND_NAME));
-    m_session = new ScanSession(this);
-    m_session->setObjectName(QStringLiteral("scan_session"));
+    m_run = new ScanRun(m_context, m_contact_finder, this);
+    m_session = &m_run->session();
     // The console exists once the tabs are built, before any tab logs.
     m_context.set_outlets({[this](const QString &message) { m_console_tab->log(message); },
                            [this](const QString &message) { statusBar()->showMessage(message); },
@@ -95,7 +95,7 @@ MainWindow::~MainWindow()
     const QDeadlineTimer deadline
         = m_close_wait ? *m_close_wait : QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
     m_session->stop_and_wait(deadline);
-    delete m_session;
+    delete m_run;
     record_abandoned_writes(m_abandoned_writes + m_context.close_writer(deadline));
     // The browser's panel and profile go before the window they belong to.
     delete m_browser;

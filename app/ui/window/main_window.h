@@ -4,10 +4,10 @@
 #include "contacts/contact_finder.h"
 #include "exposure/evidence_row.h"
 #include "exposure/found_evidence.h"
-#include "mailer/email_hygiene.h"
+#include "scan/scan_run.h"
+#include "scan/scan_session.h"
 #include "search/search_result.h"
 #include "ui/browser/browser_readings.h"
-#include "ui/window/scan_session.h"
 #include "ui/window/window_context.h"
 
 #include <QDate>
@@ -18,7 +18,6 @@
 #include <QSet>
 
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -105,17 +104,8 @@ public:
     RgpdTab &rgpd_tab() const { return *m_rgpd_tab; }
     BloctelTab &bloctel_tab() const { return *m_bloctel_tab; }
 
-    // The scan (main_window_scan.cpp): its start, what it reports, its end.
+    // The scan (main_window_scan.cpp): a scan of the current results.
     void start_scan();
-    void on_domain_summary(const QString &domain, int pages, int emails, int phones, int addresses);
-    void on_email(const QString &e, const QString &u, const QString &d);
-    void on_phone(const QString &p, const QString &u, const QString &d);
-    void on_addr(const QString &a, const QString &u, const QString &d);
-    void on_evidence(const FoundEvidence &evidence);
-    void on_page_found(const FoundPage &page, const QString &source_url);
-    // Archives the answer of a page that showed the term before the scan and no longer does.
-    void on_answer_kept(const KeptAnswer &answer);
-    void scan_done(const ScanOutcome &outcome);
 
     // The built-in browser (main_window_browser.cpp). How every later scan reads an engine's
     // result pages: directly, with the scan's HTTP client (the default), or in the browser,
@@ -136,7 +126,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    using ScanEndStep = std::function<SliceScheduler::Step()>;
+    using ScanEndStep = ScanRun::EndStep;
 
     void build_ui();
     void connect_tabs();
@@ -190,20 +180,10 @@ private:
     ScanEndStep browser_reading_step();
     // Starts the scan of the current results on the collected contacts read before.
     void begin_scan();
-    // The pages of the term's evidence, whose answers the scan keeps for the archive.
-    QSet<QString> pages_with_evidence(const QString &term);
-    // The steps every scan ends with.
+    // The steps every scan ends with: the run's, and the views' refreshes between them.
     void connect_scan_end();
-    // Adds a step to the end of every scan, made afresh for each scan by `make`; the steps
-    // run in the order they were added.
-    void on_scan_end(std::function<ScanEndStep()> make);
-    // An end-of-scan step that waits, without holding the GUI thread, until the writer has
-    // run every write handed to it before the step's first turn. A wait longer than
-    // WRITES_NOTICE_MS is said on the status bar.
-    ScanEndStep writes_drained_step();
-    void tell_writes_pending(DatabaseWriter::Ticket waited);
-    // The end-of-scan step that runs `refresh`; a failure ends the chain.
-    ScanEndStep refresh_step(std::function<void()> refresh);
+    // The scan's end, told by the session.
+    void scan_done(const ScanOutcome &outcome);
     void scan_thread_ended();
     // True once the writer has run what it was handed. The first close that finds it busy
     // starts a wait of ScanSession::CLOSE_WAIT_MS without holding the GUI thread; a close
@@ -211,19 +191,6 @@ private:
     bool writes_stored_for_close();
     // "Oui" to the close question: stops the scan and closes once its thread has ended.
     void close_after_scan();
-    // Hands the database calls of one contact to the writer, in this order; once one fails,
-    // it is reported under `what` and the calls after it are dropped.
-    void store_contact(const QString &what, std::initializer_list<DatabaseWriter::Operation> calls);
-    // Merges the domain of every result URL into the domain memory, in one transaction (on
-    // the writer's thread).
-    // The end-of-scan merge: the sites of the pages the scan found, each with its pages, and
-    // the site rows of the scan list (never a search engine's); a site counts one more scan
-    // unless it is in `counted` (its contacts counted it already).
-    static void remember_found_sites(DomainMemory &memory, const QList<FoundPage> &pages,
-                                     const QList<SearchResult> &results,
-                                     const QSet<QString> &counted);
-    // Whether the domain's profile is to count this scan: true the first time only.
-    bool count_scan_of(const QString &domain);
 
     std::unique_ptr<AudioManager> m_own_audio;
     AudioManager *m_audio;
@@ -233,19 +200,10 @@ private:
     // The transport of the scan and of the pages read again.
     std::shared_ptr<HttpClient> m_http;
     std::shared_ptr<const ContactFinder> m_contact_finder;
-    EmailHygiene m_hygiene;
-    QList<std::function<ScanEndStep()>> m_scan_end;
-    // The term the running scan matches pages against (empty without one), and the pages
-    // it read without finding it.
-    QString m_scan_term;
-    QStringList m_pages_without_term;
-    // The domain profiles this scan has counted already.
-    QSet<QString> m_scan_counted;
     bool m_close_requested = false;
     QSet<int> m_browser_engines; // read in the browser by every scan
     QStringList m_browser_links; // read in the browser, not yet scanned
     QSet<QString> m_browser_links_seen; // read in the browser since the search
-    bool m_browser_scan = false; // the running or last scan is one of browser links
     bool m_browser_follow_up = false; // a scan of browser links that the scan's end waits for
     bool m_closing = false; // the window is being destroyed: nothing waits any more
     // Since the first close that found the writer busy.
@@ -255,8 +213,10 @@ private:
     // The open "quit during a scan?" question, if any.
     QPointer<QMessageBox> m_close_question;
 
-    // Widgets, owned by the window through Qt's parent tree.
+    // Owned by the window through Qt's parent tree: the scan and its session.
+    ScanRun *m_run = nullptr;
     ScanSession *m_session = nullptr;
+    // Widgets.
     BrowserReadings *m_browser = nullptr;
     QCheckBox *m_global_sound = nullptr;
     QTabWidget *m_tabs = nullptr;

@@ -93,14 +93,14 @@ void MainWindow::on_browser_results(int engine, const QString &query_url,
         for (const OrganicResult &result : results) {
             const QString domain = without_format_characters(contact_domain_from_url(result.url));
             if (!SearchEngines::is_search_engine_domain(domain))
-                on_page_found({result.url,
-                               domain,
-                               result.title,
-                               result.snippet,
-                               SearchEngines::all().at(engine).name,
-                               {},
-                               {}},
-                              query_url);
+                m_run->on_page_found({result.url,
+                                      domain,
+                                      result.title,
+                                      result.snippet,
+                                      SearchEngines::all().at(engine).name,
+                                      {},
+                                      {}},
+                                     query_url);
         }
     });
 }
@@ -166,19 +166,12 @@ void MainWindow::scan_browser_links()
 
 bool MainWindow::start_browser_links_scan(bool follow_up)
 {
-    std::shared_ptr<const TermForms> term;
-    if (!m_scan_term.isEmpty())
-        term = std::make_shared<const TermForms>(m_scan_term);
     const QStringList links = std::exchange(m_browser_links, {});
-    auto finder = std::make_shared<const ResultLinkFinder>(5, m_http);
-    const bool started = follow_up
-        ? m_session->start_follow_up(links, std::move(finder), std::move(term))
-        : m_session->start(links, std::move(finder), std::move(term));
-    if (!started) {
+    if (!m_run->begin_links(links, std::make_shared<const ResultLinkFinder>(5, m_http),
+                            follow_up)) {
         m_browser_links = links;
         return false;
     }
-    m_browser_scan = true;
     m_browser_follow_up = follow_up;
     m_console_tab->log(
         QStringLiteral("🧩 Scan des liens lus dans le navigateur intégré : %1 lien(s).")

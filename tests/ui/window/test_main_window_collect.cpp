@@ -55,8 +55,8 @@ void TestMainWindowCollect::hostile_addresses_never_reach_the_mail_client()
     MainWindow &window = fixture.window;
     DesktopOpener mail_client({QStringLiteral("mailto")});
 
-    window.on_email(scraped, SOURCE, DOMAIN);
-    window.on_email(QStringLiteral(" First+Tag@Site.fr "), SOURCE, DOMAIN);
+    scan_events(window).email_found(scraped, SOURCE, DOMAIN);
+    scan_events(window).email_found(QStringLiteral(" First+Tag@Site.fr "), SOURCE, DOMAIN);
 
     QCOMPARE(window.safe_emails(), QStringList {QStringLiteral("first+tag@site.fr")});
     window.collect_tab().open_group();
@@ -93,7 +93,7 @@ void TestMainWindowCollect::mail_client_failure_is_logged()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
+    scan_events(window).email_found(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
 
     window.collect_tab().open_group(); // no URL handler: the offscreen desktop has no mail client
 
@@ -108,7 +108,7 @@ void TestMainWindowCollect::export_shows_the_written_path()
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
+    scan_events(window).email_found(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
     DesktopOpener file_manager({QStringLiteral("file")});
     DialogCloser boxes(QStringLiteral("📂 Ouvrir le dossier"));
 
@@ -134,7 +134,7 @@ void TestMainWindowCollect::export_failure_shows_a_box_and_keeps_earlier_exports
     MainWindow &window = fixture.window;
     auto *email_box = widget<QTextEdit>(window, "email_box");
     auto *body = widget<QTextEdit>(window, "body");
-    window.on_email(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
+    scan_events(window).email_found(QStringLiteral("dpo@site.fr"), SOURCE, DOMAIN);
     const TextExporter exporter;
     const QString earlier = exporter.export_emails({QStringLiteral("earlier@site.fr")},
                                                    QDateTime::currentDateTime().addDays(-1));

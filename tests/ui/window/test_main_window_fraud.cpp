@@ -241,10 +241,10 @@ void TestMainWindowFraud::reporting_a_pasted_list()
                         QStringLiteral("CREATE TRIGGER refuse_emails BEFORE INSERT"
                                        " ON collected_emails BEGIN SELECT"
                                        " RAISE(ABORT, 'refused'); END"));
-    window.on_email(QStringLiteral("jean@faux-site.example"), SOURCE, QString());
+    scan_events(window).email_found(QStringLiteral("jean@faux-site.example"), SOURCE, QString());
     QVERIFY(writes_stored(window));
     raw_sqlite::execute(DB_PATH, QStringLiteral("DROP TRIGGER refuse_emails"));
-    window.on_phone(QStringLiteral("0899123456"), SOURCE, QString());
+    scan_events(window).phone_found(QStringLiteral("0899123456"), SOURCE, QString());
     QVERIFY(writes_stored(window));
     // The console's lines about these contacts play their own sound when shown.
     auto *console = widget<ScanConsole>(window, "console");

@@ -44,7 +44,7 @@ void TestMainWindowMarkup::page_text_is_shown_literally_in_the_views()
     result.snippet = MARKUP;
     result.flags = MARKUP;
     window.search_tab().show_results(QStringLiteral("Jean Dupont"), {result});
-    window.on_addr(MARKUP, result.url, QStringLiteral("site.example"));
+    scan_events(window).address_found(MARKUP, result.url, QStringLiteral("site.example"));
     QVERIFY(writes_stored(window));
     window.collect_tab().refresh();
     window.dashboard_tab().refresh();

@@ -60,9 +60,9 @@ QStringList new_values_of(const PropagationMap &map)
 // A drawn map of two values on one observed domain.
 void draw_small_map(MainWindow &window)
 {
-    window.on_email(QStringLiteral("dpo@annuaire.example"),
-                    QStringLiteral("https://annuaire.example/a"),
-                    QStringLiteral("annuaire.example"));
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"),
+                                    QStringLiteral("https://annuaire.example/a"),
+                                    QStringLiteral("annuaire.example"));
     QVERIFY(writes_stored(window));
     window.search_tab().show_results(TERM,
                                      {result_at(QStringLiteral("https://annuaire.example/a"))});
@@ -90,17 +90,18 @@ void TestMainWindowReports::generate_draws_the_values_under_their_domains()
     auto *text = widget<QTextEdit>(window, "core_graph_output");
     const QString annuaire = QStringLiteral("annuaire.example");
     const QString forum = QStringLiteral("forum.example");
-    window.on_email(QStringLiteral("dpo@annuaire.example"),
-                    QStringLiteral("https://annuaire.example/a"), annuaire);
-    window.on_email(QStringLiteral("dpo@annuaire.example"),
-                    QStringLiteral("https://forum.example/t"), forum);
-    window.on_phone(QStringLiteral("01 42 68 53 00"), QStringLiteral("https://forum.example/t"),
-                    forum);
-    window.on_addr(QStringLiteral("12 rue des Lilas, 75011 Paris"),
-                   QStringLiteral("https://annuaire.example/a"), annuaire);
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"),
+                                    QStringLiteral("https://annuaire.example/a"), annuaire);
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"),
+                                    QStringLiteral("https://forum.example/t"), forum);
+    scan_events(window).phone_found(QStringLiteral("01 42 68 53 00"),
+                                    QStringLiteral("https://forum.example/t"), forum);
+    scan_events(window).address_found(QStringLiteral("12 rue des Lilas, 75011 Paris"),
+                                      QStringLiteral("https://annuaire.example/a"), annuaire);
     // Seen on a domain of no result: counted only.
-    window.on_phone(QStringLiteral("04 78 00 00 00"), QStringLiteral("https://ailleurs.example/"),
-                    QStringLiteral("ailleurs.example"));
+    scan_events(window).phone_found(QStringLiteral("04 78 00 00 00"),
+                                    QStringLiteral("https://ailleurs.example/"),
+                                    QStringLiteral("ailleurs.example"));
     QVERIFY(writes_stored(window));
     window.search_tab().show_results(TERM,
                                      {result_at(QStringLiteral("https://annuaire.example/a")),

@@ -4,6 +4,7 @@
 
 #include "config.h"
 #include "intelligence/domain_memory.h"
+#include "scan/scan_session.h"
 #include "support/desktop_opener.h"
 #include "support/dialog_closer.h"
 #include "support/http_fixture.h"
@@ -15,7 +16,6 @@
 #include "ui/tabs/report_tab.h"
 #include "ui/widgets/scan_console.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 #include "web/curl_http_client.h"
 
 #include <QLabel>

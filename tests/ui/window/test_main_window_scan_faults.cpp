@@ -298,7 +298,7 @@ void TestMainWindowScanFaults::
         LockHolder holder(DB_PATH, 60000);
         QVERIFY(holder.holding());
         clock.start();
-        window.on_email("bloque@site.fr", "https://site.fr/contact", "site.fr");
+        scan_events(window).email_found("bloque@site.fr", "https://site.fr/contact", "site.fr");
         QVERIFY2(clock.elapsed() < 200, qPrintable(QString::number(clock.elapsed())));
         QTRY_COMPARE_WITH_TIMEOUT(window.statusBar()->currentMessage(), message,
                                   SqliteConnection::BUSY_TIMEOUT_MS + 3000);
@@ -315,7 +315,7 @@ void TestMainWindowScanFaults::
 
     // Once the other program lets go, the next contact is stored at once.
     clock.restart();
-    window.on_phone("04 78 12 34 56", "https://site.fr/contact", "site.fr");
+    scan_events(window).phone_found("04 78 12 34 56", "https://site.fr/contact", "site.fr");
     QVERIFY(writes_stored(window));
     QVERIFY(clock.elapsed() < 1000);
     const DatabaseManager db(DB_PATH);

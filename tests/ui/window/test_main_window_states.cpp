@@ -10,6 +10,7 @@
 #include "intelligence/entity_memory.h"
 #include "intelligence/scan_delta_report.h"
 #include "scan/scan_events.h"
+#include "scan/scan_session.h"
 #include "support/http_fixture.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
@@ -23,7 +24,6 @@
 #include "ui/tabs/search_tab.h"
 #include "ui/widgets/scan_console.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 #include "web/curl_http_client.h"
 
 #include <QLabel>

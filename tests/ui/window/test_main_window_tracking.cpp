@@ -351,12 +351,14 @@ void TestMainWindowTracking::group_send_saves_one_request_per_recipient()
     db.add_collected_email(QStringLiteral("contact@pages.example"),
                            QStringLiteral("https://avant.example/pages"),
                            QStringLiteral("avant.example"));
-    window.on_email(QStringLiteral("DPO@Annuaire.example"), URL,
-                    QStringLiteral("annuaire.example"));
-    window.on_email(QStringLiteral("dpo@annuaire.example"),
-                    QStringLiteral("https://autre.example/"), QStringLiteral("autre.example"));
-    window.on_email(QStringLiteral("contact@pages.example"),
-                    QStringLiteral("https://pages.example/"), QStringLiteral("pages.example"));
+    scan_events(window).email_found(QStringLiteral("DPO@Annuaire.example"), URL,
+                                    QStringLiteral("annuaire.example"));
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"),
+                                    QStringLiteral("https://autre.example/"),
+                                    QStringLiteral("autre.example"));
+    scan_events(window).email_found(QStringLiteral("contact@pages.example"),
+                                    QStringLiteral("https://pages.example/"),
+                                    QStringLiteral("pages.example"));
     QVERIFY(writes_stored(window));
     widget<QTextEdit>(window, "data_box")->setPlainText(QStringLiteral("- Nom : Zoé"));
     widget<QLineEdit>(window, "subject")->setText(QStringLiteral("Suppression s'il vous plaît"));
@@ -396,7 +398,7 @@ void TestMainWindowTracking::group_send_that_fails_saves_nothing()
     click(window, SEND_GROUP); // no address
     QCOMPARE(boxes.seen().size(), 1);
 
-    window.on_email(EMAIL, URL, QStringLiteral("annuaire.example"));
+    scan_events(window).email_found(EMAIL, URL, QStringLiteral("annuaire.example"));
     QVERIFY(writes_stored(window));
     click(window, SEND_GROUP); // no mail client on the offscreen desktop
     QCOMPARE(status(window), TrackingMessages::MAIL_CLIENT_FAILED);
@@ -621,8 +623,8 @@ void TestMainWindowTracking::database_faults_change_nothing_else()
     click(window, SAVE);
     rgpd_out->clear();
     widget<QLineEdit>(window, "rgpd_url")->setText(QStringLiteral("https://autre.example/"));
-    window.on_email(QStringLiteral("contact@pages.example"), URL,
-                    QStringLiteral("annuaire.example"));
+    scan_events(window).email_found(QStringLiteral("contact@pages.example"), URL,
+                                    QStringLiteral("annuaire.example"));
     QVERIFY(writes_stored(window));
     const QList<QStringList> before = stored_requests();
     refuse_request_writes();

@@ -3,12 +3,12 @@
 // within its bound and says what it had to drop.
 #include "config.h"
 #include "database/database_manager.h"
+#include "scan/scan_session.h"
 #include "support/lock_holder.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,11 +74,13 @@ void TestMainWindowWrites::contacts_are_stored_behind_the_window_in_the_order_fo
     {
         WriterGate gate(window.writer());
         // The same e-mail twice: the first source is the one kept, so the order shows.
-        window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
-        window.on_email(QStringLiteral("dpo@annuaire.example"),
-                        QStringLiteral("https://b.example/"), QStringLiteral("b.example"));
-        window.on_phone(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
-        window.on_addr(QStringLiteral("12 rue des Lilas, 75011 Paris"), URL, DOMAIN);
+        scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+        scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"),
+                                        QStringLiteral("https://b.example/"),
+                                        QStringLiteral("b.example"));
+        scan_events(window).phone_found(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
+        scan_events(window).address_found(QStringLiteral("12 rue des Lilas, 75011 Paris"), URL,
+                                          DOMAIN);
         // The window has them at once; the file not yet.
         QCOMPARE(window.found_contacts().emails.size(), 1);
         QVERIFY(!window.writes_stored());
@@ -126,8 +128,8 @@ void TestMainWindowWrites::the_end_of_a_scan_reads_once_the_writer_has_run_its_c
     MainWindow &window = fixture.window;
     auto *entities = widget<QTableWidget>(window, "entity_memory_table");
     WriterGate gate(window.writer());
-    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
-    window.scan_done(ScanOutcome::completed());
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+    scan_events(window).finished(ScanOutcome::completed(), 0);
 
     // The chain waits for the writer, and the window keeps answering meanwhile; after a
     // while it says what it waits for (the gate's operation and the e-mail's).
@@ -152,7 +154,7 @@ void TestMainWindowWrites::closing_waits_for_the_writer()
     MainWindow &window = fixture.window;
     window.show();
     WriterGate gate(window.writer());
-    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
 
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
@@ -172,8 +174,8 @@ void TestMainWindowWrites::closing_on_a_stuck_disk_drops_what_is_left_and_says_s
     MainWindow &window = fixture.window;
     window.show();
     WriterGate gate(window.writer());
-    window.on_email(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
-    window.on_phone(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
+    scan_events(window).email_found(QStringLiteral("dpo@annuaire.example"), URL, DOMAIN);
+    scan_events(window).phone_found(QStringLiteral("01 42 68 53 00"), URL, DOMAIN);
 
     QVERIFY(!window.close());
     QTest::qWait(ScanSession::CLOSE_WAIT_MS / 2);
@@ -203,8 +205,9 @@ void TestMainWindowWrites::closing_on_a_lock_held_elsewhere_ends_within_the_wait
     auto lock = std::make_unique<LockHolder>(DB_PATH, ScanSession::CLOSE_WAIT_MS + 10000);
     QVERIFY(lock->holding());
     for (int i = 0; i < 12; ++i)
-        window->on_email(QStringLiteral("contact%1@annuaire.example").arg(i), URL, DOMAIN);
-    window->scan_done(ScanOutcome::completed());
+        scan_events(*window).email_found(QStringLiteral("contact%1@annuaire.example").arg(i), URL,
+                                         DOMAIN);
+    scan_events(*window).finished(ScanOutcome::completed(), 0);
 
     QElapsedTimer closing;
     closing.start();

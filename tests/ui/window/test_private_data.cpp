@@ -77,8 +77,9 @@ void TestPrivateData::the_files_of_a_fresh_start_an_export_and_an_identity_are_t
 {
     WindowFixture fixture;
     MainWindow &window = fixture.window;
-    window.on_email(QStringLiteral("dpo@site.fr"), QStringLiteral("https://site.fr/contact"),
-                    QStringLiteral("site.fr"));
+    scan_events(window).email_found(QStringLiteral("dpo@site.fr"),
+                                    QStringLiteral("https://site.fr/contact"),
+                                    QStringLiteral("site.fr"));
     QVERIFY(writes_stored(window));
     DesktopOpener file_manager({QStringLiteral("file")});
     DialogCloser boxes(QStringLiteral("📂 Ouvrir le dossier"));

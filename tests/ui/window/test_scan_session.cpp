@@ -8,6 +8,7 @@
 #include "config.h"
 #include "scan/scan_events.h"
 #include "scan/scan_outcome.h"
+#include "scan/scan_session.h"
 #include "scan/slice_scheduler.h"
 #include "search/search_result.h"
 #include "support/raw_sqlite.h"
@@ -20,7 +21,6 @@
 #include "ui/tabs/search_tab.h"
 #include "ui/widgets/scan_console.h"
 #include "ui/window/main_window.h"
-#include "ui/window/scan_session.h"
 #include "web/http_client.h"
 
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "ui/window/scan_session.h"
+#include "scan/scan_session.h"
 
 #include "contacts/contact_finder.h"
 #include "scan/email_scan_worker.h"

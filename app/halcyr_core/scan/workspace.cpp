@@ -1,4 +1,4 @@
-#include "ui/window/window_context.h"
+#include "scan/workspace.h"
 
 #include "config.h"
 #include "exposure/evidence_store.h"
@@ -22,9 +22,8 @@ void insert_sorted(QStringList &list, const QString &value)
 
 } // namespace
 
-WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
-    : m_audio(audio),
-      m_db(database_path),
+Workspace::Workspace(const QString &database_path)
+    : m_db(database_path),
       m_memory(m_db),
       m_entity_memory(m_db),
       m_tracker(m_db),
@@ -46,7 +45,7 @@ WindowContext::WindowContext(AudioManager &audio, const QString &database_path)
     }
 }
 
-quint64 WindowContext::close_writer(QDeadlineTimer deadline)
+quint64 Workspace::close_writer(QDeadlineTimer deadline)
 {
     if (m_writer->drain(deadline))
         return 0;
@@ -57,18 +56,18 @@ quint64 WindowContext::close_writer(QDeadlineTimer deadline)
     return dropped;
 }
 
-void WindowContext::save_source_choices() const
+void Workspace::save_source_choices() const
 {
     SourceSettings(SOURCES_PATH).save(m_source_choices);
 }
 
-std::shared_ptr<const ApiSources> WindowContext::api_sources() const
+std::shared_ptr<const ApiSources> Workspace::api_sources() const
 {
     return std::make_shared<const ApiSources>(
         ApiSources::from(m_source_choices, m_source_keys, m_source_bases));
 }
 
-void WindowContext::stamp_later(const QString &url, const ArchivedRecord &record)
+void Workspace::stamp_later(const QString &url, const ArchivedRecord &record)
 {
     std::shared_ptr<const TimestampService> service = m_timestamps->current();
     if (!service)
@@ -91,14 +90,14 @@ void WindowContext::stamp_later(const QString &url, const ArchivedRecord &record
     });
 }
 
-void WindowContext::archive_page(const QString &url, const WireExchange &exchange)
+void Workspace::archive_page(const QString &url, const WireExchange &exchange)
 {
     const ArchivedRecord record = m_archive->append(url, exchange);
     EvidenceStore(m_db).record_archived(url, record);
     stamp_later(url, record);
 }
 
-QStringList WindowContext::urls() const
+QStringList Workspace::urls() const
 {
     QStringList list;
     list.reserve(m_search.current_results.size());
@@ -107,7 +106,7 @@ QStringList WindowContext::urls() const
     return list;
 }
 
-const CollectedContacts &WindowContext::collected() const
+const CollectedContacts &Workspace::collected() const
 {
     if (!m_collected || !scan_busy()) {
         const SearchState::FoundContacts &found = m_search.found;
@@ -117,7 +116,7 @@ const CollectedContacts &WindowContext::collected() const
     return *m_collected;
 }
 
-void WindowContext::remember_collected(QStringList CollectedContacts::*list, const QString &value)
+void Workspace::remember_collected(QStringList CollectedContacts::*list, const QString &value)
 {
     if (!m_collected)
         return;
@@ -129,13 +128,13 @@ void WindowContext::remember_collected(QStringList CollectedContacts::*list, con
         values.resize(CollectedContacts::GROUP_EMAIL_LIMIT);
 }
 
-void WindowContext::show_status(const QString &message) const
+void Workspace::show_status(const QString &message) const
 {
     log(message);
     show_message(message);
 }
 
-bool WindowContext::guarded(const QString &what, const std::function<void()> &step) const
+bool Workspace::guarded(const QString &what, const std::function<void()> &step) const
 {
     QString error_text;
     try {

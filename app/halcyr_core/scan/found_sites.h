@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-class WindowContext;
+class Workspace;
 
 // What the analysis views read of the last search: the sites its scan found (the found
 // pages and the site rows of the scan list, never a search engine), the found pages ranked,
@@ -17,7 +17,7 @@ class WindowContext;
 class FoundSites
 {
 public:
-    explicit FoundSites(WindowContext &context) : m_context(context) { }
+    explicit FoundSites(Workspace &context) : m_context(context) { }
 
     // The found pages' URLs, then the scan list's URLs that are no search engine's.
     QStringList site_urls() const;
@@ -33,5 +33,5 @@ public:
 private:
     QSet<QString> evidence_urls() const;
 
-    WindowContext &m_context;
+    Workspace &m_context;
 };

@@ -1,4 +1,4 @@
-#include "ui/tabs/found_sites.h"
+#include "scan/found_sites.h"
 
 #include "contacts/search_engines.h"
 #include "exposure/best_recipient.h"
@@ -6,8 +6,8 @@
 #include "exposure/evidence_store.h"
 #include "intelligence/exposure_engine.h"
 #include "intelligence/found_page_ranking.h"
+#include "scan/workspace.h"
 #include "text/url_head.h"
-#include "ui/window/window_context.h"
 
 #include <algorithm>
 
