@@ -14,7 +14,7 @@
 #include "theme/theme_manager.h"
 #include "ui/widgets/foreground_delegate.h"
 #include "ui/widgets/widget_factory.h"
-#include "ui/window/archive_outcomes.h"
+#include "privacy/archive_outcomes.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

@@ -26,7 +26,7 @@
 #include "ui/tabs/search_tab.h"
 #include "ui/tabs/tracking_tab.h"
 #include "ui/widgets/widget_factory.h"
-#include "ui/window/archive_outcomes.h"
+#include "privacy/archive_outcomes.h"
 #include "ui/window/main_tabs.h"
 #include "ui/window/window_geometry.h"
 #include "web/curl_http_client.h"

@@ -1,4 +1,4 @@
-#include "ui/window/archive_outcomes.h"
+#include "privacy/archive_outcomes.h"
 
 #include "exposure/evidence_store.h"
 #include "privacy/page_recheck.h"
