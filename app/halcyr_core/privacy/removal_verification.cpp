@@ -103,7 +103,7 @@ RemovalVerification::EvidenceUpdate RemovalVerification::evidence_update() const
 {
     if (resolves_request())
         return EvidenceUpdate::MarkAbsent;
-    return m_kind == Kind::StillThere ? EvidenceUpdate::TouchChecked
+    return m_kind == Kind::StillThere ? EvidenceUpdate::MarkShown
                                       : EvidenceUpdate::MarkUnreachable;
 }
 
@@ -113,8 +113,8 @@ void RemovalVerification::apply_to(EvidenceStore &evidence) const
     case EvidenceUpdate::MarkAbsent:
         evidence.mark_url_absent(m_url);
         break;
-    case EvidenceUpdate::TouchChecked:
-        evidence.touch_url_checked(m_url);
+    case EvidenceUpdate::MarkShown:
+        evidence.mark_url_shown(m_url);
         break;
     case EvidenceUpdate::MarkUnreachable:
         for (const EvidenceRow &row : evidence.of_url(m_url))
