@@ -60,22 +60,21 @@ QList<qint64> RemovalTracker::note_reappearance(const QString &url, const QDate 
         if (row.status != RemovalStatus::REMOVED || row.url.trimmed() != page)
             continue;
         // The day it was marked removed tells one return from the next.
-        const QString marked = QStringLiteral("(demande n° %1 marquée supprimée le %2).")
-                                   .arg(row.id)
-                                   .arg(RemovalDeadline::stamp_date(row.resolved_at)
-                                            .toString(format));
+        const QString marked
+            = QStringLiteral("(demande n° %1 marquée supprimée le %2).")
+                  .arg(row.id)
+                  .arg(RemovalDeadline::stamp_date(row.resolved_at).toString(format));
         if (row.notes.contains(marked))
             continue;
-        m_db.append_removal_note(row.id, QStringLiteral("⚠ Votre identifiant est réapparu sur "
-                                                        "%1 le %2 %3")
-                                             .arg(page, today.toString(format), marked));
+        m_db.append_removal_note(row.id,
+                                 QStringLiteral("⚠ Votre identifiant est réapparu sur %1 le %2 %3")
+                                     .arg(page, today.toString(format), marked));
         noted.append(row.id);
     }
     return noted;
 }
 
-QList<qint64> RemovalTracker::deadlines_passed_between(const QDate &since,
-                                                       const QDate &today) const
+QList<qint64> RemovalTracker::deadlines_passed_between(const QDate &since, const QDate &today) const
 {
     QList<qint64> passed;
     for (const RemovalRequestRow &row : all_requests()) {

@@ -103,8 +103,7 @@ RemovalVerification::EvidenceUpdate RemovalVerification::evidence_update() const
 {
     if (resolves_request())
         return EvidenceUpdate::MarkAbsent;
-    return m_kind == Kind::StillThere ? EvidenceUpdate::MarkShown
-                                      : EvidenceUpdate::MarkUnreachable;
+    return m_kind == Kind::StillThere ? EvidenceUpdate::MarkShown : EvidenceUpdate::MarkUnreachable;
 }
 
 void RemovalVerification::apply_to(EvidenceStore &evidence) const

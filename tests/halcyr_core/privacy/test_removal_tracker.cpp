@@ -338,17 +338,17 @@ void TestRemovalTracker::page_shown_again_to_a_verification()
     for (const QDate &day : {QDate(2026, 3, 7), QDate(2026, 3, 14)}) {
         const RemovalVerification again
             = RemovalVerification::of_response(URL, {200, body, {}, {}}, forms, day);
-        const QList<qint64> noted = of_the_request ? tracker.record_verification(1, again)
-                                                   : tracker.record_reread(again);
+        const QList<qint64> noted
+            = of_the_request ? tracker.record_verification(1, again) : tracker.record_reread(again);
         // Only the first sighting of the return is noted.
         const bool first_sighting = reappeared && day == QDate(2026, 3, 7);
         QCOMPARE(noted, first_sighting ? QList<qint64> {1} : QList<qint64> {});
         if (of_the_request)
             notes << again.note();
         if (first_sighting)
-            notes << reappeared_note(URL, day.toString("dd/MM/yyyy"), 1,
-                                     QDate::fromString(marked.left(10), Qt::ISODate)
-                                         .toString("dd/MM/yyyy"));
+            notes << reappeared_note(
+                URL, day.toString("dd/MM/yyyy"), 1,
+                QDate::fromString(marked.left(10), Qt::ISODate).toString("dd/MM/yyyy"));
     }
     const RemovalRequestRow row = tracker.all_requests().value(0);
     QCOMPARE(row.status, QStringLiteral("supprimée"));
@@ -366,12 +366,12 @@ void TestRemovalTracker::deadlines_passed_between_data()
 
     // Sent on 10/01, the deadline is 10/02: late from 11/02.
     const QString sent = QStringLiteral("2026-01-10T09:00:00");
-    QTest::newRow("late before since") << "envoyée" << sent << QDate(2026, 2, 11)
-                                       << QDate(2026, 3, 1) << QList<qint64> {};
+    QTest::newRow("late before since")
+        << "envoyée" << sent << QDate(2026, 2, 11) << QDate(2026, 3, 1) << QList<qint64> {};
     QTest::newRow("deadline on since, late after it")
         << "envoyée" << sent << QDate(2026, 2, 10) << QDate(2026, 3, 1) << QList<qint64> {2};
-    QTest::newRow("late on today") << "envoyée" << sent << QDate(2026, 2, 1)
-                                   << QDate(2026, 2, 11) << QList<qint64> {2};
+    QTest::newRow("late on today")
+        << "envoyée" << sent << QDate(2026, 2, 1) << QDate(2026, 2, 11) << QList<qint64> {2};
     QTest::newRow("deadline on today, not late yet")
         << "envoyée" << sent << QDate(2026, 2, 1) << QDate(2026, 2, 10) << QList<qint64> {};
     QTest::newRow("followed up") << "relancée" << sent << QDate(2026, 2, 1) << QDate(2026, 3, 1)
@@ -380,12 +380,13 @@ void TestRemovalTracker::deadlines_passed_between_data()
                              << QList<qint64> {};
     QTest::newRow("refused") << "refusée" << sent << QDate(2026, 2, 1) << QDate(2026, 3, 1)
                              << QList<qint64> {};
-    QTest::newRow("never sent") << "préparée" << QString() << QDate(2026, 2, 1)
-                                << QDate(2026, 3, 1) << QList<qint64> {};
+    QTest::newRow("never sent") << "préparée" << QString() << QDate(2026, 2, 1) << QDate(2026, 3, 1)
+                                << QList<qint64> {};
     QTest::newRow("no watch before: every late request")
         << "envoyée" << sent << QDate() << QDate(2026, 3, 1) << QList<qint64> {2, 1};
     QTest::newRow("month end: sent 31/01, late from 01/03")
-        << "envoyée" << "2026-01-31T23:59:59" << QDate(2026, 2, 28) << QDate(2026, 3, 1) << QList<qint64> {2};
+        << "envoyée"
+        << "2026-01-31T23:59:59" << QDate(2026, 2, 28) << QDate(2026, 3, 1) << QList<qint64> {2};
 }
 
 // The request of the row beside one late long before `since` and one sent on `today`.
