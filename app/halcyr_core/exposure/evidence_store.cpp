@@ -74,13 +74,16 @@ void EvidenceStore::record_found(const FoundEvidence &evidence)
                        " ON CONFLICT (query, url) DO UPDATE SET"
                        " matched_text = excluded.matched_text, snippet = excluded.snippet,"
                        " page_title = excluded.page_title, last_seen = excluded.last_seen,"
-                       " last_checked = excluded.last_checked, status = excluded.status,"
+                       " last_checked = excluded.last_checked,"
+                       " status = CASE WHEN exposure_evidence.status IN (?12, ?13) THEN ?13"
+                       " ELSE excluded.status END,"
                        " text_length = excluded.text_length, seen_in = excluded.seen_in"
                        // What an engine's extract showed never replaces what the page showed.
                        " WHERE excluded.seen_in = 'page' OR exposure_evidence.seen_in <> 'page'"),
         evidence.query, evidence.url, evidence.domain, evidence.kind, evidence.matched_text,
         evidence.snippet, evidence.page_title, now, EvidenceStatus::PRESENT, evidence.text_length,
-        evidence.seen_in.isEmpty() ? QStringLiteral("page") : evidence.seen_in);
+        evidence.seen_in.isEmpty() ? QStringLiteral("page") : evidence.seen_in,
+        EvidenceStatus::ABSENT, EvidenceStatus::REAPPEARED);
 }
 
 void EvidenceStore::set_status(const QString &sql, const QString &status, const QString &key,
@@ -107,8 +110,9 @@ void EvidenceStore::mark_absent(const QString &query, const QStringList &urls)
 void EvidenceStore::mark_unreachable(const QString &query, const QString &url)
 {
     sqlite_operation::execute(
-        m_db.connect(), SET_STATUS_OF_TERM_PAGE + QStringLiteral(" AND status IN (?1, ?5)"),
-        EvidenceStatus::UNREACHABLE, current_timestamp(), query, url, EvidenceStatus::PRESENT);
+        m_db.connect(), SET_STATUS_OF_TERM_PAGE + QStringLiteral(" AND status IN (?1, ?5, ?6)"),
+        EvidenceStatus::UNREACHABLE, current_timestamp(), query, url, EvidenceStatus::PRESENT,
+        EvidenceStatus::REAPPEARED);
 }
 
 void EvidenceStore::mark_url_absent(const QString &url)
@@ -120,12 +124,13 @@ void EvidenceStore::mark_url_absent(const QString &url)
         EvidenceStatus::ABSENT, current_timestamp(), url);
 }
 
-void EvidenceStore::touch_url_checked(const QString &url)
+void EvidenceStore::mark_url_shown(const QString &url)
 {
     sqlite_operation::execute(
         m_db.connect(),
-        QStringLiteral("UPDATE exposure_evidence SET last_checked = ?1 WHERE url = ?2"),
-        current_timestamp(), url);
+        QStringLiteral("UPDATE exposure_evidence SET last_checked = ?1,"
+                       " status = CASE WHEN status = ?2 THEN ?3 ELSE status END WHERE url = ?4"),
+        current_timestamp(), EvidenceStatus::ABSENT, EvidenceStatus::REAPPEARED, url);
 }
 
 void EvidenceStore::record_archived(const QString &url, const ArchivedRecord &record)
@@ -187,12 +192,12 @@ EvidenceCounts EvidenceStore::present_counts(const QString &query) const
         m_db.connect(),
         QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT domain), COALESCE(SUM(status = ?3), 0),"
                        " MAX(CASE WHEN status = ?3 THEN last_seen END) FROM exposure_evidence"
-                       " WHERE query = ?1 AND status IN (?2, ?3)"),
+                       " WHERE query = ?1 AND status IN (?2, ?3, ?4)"),
         [](const SqliteStatement &row) {
             return EvidenceCounts {int(row.column_int(0)), int(row.column_int(1)),
                                    int(row.column_int(2)), row.column_text(3)};
         },
-        query, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE);
+        query, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE, EvidenceStatus::REAPPEARED);
     return counts.value(0);
 }
 
@@ -201,11 +206,13 @@ QStringList EvidenceStore::present_urls(const QStringList &urls) const
     return sqlite_operation::run(m_db.connect(), [&urls](SqliteConnection &connection) {
         SqliteQuery query(connection,
                           QStringLiteral("SELECT EXISTS (SELECT 1 FROM exposure_evidence"
-                                         " WHERE url = ? AND status IN (?, ?))"));
+                                         " WHERE url = ? AND status IN (?, ?, ?))"));
         QStringList present;
         for (const QString &url : urls) {
             const auto shown
-                = query.bind(url, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE)
+                = query
+                      .bind(url, EvidenceStatus::PRESENT, EvidenceStatus::UNREACHABLE,
+                            EvidenceStatus::REAPPEARED)
                       .first_row([](const SqliteStatement &row) { return row.column_int(0) != 0; });
             if (shown.value_or(false))
                 present.append(url);
@@ -221,11 +228,13 @@ EvidenceCounts EvidenceStore::unverifiable_counts(const QStringList &urls) const
                           QStringLiteral("SELECT MAX(last_seen) FROM exposure_evidence"
                                          " WHERE url = ?1 AND status = ?2 AND NOT EXISTS"
                                          " (SELECT 1 FROM exposure_evidence"
-                                         " WHERE url = ?1 AND status = ?3)"));
+                                         " WHERE url = ?1 AND status IN (?3, ?4))"));
         EvidenceCounts counts;
         for (const QString &url : urls) {
             const QString seen
-                = query.bind(url, EvidenceStatus::UNREACHABLE, EvidenceStatus::PRESENT)
+                = query
+                      .bind(url, EvidenceStatus::UNREACHABLE, EvidenceStatus::PRESENT,
+                            EvidenceStatus::REAPPEARED)
                       .first_row([](const SqliteStatement &row) { return row.column_text(0); })
                       .value_or(QString());
             if (seen.isEmpty())

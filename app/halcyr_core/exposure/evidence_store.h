@@ -20,9 +20,10 @@ public:
 
     // A new page is stored with first_seen, last_seen and last_checked now; a page already
     // stored for the term gets the new matched_text, snippet and page_title, last_seen and
-    // last_checked now, the status "présente" and the new seen_in (its first_seen, domain
-    // and kind stay), unless only an engine's extract showed it and the row holds what the
-    // page itself showed, which is then left as it is.
+    // last_checked now, the status "présente" ("réapparue" when it was "absente" or
+    // already "réapparue") and the new seen_in (its first_seen, domain and kind stay),
+    // unless only an engine's extract showed it and the row holds what the page itself
+    // showed, which is then left as it is.
     void record_found(const FoundEvidence &evidence);
     // The page of the term no longer shows it: "absente", last_checked now.
     void mark_absent(const QString &query, const QString &url);
@@ -30,12 +31,13 @@ public:
     // operation: the pages a scan read without finding the term.
     void mark_absent(const QString &query, const QStringList &urls);
     // The page of the term could not be read again: "injoignable", last_checked now, when it
-    // was "présente" (or already "injoignable"); an "absente" page stays so.
+    // was "présente" or "réapparue" (or already "injoignable"); an "absente" page stays so.
     void mark_unreachable(const QString &query, const QString &url);
     // Every term's row of the URL: "absente", last_checked now (a verified removal).
     void mark_url_absent(const QString &url);
-    // Every term's row of the URL: last_checked now, nothing else.
-    void touch_url_checked(const QString &url);
+    // Every term's row of the URL, read showing the term: last_checked now, and "réapparue"
+    // where it was "absente" (the others keep their status).
+    void mark_url_shown(const QString &url);
     // Every term's row of the URL: `record` becomes its latest archived record, and its first
     // one when it had none.
     void record_archived(const QString &url, const ArchivedRecord &record);
@@ -47,12 +49,12 @@ public:
     QList<EvidenceRow> list(const QString &query) const;
     // Every term's row of the URL, oldest first.
     QList<EvidenceRow> of_url(const QString &url) const;
-    // The term's pages whose status is "présente" or "injoignable" (last seen showing it),
-    // their distinct domains, and how many of them are "injoignable" with the latest
-    // last_seen among those.
+    // The term's pages whose status is "présente", "réapparue" or "injoignable" (last seen
+    // showing it), their distinct domains, and how many of them are "injoignable" with the
+    // latest last_seen among those.
     EvidenceCounts present_counts(const QString &query) const;
-    // The URLs among `urls` that have at least one row "présente" or "injoignable", in the
-    // order given.
+    // The URLs among `urls` that have at least one row "présente", "réapparue" or
+    // "injoignable", in the order given.
     QStringList present_urls(const QStringList &urls) const;
     // The URLs among `urls` shown only by "injoignable" rows: their number (`pages` and
     // `unverifiable`) and the latest last_seen among them; `sites` is not counted.

@@ -16,8 +16,8 @@ struct EvidenceTexts
     // The scan's balance: the pages and sites where the term was found, or, when none, the
     // number of pages read.
     static QString scan_balance(const EvidenceCounts &found, int pages_read);
-    // "Exposition constatée : …", from the stored evidence that is "présente" or
-    // "injoignable" (EvidenceStore::present_counts).
+    // "Exposition constatée : …", from the stored evidence that is "présente", "réapparue"
+    // or "injoignable" (EvidenceStore::present_counts).
     static QString dashboard_line(const EvidenceCounts &present);
     // ", dont 1 vue le {dd/mm/yyyy}, non vérifiable depuis" (", dont {n} vue(s) le …,
     // non vérifiable(s) depuis", dated by the latest, for several) for the pages no

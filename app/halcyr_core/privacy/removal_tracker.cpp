@@ -27,13 +27,62 @@ SavedRequest RemovalTracker::save(const RemovalRequestDraft &draft)
     return {newest.isEmpty() ? 0 : newest.first().id, true};
 }
 
-void RemovalTracker::record_verification(qint64 request_id, const RemovalVerification &verification)
+QList<qint64> RemovalTracker::record_verification(qint64 request_id,
+                                                  const RemovalVerification &verification)
 {
     EvidenceStore evidence(m_db);
     verification.apply_to(evidence);
     if (verification.resolves_request())
         m_db.update_removal_status(request_id, RemovalStatus::REMOVED);
     m_db.append_removal_note(request_id, verification.note());
+    if (verification.kind() != RemovalVerification::Kind::StillThere)
+        return {};
+    return note_reappearance(verification.url(), verification.day());
+}
+
+QList<qint64> RemovalTracker::record_reread(const RemovalVerification &verification)
+{
+    EvidenceStore evidence(m_db);
+    verification.apply_to(evidence);
+    if (verification.kind() != RemovalVerification::Kind::StillThere)
+        return {};
+    return note_reappearance(verification.url(), verification.day());
+}
+
+QList<qint64> RemovalTracker::note_reappearance(const QString &url, const QDate &today)
+{
+    const QString page = url.trimmed();
+    if (page.isEmpty())
+        return {};
+    const QString format = QStringLiteral("dd/MM/yyyy");
+    QList<qint64> noted;
+    for (const RemovalRequestRow &row : all_requests()) {
+        if (row.status != RemovalStatus::REMOVED || row.url.trimmed() != page)
+            continue;
+        // The day it was marked removed tells one return from the next.
+        const QString marked
+            = QStringLiteral("(demande n° %1 marquée supprimée le %2).")
+                  .arg(row.id)
+                  .arg(RemovalDeadline::stamp_date(row.resolved_at).toString(format));
+        if (row.notes.contains(marked))
+            continue;
+        m_db.append_removal_note(row.id,
+                                 QStringLiteral("⚠ Votre identifiant est réapparu sur %1 le %2 %3")
+                                     .arg(page, today.toString(format), marked));
+        noted.append(row.id);
+    }
+    return noted;
+}
+
+QList<qint64> RemovalTracker::deadlines_passed_between(const QDate &since, const QDate &today) const
+{
+    QList<qint64> passed;
+    for (const RemovalRequestRow &row : all_requests()) {
+        if (RemovalDeadline::is_late(row, today)
+            && !(since.isValid() && RemovalDeadline::is_late(row, since)))
+            passed.append(row.id);
+    }
+    return passed;
 }
 
 QStringList RemovalTracker::late_urls(const QDate &today) const

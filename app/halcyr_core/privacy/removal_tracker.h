@@ -43,8 +43,23 @@ public:
 
     // Applies a verification of the request's page: the request "supprimée" when it
     // resolves it, the evidence of the page as the verification says, and its note added to
-    // the request's notes.
-    void record_verification(qint64 request_id, const RemovalVerification &verification);
+    // the request's notes. A page that still shows the identifier then goes to
+    // note_reappearance, whose answer is returned.
+    QList<qint64> record_verification(qint64 request_id, const RemovalVerification &verification);
+    // Applies a re-read of an evidence page, of no request in particular: its evidence as
+    // the verification says, then, when the page still shows the identifier,
+    // note_reappearance, whose answer is returned.
+    QList<qint64> record_reread(const RemovalVerification &verification);
+    // The page of `url` was seen showing the identifier on `today`: each request
+    // "supprimée" for that URL gets the note "⚠ Votre identifiant est réapparu sur {url} le
+    // {today} (demande n° {id} marquée supprimée le {resolved_at's day}).", once per day it
+    // was marked "supprimée" (a later sighting of the same return adds nothing). Returns the
+    // requests noted now, newest first.
+    QList<qint64> note_reappearance(const QString &url, const QDate &today);
+    // The open requests ("envoyée" or "relancée") late on `today` and not yet late on
+    // `since` (RemovalDeadline::is_late): those whose deadline passed since then, newest
+    // first. An invalid `since` gives every late request.
+    QList<qint64> deadlines_passed_between(const QDate &since, const QDate &today) const;
     // Late requests (RemovalDeadline::is_late) whose page showed the term at its last check
     // (or when last seen, for a page no verification could read since).
     int late_still_shown(const QDate &today) const;

@@ -103,8 +103,7 @@ RemovalVerification::EvidenceUpdate RemovalVerification::evidence_update() const
 {
     if (resolves_request())
         return EvidenceUpdate::MarkAbsent;
-    return m_kind == Kind::StillThere ? EvidenceUpdate::TouchChecked
-                                      : EvidenceUpdate::MarkUnreachable;
+    return m_kind == Kind::StillThere ? EvidenceUpdate::MarkShown : EvidenceUpdate::MarkUnreachable;
 }
 
 void RemovalVerification::apply_to(EvidenceStore &evidence) const
@@ -113,8 +112,8 @@ void RemovalVerification::apply_to(EvidenceStore &evidence) const
     case EvidenceUpdate::MarkAbsent:
         evidence.mark_url_absent(m_url);
         break;
-    case EvidenceUpdate::TouchChecked:
-        evidence.touch_url_checked(m_url);
+    case EvidenceUpdate::MarkShown:
+        evidence.mark_url_shown(m_url);
         break;
     case EvidenceUpdate::MarkUnreachable:
         for (const EvidenceRow &row : evidence.of_url(m_url))

@@ -22,18 +22,22 @@
 // | Removed    | status 200, none of the forms on the page, and nothing     | evidence of    |
 // |            | that makes its absence prove nothing (RereadPage::doubt)   | the URL        |
 // |            |                                                            | "absente"      |
-// | StillThere | a page with a status below 400 shows one of the forms      | last_checked   |
+// | StillThere | a page with a status below 400 shows one of the forms      | last_checked;  |
+// |            |                                                            | "réapparue"    |
+// |            |                                                            | where it was   |
+// |            |                                                            | "absente"      |
 // | Unreadable | no response, or a page whose absence of the forms proves   | evidence of    |
 // |            | nothing; a browser's read that disagrees                   | the URL        |
 // |            |                                                            | "injoignable"  |
 // |            |                                                            | where it was   |
-// |            |                                                            | "présente"     |
+// |            |                                                            | "présente" or  |
+// |            |                                                            | "réapparue"    |
 // Every kind adds a dated line to the request's notes.
 class RemovalVerification
 {
 public:
     enum class Kind { Removed, Gone, StillThere, Unreadable };
-    enum class EvidenceUpdate { MarkAbsent, TouchChecked, MarkUnreachable };
+    enum class EvidenceUpdate { MarkAbsent, MarkShown, MarkUnreachable };
 
     // The forms looked for on the page: those of the terms of the URL's evidence, or, when
     // it has none, those of the identity's e-mail and full name (the blank ones left out).
@@ -54,6 +58,8 @@ public:
 
     Kind kind() const { return m_kind; }
     const QString &url() const { return m_url; }
+    // The day the page was read.
+    const QDate &day() const { return m_day; }
     // The form found (StillThere), empty otherwise.
     const QString &matched_text() const { return m_matched_text; }
     // Why the page could not be read (Unreadable), empty otherwise.

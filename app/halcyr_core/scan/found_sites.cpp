@@ -40,7 +40,7 @@ QSet<QString> FoundSites::evidence_urls() const
     if (query.isEmpty())
         return urls;
     for (const EvidenceRow &row : EvidenceStore(m_context.db()).list(query)) {
-        if (row.status == EvidenceStatus::PRESENT)
+        if (EvidenceStatus::shows_term(row.status))
             urls.insert(row.url);
     }
     return urls;
@@ -76,7 +76,7 @@ QList<EvidenceSite> FoundSites::evidence_sites() const
     QList<EvidenceSite> sites;
     QSet<QString> listed;
     for (const EvidenceRow &row : std::as_const(rows)) {
-        if (row.status != EvidenceStatus::PRESENT || listed.contains(row.domain))
+        if (!EvidenceStatus::shows_term(row.status) || listed.contains(row.domain))
             continue;
         listed.insert(row.domain);
         sites.append({row.domain, row.url,

@@ -23,11 +23,13 @@ public:
     QStringList site_urls() const;
     // Whether the scan found any page to rank.
     bool any_page() const;
-    // The found pages ranked, those with evidence "présente" for the term first.
+    // The found pages ranked, those with evidence "présente" or "réapparue" for the term
+    // first.
     QList<RankedResult> ranked(int limit) const;
     // The exposure index over `ranked`: nothing counted when no page was found.
     ExposureSummary exposure(const QList<RankedResult> &ranked) const;
-    // One entry per site with evidence "présente" for the term, the site seen first first.
+    // One entry per site with evidence "présente" or "réapparue" for the term, the site seen
+    // first first.
     QList<EvidenceSite> evidence_sites() const;
 
 private:

@@ -41,6 +41,10 @@ StateLook look_of(const QString &status)
     if (status == EvidenceStatus::PRESENT)
         return {ThemeManager::WARNING_COLOR,
                 QStringLiteral("La page montrait votre identifiant à sa dernière lecture.")};
+    if (status == EvidenceStatus::REAPPEARED)
+        return {QStringLiteral("#ff6b6b"),
+                QStringLiteral("La page montre de nouveau votre identifiant, qu'elle ne montrait "
+                               "plus à une lecture précédente.")};
     if (status == EvidenceStatus::ABSENT)
         return {QStringLiteral("#45e07f"),
                 QStringLiteral("La page relue ne montre plus votre identifiant.")};

@@ -33,6 +33,9 @@ private Q_SLOTS:
     void values_are_bound_as_given();
     void unreachable_only_after_present();
     void unreachable_pages_still_count_where_last_seen();
+    void status_after_a_read_data();
+    void status_after_a_read();
+    void reappeared_pages_count_as_shown();
     void text_length_kept_and_added_to_an_older_table();
     void an_older_evidence_table_gains_the_archive_columns();
     void archived_records_keep_the_first_and_the_latest();
@@ -202,7 +205,7 @@ void TestEvidenceStore::page_found_again_is_updated()
     QCOMPARE(row.matched_text, again.matched_text);
     QCOMPARE(row.snippet, again.snippet);
     QCOMPARE(row.page_title, again.page_title);
-    QCOMPARE(row.status, EvidenceStatus::PRESENT);
+    QCOMPARE(row.status, EvidenceStatus::REAPPEARED);
     QCOMPARE(row.first_seen, OLD);
     QVERIFY(row.last_seen > OLD && is_timestamp(row.last_seen));
     QCOMPARE(row.last_checked, row.last_seen);
@@ -254,7 +257,7 @@ void TestEvidenceStore::url_operations_reach_every_term()
     m_store->record_found(found("https://site.fr/autre", "site.fr", "Jean Dupont"));
     sq::execute(path(), "UPDATE exposure_evidence SET last_checked = ?", {OLD});
 
-    m_store->touch_url_checked(url);
+    m_store->mark_url_shown(url);
     QCOMPARE(sq::column(path(),
                         "SELECT status || ' ' || (last_checked > ?) FROM exposure_evidence"
                         " ORDER BY id",
@@ -264,6 +267,9 @@ void TestEvidenceStore::url_operations_reach_every_term()
     m_store->mark_url_absent(url);
     QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
              (QStringList {"absente", "absente", "présente"}));
+    m_store->mark_url_shown(url);
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"réapparue", "réapparue", "présente"}));
 
     const QList<EvidenceRow> rows = m_store->of_url(url);
     QCOMPARE(rows.size(), 2);
@@ -369,6 +375,94 @@ void TestEvidenceStore::unreachable_pages_still_count_where_last_seen()
                  {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1"}),
              (EvidenceCounts {1, 0, 1, QStringLiteral("2026-02-01T10:00:00")}));
     QCOMPARE(m_store->unverifiable_counts({}), EvidenceCounts {});
+}
+
+namespace {
+
+enum class Read { Found, FoundInExtract, Absent, Unreachable, Shown, UrlAbsent };
+
+} // namespace
+
+void TestEvidenceStore::status_after_a_read_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<Read>("read");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("absente, found by a scan") << "absente" << Read::Found << "réapparue";
+    QTest::newRow("présente, found by a scan") << "présente" << Read::Found << "présente";
+    QTest::newRow("réapparue, found by a scan") << "réapparue" << Read::Found << "réapparue";
+    QTest::newRow("injoignable, found by a scan") << "injoignable" << Read::Found << "présente";
+    QTest::newRow("absente, only an engine's extract shows it")
+        << "absente" << Read::FoundInExtract << "absente";
+    QTest::newRow("absente, shown to a verification") << "absente" << Read::Shown << "réapparue";
+    QTest::newRow("présente, shown to a verification") << "présente" << Read::Shown << "présente";
+    QTest::newRow("réapparue, shown to a verification")
+        << "réapparue" << Read::Shown << "réapparue";
+    QTest::newRow("injoignable, shown to a verification")
+        << "injoignable" << Read::Shown << "injoignable";
+    QTest::newRow("réapparue, read without the term") << "réapparue" << Read::Absent << "absente";
+    QTest::newRow("réapparue, removal verified") << "réapparue" << Read::UrlAbsent << "absente";
+    QTest::newRow("réapparue, unreadable") << "réapparue" << Read::Unreachable << "injoignable";
+}
+
+// One page of the term, stored as the scan found it and then put in the state `before`.
+void TestEvidenceStore::status_after_a_read()
+{
+    QFETCH(QString, before);
+    QFETCH(Read, read);
+    QFETCH(QString, after);
+    const QString term = QStringLiteral("06 12 34 56 78");
+    const QString url = QStringLiteral("https://a.fr/1");
+    m_store->record_found(found(url, "a.fr"));
+    sq::execute(path(), "UPDATE exposure_evidence SET status = ?", {before});
+
+    FoundEvidence extract = found(url, "a.fr");
+    extract.seen_in = QStringLiteral("extrait de Mojeek");
+    switch (read) {
+    case Read::Found:
+        m_store->record_found(found(url, "a.fr"));
+        break;
+    case Read::FoundInExtract:
+        m_store->record_found(extract);
+        break;
+    case Read::Absent:
+        m_store->mark_absent(term, url);
+        break;
+    case Read::Unreachable:
+        m_store->mark_unreachable(term, url);
+        break;
+    case Read::Shown:
+        m_store->mark_url_shown(url);
+        break;
+    case Read::UrlAbsent:
+        m_store->mark_url_absent(url);
+        break;
+    }
+    QCOMPARE(m_store->of_url(url).value(0).status, after);
+}
+
+void TestEvidenceStore::reappeared_pages_count_as_shown()
+{
+    const QString term = QStringLiteral("06 12 34 56 78");
+    for (const char *url : {"https://a.fr/1", "https://a.fr/2", "https://b.fr/1", "https://c.fr/1"})
+        m_store->record_found(found(url, QUrl(url).host()));
+    m_store->record_found(found("https://c.fr/1", "c.fr", "autre"));
+    m_store->mark_absent(term, QStringList {"https://a.fr/2", "https://b.fr/1"});
+    m_store->record_found(found("https://a.fr/2", "a.fr"));
+    m_store->record_found(found("https://b.fr/1", "b.fr"));
+    // c.fr/1 unverifiable for the term, but shown again for the other one.
+    m_store->mark_unreachable(term, "https://c.fr/1");
+    m_store->mark_absent("autre", "https://c.fr/1");
+    m_store->record_found(found("https://c.fr/1", "c.fr", "autre"));
+    QCOMPARE(sq::column(path(), "SELECT status FROM exposure_evidence ORDER BY id"),
+             (QStringList {"présente", "réapparue", "réapparue", "injoignable", "réapparue"}));
+
+    const QString unverifiable_seen = m_store->of_url("https://c.fr/1").value(0).last_seen;
+    QCOMPARE(m_store->present_counts(term), (EvidenceCounts {4, 3, 1, unverifiable_seen}));
+    QCOMPARE(m_store->present_urls({"https://b.fr/1", "https://x.fr/", "https://a.fr/2"}),
+             (QStringList {"https://b.fr/1", "https://a.fr/2"}));
+    QCOMPARE(m_store->unverifiable_counts({"https://a.fr/2", "https://c.fr/1"}), EvidenceCounts {});
 }
 
 void TestEvidenceStore::text_length_kept_and_added_to_an_older_table()

@@ -190,7 +190,7 @@ void TestRemovalVerification::what_each_outcome_changes_data()
                              << "";
     QTest::newRow("gone") << 404 << QString() << true << Update::MarkAbsent << "";
     QTest::newRow("still there") << 200 << page("<p>appelez le 0612345678</p>") << false
-                                 << Update::TouchChecked << "0612345678";
+                                 << Update::MarkShown << "0612345678";
     QTest::newRow("unreadable") << 429 << page("<p>autre</p>") << false << Update::MarkUnreachable
                                 << "";
 }

@@ -58,6 +58,7 @@ const QString LISTING = QStringLiteral("https://annuaire.example/fiche/jean-dupo
                                        "&session=8f3a2c9d1e7b4a6f");
 const QString FORUM = QStringLiteral("https://forum.example/t/vends-velo/48213");
 const QString AD = QStringLiteral("https://annonces.example/annonce/987654321");
+const QString BACK = QStringLiteral("https://retour.example/profil/jdupont");
 
 // Three stored pages of TERM, the forum's now "absente", the ad's "injoignable", shown by
 // the evidence tab as the current search's.
@@ -301,7 +302,8 @@ void TestMainWindowEvidence::columns_fit_and_states_are_told_apart_data()
 }
 
 // Page, Site, Trouvé, Vu le and État are shown whole; the snippet takes the rest, elided, whole
-// in its tooltip; each state has a colour and an explanation of its own.
+// in its tooltip; each state has a colour and an explanation of its own. Besides the three
+// pages, one that shows the term again after a read without it.
 void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
 {
     QFETCH(QSize, size);
@@ -309,6 +311,20 @@ void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
     MainWindow &window = fixture.window;
     auto *tabs = widget<QTabWidget>(window, "tabs");
     auto *table = widget<QTableWidget>(window, "evidence_table");
+    {
+        DatabaseManager db(DB_PATH);
+        EvidenceStore store(db);
+        const FoundEvidence back {TERM,
+                                  BACK,
+                                  QUrl(BACK).host(),
+                                  QStringLiteral("phone"),
+                                  TERM,
+                                  QStringLiteral("Profil de Jean, fiche mise à jour : ") + TERM,
+                                  QStringLiteral("Profil")};
+        store.record_found(back);
+        store.mark_absent(TERM, BACK);
+        store.record_found(back);
+    }
     show_three_pages(window);
     window.showNormal();
     window.resize(size);
@@ -349,21 +365,23 @@ void TestMainWindowEvidence::columns_fit_and_states_are_told_apart()
 
     QStringList colours;
     QStringList tooltips;
-    for (const QString &url : {LISTING, FORUM, AD}) {
+    for (const QString &url : {LISTING, FORUM, AD, BACK}) {
         const int row = static_cast<int>(column(table, 0).indexOf(url));
         const QTableWidgetItem *state = table->item(row, 5);
         colours.append(state->foreground().color().name());
         tooltips.append(state->toolTip());
     }
-    QCOMPARE(column(table, 5).size(), 3);
+    QCOMPARE(column(table, 5).size(), 4);
     QCOMPARE(status_of(table, FORUM), QStringLiteral("absente"));
     QCOMPARE(status_of(table, AD), QStringLiteral("injoignable"));
+    QCOMPARE(status_of(table, BACK), QStringLiteral("réapparue"));
     colours.removeDuplicates();
     tooltips.removeDuplicates();
-    QCOMPARE(colours.size(), 3);
-    QCOMPARE(tooltips.size(), 3);
+    QCOMPARE(colours.size(), 4);
+    QCOMPARE(tooltips.size(), 4);
     QVERIFY(!colours.contains(QColor(Qt::black).name()));
     QVERIFY(tooltips.at(2).contains(QStringLiteral("n'a pas pu être relue")));
+    QVERIFY(tooltips.at(3).contains(QStringLiteral("de nouveau")));
 }
 
 QTEST_MAIN(TestMainWindowEvidence)
