@@ -7,6 +7,7 @@
 #include "exposure/term_forms.h"
 #include "intelligence/scan_delta_report.h"
 #include "intelligence/scan_news_report.h"
+#include "privacy/removal_tracker.h"
 #include "scan/found_sites.h"
 #include "scan/workspace.h"
 
@@ -318,9 +319,13 @@ void ScanRun::store_contact(const QString &what, std::initializer_list<std::func
 
 void ScanRun::on_evidence(const FoundEvidence &evidence)
 {
-    store_contact(
-        QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
-        {[db = &m_workspace.db(), evidence] { EvidenceStore(*db).record_found(evidence); }});
+    // A removed request's page read showing the term again has the return noted.
+    store_contact(QStringLiteral("Preuve non enregistrée (%1)").arg(evidence.url),
+                  {[db = &m_workspace.db(), evidence, today = m_workspace.today()] {
+                      EvidenceStore(*db).record_found(evidence);
+                      if (evidence.seen_in == QLatin1String("page"))
+                          RemovalTracker(*db).note_reappearance(evidence.url, today);
+                  }});
     if (evidence.exchange.is_empty())
         return;
     m_workspace.writer().post(QStringLiteral("Page non archivée (%1)").arg(evidence.url),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 // What one watch found changed since the one before.
 struct WatchCounts
 {
@@ -19,3 +21,5 @@ struct WatchCounts
         return new_pages + reappeared + removals_verified + still_shown + late_requests > 0;
     }
 };
+
+Q_DECLARE_METATYPE(WatchCounts)

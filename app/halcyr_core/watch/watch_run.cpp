@@ -11,17 +11,11 @@
 
 namespace {
 
-bool shows_term(const QString &status)
-{
-    return status == EvidenceStatus::PRESENT || status == EvidenceStatus::REAPPEARED;
-}
-
 PageRecheck::Transport transport_of(const std::shared_ptr<HttpClient> &http,
                                     const Workspace &workspace)
 {
     const ContactFinder finder(5, http);
-    return {http, finder.headers(), finder.timeout(), workspace.archive(),
-            workspace.timestamps()};
+    return {http, finder.headers(), finder.timeout(), workspace.archive(), workspace.timestamps()};
 }
 
 } // namespace
@@ -72,7 +66,7 @@ QHash<QString, QString> WatchRun::statuses(const QString &term) const
     QHash<QString, QString> statuses;
     for (const EvidenceRow &row : EvidenceStore(m_workspace.db()).list(term)) {
         // A page with several matches counts once, as showing when one of them does.
-        if (!shows_term(statuses.value(row.url)))
+        if (!EvidenceStatus::shows_term(statuses.value(row.url)))
             statuses.insert(row.url, row.status);
     }
     return statuses;
@@ -106,7 +100,7 @@ void WatchRun::scanned(const QString &error)
         const QHash<QString, QString> now = statuses(m_term);
         EvidenceStore store(m_workspace.db());
         for (auto page = now.cbegin(); page != now.cend(); ++page) {
-            if (!shows_term(page.value()) || m_read.contains(page.key()))
+            if (!EvidenceStatus::shows_term(page.value()) || m_read.contains(page.key()))
                 continue;
             PageRecheck::Page reread = PageRecheck::Page::of(
                 page.key(), store.of_url(page.key()), m_workspace.identity().saved_identity());
@@ -126,7 +120,7 @@ void WatchRun::identifier_done()
     noted(QStringLiteral("Changements de « %1 » non comptés").arg(m_term), [this] {
         const QHash<QString, QString> now = statuses(m_term);
         for (auto page = now.cbegin(); page != now.cend(); ++page) {
-            if (!shows_term(page.value()))
+            if (!EvidenceStatus::shows_term(page.value()))
                 continue;
             if (!m_before.contains(page.key()))
                 ++m_counts.new_pages;
@@ -178,10 +172,8 @@ void WatchRun::verify_requests()
 void WatchRun::verified(const RemovalVerification &verification)
 {
     if (!m_requests_phase) {
-        noted(QStringLiteral("Vérification non enregistrée (%1)").arg(verification.url()), [&] {
-            EvidenceStore store(m_workspace.db());
-            verification.apply_to(store);
-        });
+        noted(QStringLiteral("Vérification non enregistrée (%1)").arg(verification.url()),
+              [&] { m_workspace.tracker().record_reread(verification); });
         if (m_recheck.is_idle())
             identifier_done();
         return;
@@ -189,9 +181,8 @@ void WatchRun::verified(const RemovalVerification &verification)
     const QList<qint64> ids = m_verifying.take(verification.url());
     for (const qint64 id : ids) {
         const QString before = m_request_status.value(id);
-        noted(QStringLiteral("Vérification de la demande n° %1 non enregistrée").arg(id), [&] {
-            m_workspace.tracker().record_verification(id, verification);
-        });
+        noted(QStringLiteral("Vérification de la demande n° %1 non enregistrée").arg(id),
+              [&] { m_workspace.tracker().record_verification(id, verification); });
         if (before == RemovalStatus::REMOVED) {
             if (verification.kind() == RemovalVerification::Kind::StillThere)
                 m_reappeared.insert(verification.url());
@@ -208,9 +199,6 @@ void WatchRun::verified(const RemovalVerification &verification)
 void WatchRun::finish()
 {
     const QDate today = m_workspace.today();
-    for (const QString &url : std::as_const(m_reappeared))
-        noted(QStringLiteral("Retour non noté (%1)").arg(url),
-              [&] { m_workspace.tracker().note_reappearance(url, today); });
     m_counts.reappeared = static_cast<int>(m_reappeared.size());
     noted(QStringLiteral("Échéances non lues"), [&] {
         m_counts.late_requests = static_cast<int>(

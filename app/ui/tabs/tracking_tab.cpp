@@ -3,6 +3,7 @@
 #include "config.h"
 #include "exposure/evidence_store.h"
 #include "mailer/mailto_builder.h"
+#include "privacy/archive_outcomes.h"
 #include "privacy/cnil_complaint.h"
 #include "privacy/followup_letter.h"
 #include "privacy/removal_deadline.h"
@@ -14,7 +15,6 @@
 #include "theme/theme_manager.h"
 #include "ui/widgets/foreground_delegate.h"
 #include "ui/widgets/widget_factory.h"
-#include "privacy/archive_outcomes.h"
 
 #include <QDateTime>
 #include <QDesktopServices>

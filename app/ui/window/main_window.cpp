@@ -5,6 +5,7 @@
 #include "exposure/best_recipient.h"
 #include "exposure/evidence_store.h"
 #include "exposure/evidence_texts.h"
+#include "privacy/archive_outcomes.h"
 #include "privacy/page_recheck.h"
 #include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
@@ -26,7 +27,6 @@
 #include "ui/tabs/search_tab.h"
 #include "ui/tabs/tracking_tab.h"
 #include "ui/widgets/widget_factory.h"
-#include "privacy/archive_outcomes.h"
 #include "ui/window/main_tabs.h"
 #include "ui/window/window_geometry.h"
 #include "web/curl_http_client.h"
@@ -412,8 +412,7 @@ void MainWindow::connect_evidence_recheck()
                              [this](const QString &message) { m_context.show_status(message); });
     connect(recheck, &PageRecheck::verified, this, [this](const RemovalVerification &verification) {
         m_context.guarded(QStringLiteral("Vérification non enregistrée"), [&] {
-            EvidenceStore store(m_context.db());
-            verification.apply_to(store);
+            m_context.tracker().record_reread(verification);
             m_context.show_status(verification.status_text());
         });
         refresh_evidence_views();
