@@ -71,20 +71,20 @@ WatchSchedule::WatchSchedule(Setup setup) : m_setup(std::move(setup)) { }
 
 QString WatchSchedule::service_path() const
 {
-    return QDir(m_setup.config_home).filePath(QStringLiteral("systemd/user/")
-                                              + watch_units::SERVICE_NAME);
+    return QDir(m_setup.config_home)
+        .filePath(QStringLiteral("systemd/user/") + watch_units::SERVICE_NAME);
 }
 
 QString WatchSchedule::timer_path() const
 {
-    return QDir(m_setup.config_home).filePath(QStringLiteral("systemd/user/")
-                                              + watch_units::TIMER_NAME);
+    return QDir(m_setup.config_home)
+        .filePath(QStringLiteral("systemd/user/") + watch_units::TIMER_NAME);
 }
 
 QString WatchSchedule::autostart_path() const
 {
-    return QDir(m_setup.config_home).filePath(QStringLiteral("autostart/")
-                                              + watch_units::AUTOSTART_NAME);
+    return QDir(m_setup.config_home)
+        .filePath(QStringLiteral("autostart/") + watch_units::AUTOSTART_NAME);
 }
 
 QString WatchSchedule::describe(Method method)
@@ -192,15 +192,16 @@ WatchSchedule::Method WatchSchedule::install_task(WatchFrequency frequency, cons
     const QString xml_path
         = QDir(m_setup.task_folder).filePath(QStringLiteral("ombrelis-pro-watch-task.xml"));
     // schtasks reads UTF-16 with its byte-order mark.
-    const QString xml = QChar(QChar::ByteOrderMark)
-        + watch_task::xml(m_setup.executable, frequency, now);
-    write_file(xml_path, QByteArray(reinterpret_cast<const char *>(xml.utf16()),
-                                    xml.size() * qsizetype(sizeof(char16_t))));
+    const QString xml
+        = QChar(QChar::ByteOrderMark) + watch_task::xml(m_setup.executable, frequency, now);
+    write_file(xml_path,
+               QByteArray(reinterpret_cast<const char *>(xml.utf16()),
+                          xml.size() * qsizetype(sizeof(char16_t))));
     QString errors;
-    const int status = run({QStringLiteral("/Create"), QStringLiteral("/TN"), watch_task::TASK_NAME,
-                            QStringLiteral("/XML"), QDir::toNativeSeparators(xml_path),
-                            QStringLiteral("/F")},
-                           &errors);
+    const int status
+        = run({QStringLiteral("/Create"), QStringLiteral("/TN"), watch_task::TASK_NAME,
+               QStringLiteral("/XML"), QDir::toNativeSeparators(xml_path), QStringLiteral("/F")},
+              &errors);
     QFile::remove(xml_path);
     if (status != 0)
         fail(QStringLiteral("La tâche planifiée n'a pas pu être créée : %1").arg(said(errors)));
@@ -215,7 +216,7 @@ void WatchSchedule::uninstall_task()
     if (run({QStringLiteral("/Delete"), QStringLiteral("/TN"), watch_task::TASK_NAME,
              QStringLiteral("/F")},
             &errors)
-            == 0)
+        == 0)
         return;
     // Nothing to stop when the task is not there.
     if (run({QStringLiteral("/Query"), QStringLiteral("/TN"), watch_task::TASK_NAME}) != 0)

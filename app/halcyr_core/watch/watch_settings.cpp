@@ -67,8 +67,9 @@ void WatchSettings::save(const QString &path) const
     // through QSettings' rewrite.
     if (!private_files::make_folder(QFileInfo(path).absolutePath())
         || !private_files::make_file(path))
-        throw std::runtime_error(
-            QStringLiteral("Impossible de créer le fichier de surveillance %1").arg(native).toStdString());
+        throw std::runtime_error(QStringLiteral("Impossible de créer le fichier de surveillance %1")
+                                     .arg(native)
+                                     .toStdString());
     const WatchSettings previous = load(path);
     QSettings settings(path, QSettings::IniFormat);
     write(settings, *this);
@@ -78,6 +79,7 @@ void WatchSettings::save(const QString &path) const
     // QSettings keeps unwritten values in a cache shared by every instance on the same file:
     // the stored ones go back so that later loads do not see the failed save.
     write(settings, previous);
-    throw std::runtime_error(
-        QStringLiteral("Impossible d'enregistrer la surveillance dans %1").arg(native).toStdString());
+    throw std::runtime_error(QStringLiteral("Impossible d'enregistrer la surveillance dans %1")
+                                 .arg(native)
+                                 .toStdString());
 }

@@ -65,8 +65,8 @@ void TestWatchFrequency::is_due_data()
     QTest::newRow("never run") << WatchFrequency::Monthly << QDateTime() << true;
     QTest::newRow("daily, 23 h 59 ago")
         << WatchFrequency::Daily << QDateTime(day.addDays(-1), noon.addSecs(60)) << false;
-    QTest::newRow("daily, a day ago") << WatchFrequency::Daily << QDateTime(day.addDays(-1), noon)
-                                      << true;
+    QTest::newRow("daily, a day ago")
+        << WatchFrequency::Daily << QDateTime(day.addDays(-1), noon) << true;
     QTest::newRow("weekly, six days ago")
         << WatchFrequency::Weekly << QDateTime(day.addDays(-6), noon) << false;
     QTest::newRow("weekly, a week ago")
@@ -76,8 +76,8 @@ void TestWatchFrequency::is_due_data()
         << WatchFrequency::Monthly << QDateTime(day.addMonths(-1), noon) << true;
     QTest::newRow("monthly, a month less a minute ago")
         << WatchFrequency::Monthly << QDateTime(day.addMonths(-1), noon.addSecs(60)) << false;
-    QTest::newRow("clock set back") << WatchFrequency::Weekly << QDateTime(day.addDays(2), noon)
-                                    << true;
+    QTest::newRow("clock set back")
+        << WatchFrequency::Weekly << QDateTime(day.addDays(2), noon) << true;
 }
 
 void TestWatchFrequency::is_due()

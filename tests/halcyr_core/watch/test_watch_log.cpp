@@ -55,8 +55,7 @@ void TestWatchLog::appends_to_a_private_file_and_reads_the_last_lines()
     QCOMPARE(log.last_lines(0), QStringList());
     // Another log object on the same file appends after the lines already there.
     WatchLog(path).append(start.addDays(9), {}, {}, 1);
-    QCOMPARE(log.last_lines(1),
-             QStringList {WatchLog::line(start.addDays(9), {}, {}, 1)});
+    QCOMPARE(log.last_lines(1), QStringList {WatchLog::line(start.addDays(9), {}, {}, 1)});
 }
 
 void TestWatchLog::nothing_to_read_while_missing()
@@ -73,8 +72,8 @@ void TestWatchLog::append_where_no_folder_can_be_made_throws()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     try {
-        WatchLog(dir.filePath(QStringLiteral("logs/watch.log"))).append(QDateTime::currentDateTime(),
-                                                                       {}, {}, 0);
+        WatchLog(dir.filePath(QStringLiteral("logs/watch.log")))
+            .append(QDateTime::currentDateTime(), {}, {}, 0);
         QFAIL("the line was written");
     } catch (const std::runtime_error &error) {
         QVERIFY2(QString::fromUtf8(error.what())

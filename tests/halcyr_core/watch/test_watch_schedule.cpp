@@ -45,19 +45,20 @@ struct FakeSystemctl
         QFile script(program);
         if (!script.open(QIODevice::WriteOnly))
             return;
-        script.write(QStringLiteral("#!/bin/sh\n"
-                                    "printf '%s\\n' \"$*\" >> '%1'\n"
-                                    "case \"$2\" in\n"
-                                    "  daemon-reload) exit %2 ;;\n"
-                                    "  enable) echo 'Failed to enable unit: refusé' >&2; exit %3 ;;\n"
-                                    "  disable) exit %4 ;;\n"
-                                    "esac\n"
-                                    "exit 0\n")
-                         .arg(calls)
-                         .arg(reload)
-                         .arg(enable)
-                         .arg(disable)
-                         .toUtf8());
+        script.write(
+            QStringLiteral("#!/bin/sh\n"
+                           "printf '%s\\n' \"$*\" >> '%1'\n"
+                           "case \"$2\" in\n"
+                           "  daemon-reload) exit %2 ;;\n"
+                           "  enable) echo 'Failed to enable unit: refusé' >&2; exit %3 ;;\n"
+                           "  disable) exit %4 ;;\n"
+                           "esac\n"
+                           "exit 0\n")
+                .arg(calls)
+                .arg(reload)
+                .arg(enable)
+                .arg(disable)
+                .toUtf8());
         script.close();
         QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -42,7 +42,8 @@ WatchSettings sample()
 void TestWatchSettings::defaults_while_no_file()
 {
     QTemporaryDir dir;
-    const WatchSettings settings = WatchSettings::load(dir.filePath(QStringLiteral("data/watch.ini")));
+    const WatchSettings settings
+        = WatchSettings::load(dir.filePath(QStringLiteral("data/watch.ini")));
     QVERIFY(settings.identifiers.isEmpty());
     QCOMPARE(settings.frequency, WatchFrequency::Weekly);
     QVERIFY(!settings.active);
@@ -115,8 +116,8 @@ void TestWatchSettings::save_where_no_folder_can_be_made_throws()
         sample().save(path);
         QFAIL("the save went through");
     } catch (const std::runtime_error &error) {
-        QVERIFY2(QString::fromUtf8(error.what()).startsWith(
-                     QStringLiteral("Impossible de créer le fichier de surveillance ")),
+        QVERIFY2(QString::fromUtf8(error.what())
+                     .startsWith(QStringLiteral("Impossible de créer le fichier de surveillance ")),
                  error.what());
     }
     QVERIFY(WatchSettings::load(path).identifiers.isEmpty());

@@ -210,12 +210,14 @@ void TestWatchUnits::units_pass_systemd_analyze_verify()
         QProcess verify;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         // A user manager's paths, without a running one.
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           dir.filePath(QStringLiteral("config")));
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
         verify.setProcessEnvironment(environment);
-        verify.start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"),
-                               units + u'/' + watch_units::TIMER_NAME,
-                               units + u'/' + watch_units::SERVICE_NAME});
+        verify.start(analyze,
+                     {QStringLiteral("--user"), QStringLiteral("verify"),
+                      units + u'/' + watch_units::TIMER_NAME,
+                      units + u'/' + watch_units::SERVICE_NAME});
         QVERIFY(verify.waitForFinished(60000));
         const QByteArray said = verify.readAllStandardError() + verify.readAllStandardOutput();
         QVERIFY2(verify.exitStatus() == QProcess::NormalExit && verify.exitCode() == 0,
@@ -231,21 +233,24 @@ void TestWatchUnits::units_pass_systemd_analyze_verify()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
     verify.setProcessEnvironment(environment);
-    verify.start(analyze, {QStringLiteral("--user"), QStringLiteral("verify"),
-                           units + u'/' + watch_units::SERVICE_NAME});
+    verify.start(analyze,
+                 {QStringLiteral("--user"), QStringLiteral("verify"),
+                  units + u'/' + watch_units::SERVICE_NAME});
     QVERIFY(verify.waitForFinished(60000));
     QVERIFY(verify.exitCode() != 0);
 }
 
 void TestWatchUnits::autostart_entry_passes_desktop_file_validate()
 {
-    const QString validate = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    const QString validate
+        = QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (validate.isEmpty())
         QSKIP("desktop-file-validate is not installed");
     QTemporaryDir dir;
     const QString entry = dir.filePath(watch_units::AUTOSTART_NAME);
-    write(entry, watch_units::autostart_entry(
-                     QStringLiteral("/home/zoé/Mes programmes/100% \"$HOME\" `x` \\/ombrelis-pro")));
+    write(entry,
+          watch_units::autostart_entry(
+              QStringLiteral("/home/zoé/Mes programmes/100% \"$HOME\" `x` \\/ombrelis-pro")));
     QProcess check;
     check.start(validate, {entry});
     QVERIFY(check.waitForFinished(60000));
