@@ -3,10 +3,10 @@
 #include <QString>
 #include <QStringList>
 
-// Fixed configuration of the application, compiled in. The user's identity (IDENTITY_PATH)
-// and the choice of search sources (SOURCES_PATH) are the only settings kept in files;
-// OMBRELIS_ALLOWED_PRIVATE_ADDRESSES, for test rigs only, is the only environment variable
-// read.
+// Fixed configuration of the application, compiled in. The user's identity (IDENTITY_PATH),
+// the choice of search sources (SOURCES_PATH) and the watch's (WATCH_SETTINGS_PATH) are the
+// only settings kept in files; OMBRELIS_ALLOWED_PRIVATE_ADDRESSES, for test rigs only, is the
+// only environment variable read.
 // (Do not read these from other static initialisers: initialisation order across
 // translation units is unspecified.)
 
@@ -69,6 +69,10 @@ inline const QString WRITES_LOG_PATH = QStringLiteral("logs/ombrelis_pro.log");
 // keys live in the system's credential store, under KEYRING_SERVICE).
 inline const QString SOURCES_PATH = QStringLiteral("data/sources.ini");
 inline const QString KEYRING_SERVICE = QStringLiteral("fr.halcyr_creations.OmbrelisPro");
+// The watch: the identifiers watched, how often, whether it is on and when it last ran; and
+// one line per watch run.
+inline const QString WATCH_SETTINGS_PATH = QStringLiteral("data/watch.ini");
+inline const QString WATCH_LOG_PATH = QStringLiteral("logs/watch.log");
 // Longest wait a search source may ask for (Retry-After, or the reset of its rate window)
 // that a scan honours before its next request to it; a 429 asking for longer suspends the
 // source for the rest of the scan.
