@@ -24,9 +24,9 @@ DesktopNotifier::DesktopNotifier(QObject *parent)
     if (!m_bus.isConnected())
         return;
     m_bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("ActionInvoked"), this,
-        SLOT(on_action_invoked(uint, QString)));
+                  SLOT(on_action_invoked(uint, QString)));
     m_bus.connect(SERVICE, PATH, INTERFACE, QStringLiteral("NotificationClosed"), this,
-        SLOT(on_notification_closed(uint, uint)));
+                  SLOT(on_notification_closed(uint, uint)));
 }
 
 bool DesktopNotifier::available() const

@@ -153,13 +153,14 @@ bool InstanceChannel::watch_running()
     m_holder = holder;
     // The holder never writes to this side: whatever comes is dropped.
     connect(m_holder, &QLocalSocket::readyRead, m_holder, [holder] { holder->readAll(); });
-    connect(m_holder, &QLocalSocket::stateChanged, this, [this](QLocalSocket::LocalSocketState state) {
-        if (state != QLocalSocket::UnconnectedState)
-            return;
-        m_holder->deleteLater();
-        m_holder = nullptr;
-        Q_EMIT watch_ended();
-    });
+    connect(m_holder, &QLocalSocket::stateChanged, this,
+            [this](QLocalSocket::LocalSocketState state) {
+                if (state != QLocalSocket::UnconnectedState)
+                    return;
+                m_holder->deleteLater();
+                m_holder = nullptr;
+                Q_EMIT watch_ended();
+            });
     return true;
 }
 

@@ -35,11 +35,11 @@ public:
 
 public Q_SLOTS:
     uint Notify(const QString &app_name, uint replaces_id, const QString &app_icon,
-        const QString &summary, const QString &body, const QStringList &actions,
-        const QVariantMap &hints, int expire_timeout)
+                const QString &summary, const QString &body, const QStringList &actions,
+                const QVariantMap &hints, int expire_timeout)
     {
-        calls.append({app_name, replaces_id, app_icon, summary, body, actions, hints,
-            expire_timeout});
+        calls.append(
+            {app_name, replaces_id, app_icon, summary, body, actions, hints, expire_timeout});
         return m_next_id++;
     }
     QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
@@ -57,12 +57,13 @@ const QString SERVICE_CONNECTION = QStringLiteral("fake-notification-service");
 class FakeService
 {
 public:
-    FakeService() : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus,
-                        SERVICE_CONNECTION))
+    FakeService()
+        : m_bus(QDBusConnection::connectToBus(QDBusConnection::SessionBus, SERVICE_CONNECTION))
     {
         QVERIFY2(m_bus.isConnected(), "no private session bus: run under with_session_bus");
         QVERIFY(m_bus.registerObject(DesktopNotifier::PATH, &fake,
-            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals));
+                                     QDBusConnection::ExportAllSlots
+                                         | QDBusConnection::ExportAllSignals));
         QVERIFY(m_bus.registerService(DesktopNotifier::SERVICE));
     }
     ~FakeService()
@@ -126,7 +127,7 @@ void TestDesktopNotifier::the_service_receives_the_notification()
     QCOMPARE(call.body, BODY);
     QCOMPARE(call.actions, (QStringList {"default", "Ouvrir"}));
     QCOMPARE(call.hints.value(QStringLiteral("desktop-entry")).toString(),
-        QStringLiteral("fr.halcyr_creations.OmbrelisPro"));
+             QStringLiteral("fr.halcyr_creations.OmbrelisPro"));
     QCOMPARE(call.expire_timeout, -1);
 }
 

@@ -150,6 +150,10 @@ void TestInstanceChannel::spellings_of_one_folder_share_a_name_and_folders_never
 {
     QVERIFY(QDir(folder()).mkdir("sub"));
     const QString name = InstanceChannel::server_name_for(folder());
+#ifndef Q_OS_WIN
+    // In the user's own runtime folder, where no other account can take it.
+    QCOMPARE(QFileInfo(name).absolutePath(), QFileInfo(m_runtime.path()).absoluteFilePath());
+#endif
     QCOMPARE(InstanceChannel::server_name_for(folder() + "/sub/.."), name);
     QCOMPARE(InstanceChannel::server_name_for(folder() + "/./"), name);
     QVERIFY(InstanceChannel::server_name_for(folder() + "/sub") != name);
