@@ -93,9 +93,9 @@ bool InstanceChannel::someone_listens() const
 void InstanceChannel::listen(Role role)
 {
     if (m_server != nullptr)
-        throw std::logic_error("InstanceChannel already listens");
+        throw std::logic_error("InstanceChannel écoute déjà");
     if (someone_listens())
-        throw std::runtime_error("another process is using this data folder");
+        throw std::runtime_error("un autre processus utilise ce dossier de données");
     auto *server = new QLocalServer(this);
     if (!server->listen(m_name)) {
         // Nobody answered: the name is left over by a process that ended without closing it.
@@ -104,7 +104,7 @@ void InstanceChannel::listen(Role role)
             const QString why = server->errorString();
             delete server;
             throw std::runtime_error(
-                QStringLiteral("cannot listen on %1: %2").arg(m_name, why).toStdString());
+                QStringLiteral("impossible d'écouter sur %1 : %2").arg(m_name, why).toStdString());
         }
     }
     m_role = role;
