@@ -15,6 +15,8 @@ inline const QString BRAND_NAME = QStringLiteral("Halcyr♦Créations");
 inline const QString BRAND_SLOGAN = QStringLiteral("Vos traces publiques, sous votre contrôle.");
 inline const QString BRAND_SITE = QStringLiteral("https://www.halcyr-creations.fr");
 inline const QString VERSION = QStringLiteral("3.5 RC4");
+// The desktop's name for the program: its icon, its .desktop file, its notifications' entry.
+inline const QString APP_ID = QStringLiteral("fr.halcyr_creations.OmbrelisPro");
 
 inline const QString DB_PATH = QStringLiteral("data/ombrelis_pro.sqlite3");
 inline const QString EXPORT_DIR = QStringLiteral("data/exports");
