@@ -5,8 +5,6 @@
 
 #include <QtTest>
 
-Q_DECLARE_METATYPE(WatchCounts)
-
 class TestWatchNotice : public QObject
 {
     Q_OBJECT
