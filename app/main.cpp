@@ -2,9 +2,12 @@
 #include "command/headless_commands.h"
 #include "config.h"
 #include "location/data_location.h"
+#include "ui/window/main_window.h"
 #include "ui/window/startup.h"
+#include "watch/instance_channel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QMessageBox>
 
@@ -35,7 +38,26 @@ int run_command(int argc, char *argv[], const CommandLine &line)
         print(stderr, QStringLiteral("⚠ %1\n").arg(QString::fromUtf8(error.what())));
         return 1;
     }
-    return run_scan_command(line.term);
+    return line.mode == CommandLine::Mode::Scan ? run_scan_command(line.term)
+                                                : run_watch_command(line.if_due);
+}
+
+// Says that a watch holds the data folder and waits, without a nested loop, for its end:
+// true then, false when the person quits first.
+bool wait_for_watch(InstanceChannel &channel)
+{
+    QMessageBox notice(QMessageBox::Information, APP_NAME,
+                       QStringLiteral("Une surveillance est en cours : la fenêtre s'ouvre à sa fin."),
+                       QMessageBox::Close);
+    bool ended = false;
+    QObject::connect(&channel, &InstanceChannel::watch_ended, &notice, [&] {
+        ended = true;
+        notice.done(0);
+    });
+    QObject::connect(&notice, &QMessageBox::finished, qApp, [] { QCoreApplication::exit(0); });
+    notice.show();
+    QApplication::exec();
+    return ended;
 }
 
 } // namespace
@@ -82,5 +104,20 @@ int main(int argc, char *argv[])
                                   .arg(APP_NAME, QString::fromUtf8(error.what())));
         return 1;
     }
-    return run_application(app);
+    // One process at a time on the data folder: a watch running without the window keeps it
+    // until its end, and the window then takes it and runs later watches itself.
+    InstanceChannel channel(QDir::currentPath());
+    if (channel.watch_running() && !wait_for_watch(channel))
+        return 0;
+    return run_application(app, [&channel, &line](MainWindow &window) {
+        try {
+            channel.listen_as_window();
+            QObject::connect(&channel, &InstanceChannel::watch_requested, &window,
+                             &MainWindow::run_watch);
+        } catch (const std::exception &error) {
+            qWarning("%s", error.what());
+        }
+        if (line.evidence)
+            window.show_evidence();
+    });
 }

@@ -25,6 +25,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
             if (line.mode != Mode::Window)
                 return fail(QStringLiteral("--scan et --watch ne vont pas ensemble."));
             line.mode = Mode::Watch;
+        } else if (argument == QLatin1String("--evidence")) {
+            line.evidence = true;
         } else if (argument == QLatin1String("--if-due")) {
             line.if_due = true;
         } else {
@@ -33,6 +35,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     }
     if (line.if_due && line.mode != Mode::Watch)
         return fail(QStringLiteral("--if-due ne s'emploie qu'avec --watch."));
+    if (line.evidence && line.mode != Mode::Window)
+        return fail(QStringLiteral("--evidence ouvre la fenêtre : sans --scan ni --watch."));
     return line;
 }
 
@@ -58,5 +62,6 @@ QString CommandLine::help()
         "                        elle-même.\n"
         "  --watch --if-due      Seulement si la dernière surveillance date de plus que la\n"
         "                        fréquence choisie.\n"
+        "  --evidence            Ouvre la fenêtre sur « 🎯 Preuves ».\n"
         "  --help                Affiche cette aide.\n");
 }

@@ -15,6 +15,8 @@ struct CommandLine
     QString term;
     // `--watch --if-due`: a watch only when the last one is older than the frequency.
     bool if_due = false;
+    // `--evidence`: the window opens on "🎯 Preuves" (a watch's notification asks it).
+    bool evidence = false;
     // Why the line cannot be understood (the help follows it), empty when it can.
     QString error;
 

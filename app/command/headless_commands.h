@@ -12,3 +12,8 @@
 
 // `--scan "{term}"`: one search and its scan, the console's lines on standard output.
 int run_scan_command(const QString &term, std::shared_ptr<HttpClient> http = {});
+
+// `--watch`: the watch of the identifiers chosen in the settings, once (`if_due`: only when
+// the last one is older than the frequency), unless a window open on the data folder takes
+// it; its line in the log of watches, and one notification when it found a change.
+int run_watch_command(bool if_due, std::shared_ptr<HttpClient> http = {});

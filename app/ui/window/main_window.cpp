@@ -29,6 +29,7 @@
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/main_tabs.h"
 #include "ui/window/window_geometry.h"
+#include "watch/watch_run.h"
 #include "web/curl_http_client.h"
 
 #include <QCheckBox>
@@ -94,6 +95,8 @@ MainWindow::~MainWindow()
     // A close that waited for the writer has spent its wait already.
     const QDeadlineTimer deadline
         = m_close_wait ? *m_close_wait : QDeadlineTimer(ScanSession::CLOSE_WAIT_MS);
+    // A watch under way stops with its scan and its reads; what it stored stays.
+    delete m_watch;
     m_session->stop_and_wait(deadline);
     delete m_run;
     record_abandoned_writes(m_abandoned_writes + m_context.close_writer(deadline));
@@ -133,7 +136,7 @@ void MainWindow::tell_abandoned_writes()
 bool MainWindow::scan_busy() const
 {
     // A search waiting to be stored is about to start its scan.
-    return m_session->busy() || (m_search_tab && m_search_tab->storing());
+    return m_session->busy() || (m_search_tab && m_search_tab->storing()) || m_watch;
 }
 
 void MainWindow::build_ui()
@@ -179,9 +182,16 @@ void MainWindow::build_ui()
         "Choisit les moteurs et les sources à clé (Brave Search, Mojeek, Kagi, SearXNG) des "
         "recherches."));
     connect(sources, &QPushButton::clicked, this, &MainWindow::open_sources_dialog);
+    auto *watch = new QPushButton(QStringLiteral("🔔 Surveillance"));
+    watch->setObjectName(QStringLiteral("watch_button"));
+    watch->setToolTip(QStringLiteral(
+        "Surveille vos identifiants à intervalles réguliers, fenêtre fermée, et vous prévient "
+        "quand une page les montre (à nouveau)."));
+    connect(watch, &QPushButton::clicked, this, &MainWindow::open_watch_dialog);
     auto *switches = new QHBoxLayout;
     switches->addStretch(1);
     switches->addWidget(identity);
+    switches->addWidget(watch);
     switches->addWidget(sources);
     switches->addWidget(m_global_sound);
     right->addLayout(switches);

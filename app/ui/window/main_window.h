@@ -34,6 +34,9 @@ class EvidenceTab;
 class EntityMemoryTab;
 class FraudTab;
 class IdentityDialog;
+class WatchDialog;
+class WatchRun;
+struct WatchCounts;
 class SourcesDialog;
 class MemoryTab;
 class ReportTab;
@@ -104,6 +107,13 @@ public:
     RgpdTab &rgpd_tab() const { return *m_rgpd_tab; }
     BloctelTab &bloctel_tab() const { return *m_bloctel_tab; }
 
+    // Runs a watch of the identifiers the settings name (main_window_watch.cpp), once the
+    // scan under way, if any, is over; asked by a `--watch` started while the window is open.
+    void run_watch();
+    bool watching() const { return m_watch != nullptr; }
+    // Shows the "🎯 Preuves" tab and brings the window to the front.
+    void show_evidence();
+
     // The scan (main_window_scan.cpp): a scan of the current results.
     void start_scan();
 
@@ -135,6 +145,11 @@ private:
     void show_tab(QWidget *tab);
     void open_identity_dialog();
     void open_sources_dialog();
+    void open_watch_dialog();
+    void start_watch();
+    void watch_done(const WatchCounts &counts, const QStringList &errors);
+    // Says what the watch found in one notification, or in a tray message without one.
+    void notify_watch(const QString &text);
     // The letter check of the tabs that sign with the identity: while none is saved, asks
     // whether to fill it in first ("Oui" opens the dialog, "Non" writes the letter).
     void check_identity_before(std::function<void()> write);
@@ -237,4 +252,8 @@ private:
     TrackingTab *m_tracking = nullptr;
     IdentityDialog *m_identity_dialog = nullptr;
     SourcesDialog *m_sources_dialog = nullptr;
+    WatchDialog *m_watch_dialog = nullptr;
+    // The watch under way, if any, and whether one waits for the scan's end.
+    WatchRun *m_watch = nullptr;
+    bool m_watch_asked = false;
 };
