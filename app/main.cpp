@@ -46,9 +46,10 @@ int run_command(int argc, char *argv[], const CommandLine &line)
 // true then, false when the person quits first.
 bool wait_for_watch(InstanceChannel &channel)
 {
-    QMessageBox notice(QMessageBox::Information, APP_NAME,
-                       QStringLiteral("Une surveillance est en cours : la fenêtre s'ouvre à sa fin."),
-                       QMessageBox::Close);
+    QMessageBox notice(
+        QMessageBox::Information, APP_NAME,
+        QStringLiteral("Une surveillance est en cours : la fenêtre s'ouvre à sa fin."),
+        QMessageBox::Close);
     bool ended = false;
     QObject::connect(&channel, &InstanceChannel::watch_ended, &notice, [&] {
         ended = true;

@@ -111,8 +111,9 @@ int run_watch_command(bool if_due, std::shared_ptr<HttpClient> http)
     try {
         settings = WatchSettings::load(WATCH_SETTINGS_PATH);
         if (if_due && !watch_frequency::is_due(settings.frequency, settings.last_watch, started)) {
-            print(stdout, QStringLiteral("Surveillance non due : la dernière date du %1.")
-                              .arg(settings.last_watch.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
+            print(stdout,
+                  QStringLiteral("Surveillance non due : la dernière date du %1.")
+                      .arg(settings.last_watch.toString(QStringLiteral("dd/MM/yyyy HH:mm"))));
             return 0;
         }
         if (settings.identifiers.isEmpty())

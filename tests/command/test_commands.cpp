@@ -101,8 +101,9 @@ void TestCommands::a_watch_without_identifiers_is_told()
     TempWorkdir workdir;
     const Outcome outcome = run({QStringLiteral("--watch")});
     QCOMPARE(outcome.status, 1);
-    QCOMPARE(outcome.err.trimmed(), QStringLiteral("⚠ Aucun identifiant à surveiller : "
-                                                   "choisissez-les dans « 🔔 Surveillance »."));
+    QCOMPARE(outcome.err.trimmed(),
+             QStringLiteral("⚠ Aucun identifiant à surveiller : "
+                            "choisissez-les dans « 🔔 Surveillance »."));
 }
 
 void TestCommands::a_watch_not_due_does_nothing()
@@ -115,7 +116,8 @@ void TestCommands::a_watch_not_due_does_nothing()
     settings.save(WATCH_SETTINGS_PATH);
     const Outcome outcome = run({QStringLiteral("--watch"), QStringLiteral("--if-due")});
     QCOMPARE(outcome.status, 0);
-    QVERIFY2(outcome.out.startsWith(QStringLiteral("Surveillance non due")), qPrintable(outcome.out));
+    QVERIFY2(outcome.out.startsWith(QStringLiteral("Surveillance non due")),
+             qPrintable(outcome.out));
     QVERIFY(!QFile::exists(DB_PATH));
 }
 

@@ -10,5 +10,5 @@
 // last watch's in the settings. Throws std::runtime_error, in French, when either file
 // cannot be written.
 void record_watch_end(const QString &settings_path, const QString &log_path,
-                      const QStringList &identifiers, const WatchCounts &counts,
-                      int exit_status, const QDateTime &when);
+                      const QStringList &identifiers, const WatchCounts &counts, int exit_status,
+                      const QDateTime &when);

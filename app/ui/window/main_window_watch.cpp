@@ -36,7 +36,8 @@ void MainWindow::run_watch()
         return;
     if (m_session->busy() || (m_search_tab && m_search_tab->storing())) {
         m_watch_asked = true;
-        m_context.show_status(QStringLiteral("🔔 Surveillance demandée : elle suit le scan en cours."));
+        m_context.show_status(
+            QStringLiteral("🔔 Surveillance demandée : elle suit le scan en cours."));
         connect(
             m_session, &ScanSession::idle, this,
             [this] {
@@ -65,8 +66,8 @@ void MainWindow::start_watch()
                 [this, started, identifiers = settings.identifiers](const WatchCounts &counts,
                                                                     const QStringList &errors) {
                     m_context.guarded(QStringLiteral("Surveillance non notée"), [&] {
-                        record_watch_end(WATCH_SETTINGS_PATH, WATCH_LOG_PATH, identifiers,
-                                         counts, errors.isEmpty() ? 0 : 1, started);
+                        record_watch_end(WATCH_SETTINGS_PATH, WATCH_LOG_PATH, identifiers, counts,
+                                         errors.isEmpty() ? 0 : 1, started);
                     });
                     watch_done(counts, errors);
                 });
@@ -87,7 +88,8 @@ void MainWindow::watch_done(const WatchCounts &counts, const QStringList &errors
     });
     const QString text = watch_notice_text(counts);
     if (!errors.isEmpty())
-        m_context.show_status(QStringLiteral("⚠ Surveillance : %1").arg(errors.join(QStringLiteral(" ; "))));
+        m_context.show_status(
+            QStringLiteral("⚠ Surveillance : %1").arg(errors.join(QStringLiteral(" ; "))));
     else
         statusBar()->showMessage(text.isEmpty()
                                      ? QStringLiteral("🔔 Surveillance terminée : rien de nouveau.")
