@@ -24,8 +24,8 @@ bool systemd_refuses(const QString &path)
 
 [[noreturn]] void refuse(const QString &path, const QString &where)
 {
-    throw std::runtime_error(QStringLiteral("Le chemin du programme %1 contient un caractère "
-                                            "qu'%2 ne peut pas lancer")
+    throw std::runtime_error(QStringLiteral("Le chemin %1 contient un caractère qu'%2 "
+                                            "n'accepte pas")
                                  .arg(QDir::toNativeSeparators(path), where)
                                  .toStdString());
 }

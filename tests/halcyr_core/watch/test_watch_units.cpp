@@ -122,7 +122,7 @@ void TestWatchUnits::systemd_command_refuses_what_systemd_refuses()
         } catch (const std::runtime_error &error) {
             QVERIFY2(QString::fromUtf8(error.what())
                          .endsWith(QStringLiteral("contient un caractère qu'un minuteur systemd "
-                                                  "ne peut pas lancer")),
+                                                  "n'accepte pas")),
                      error.what());
         }
     }
