@@ -53,6 +53,7 @@ WatchSchedule::Setup WatchSchedule::Setup::from_process()
 {
     Setup setup;
     setup.executable = QCoreApplication::applicationFilePath();
+    setup.working_folder = QDir::currentPath();
 #ifdef Q_OS_WIN
     setup.scheduler = QStandardPaths::findExecutable(QStringLiteral("schtasks"));
     setup.task_folder = QDir::tempPath();
@@ -108,7 +109,8 @@ WatchSchedule::Method WatchSchedule::install(WatchFrequency frequency, const QDa
     Q_UNUSED(now);
     remove_file(autostart_path());
     if (!m_setup.scheduler.isEmpty()) {
-        const QByteArray service = watch_units::service(m_setup.executable).toUtf8();
+        const QByteArray service
+            = watch_units::service(m_setup.executable, m_setup.working_folder).toUtf8();
         const QByteArray timer = watch_units::timer(frequency).toUtf8();
         try {
             write_file(service_path(), service);
@@ -134,7 +136,8 @@ WatchSchedule::Method WatchSchedule::install(WatchFrequency frequency, const QDa
         remove_file(service_path());
         remove_file(timer_path());
     }
-    write_file(autostart_path(), watch_units::autostart_entry(m_setup.executable).toUtf8());
+    write_file(autostart_path(),
+               watch_units::autostart_entry(m_setup.executable, m_setup.working_folder).toUtf8());
     return Method::Autostart;
 #endif
 }
@@ -192,8 +195,8 @@ WatchSchedule::Method WatchSchedule::install_task(WatchFrequency frequency, cons
     const QString xml_path
         = QDir(m_setup.task_folder).filePath(QStringLiteral("ombrelis-pro-watch-task.xml"));
     // schtasks reads UTF-16 with its byte-order mark.
-    const QString xml
-        = QChar(QChar::ByteOrderMark) + watch_task::xml(m_setup.executable, frequency, now);
+    const QString xml = QChar(QChar::ByteOrderMark)
+        + watch_task::xml(m_setup.executable, m_setup.working_folder, frequency, now);
     write_file(xml_path,
                QByteArray(reinterpret_cast<const char *>(xml.utf16()),
                           xml.size() * qsizetype(sizeof(char16_t))));

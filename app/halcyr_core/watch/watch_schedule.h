@@ -18,8 +18,9 @@ public:
 
     struct Setup
     {
-        // Absolute path of the program the schedule runs.
+        // Absolute path of the program the schedule runs, and the folder it runs in.
         QString executable;
+        QString working_folder;
         // Linux: $XDG_CONFIG_HOME, or ~/.config.
         QString config_home;
         // The program that enables the schedule: systemctl (Linux) or schtasks (Windows);
@@ -28,7 +29,8 @@ public:
         // Windows: where the task's XML is written for schtasks to read.
         QString task_folder;
 
-        // This executable and this user's folders; needs the Qt application object.
+        // This executable, the working folder and this user's folders; needs the Qt
+        // application object.
         static Setup from_process();
     };
 

@@ -32,9 +32,15 @@ QString schedule(WatchFrequency frequency, const QDate &start)
     return {};
 }
 
+QString windows_path(const QString &path)
+{
+    return QString(path).replace(u'/', u'\\').toHtmlEscaped();
+}
+
 } // namespace
 
-QString xml(const QString &executable, WatchFrequency frequency, const QDateTime &start)
+QString xml(const QString &executable, const QString &folder, WatchFrequency frequency,
+            const QDateTime &start)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                           "<Task version=\"1.2\" "
@@ -67,13 +73,13 @@ QString xml(const QString &executable, WatchFrequency frequency, const QDateTime
                           "    <Exec>\n"
                           "      <Command>%4</Command>\n"
                           "      <Arguments>--watch</Arguments>\n"
+                          "      <WorkingDirectory>%5</WorkingDirectory>\n"
                           "    </Exec>\n"
                           "  </Actions>\n"
                           "</Task>\n")
         .arg(watch_frequency::label(frequency),
              start.toString(QStringLiteral("yyyy-MM-ddTHH:mm:00")),
-             schedule(frequency, start.date()),
-             QString(executable).replace(u'/', u'\\').toHtmlEscaped());
+             schedule(frequency, start.date()), windows_path(executable), windows_path(folder));
 }
 
 } // namespace watch_task

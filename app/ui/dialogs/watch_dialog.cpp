@@ -30,6 +30,11 @@ Widget *named(Widget *widget, const QString &name)
     return widget;
 }
 
+QLabel *caption(const QString &text, const QString &name)
+{
+    return named(new QLabel(text), name);
+}
+
 } // namespace
 
 WatchDialog::WatchDialog(IdentityStore &identity, WatchSchedule schedule, QString settings_path,
@@ -42,13 +47,16 @@ WatchDialog::WatchDialog(IdentityStore &identity, WatchSchedule schedule, QStrin
 {
     setWindowTitle(QStringLiteral("🔔 Surveillance"));
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(
-        QStringLiteral("La surveillance recherche les identifiants cochés, relit les pages qui les "
-                       "montraient et vérifie vos demandes de suppression, même fenêtre fermée."));
+    auto *intro = named(
+        new QLabel(QStringLiteral("La surveillance recherche les identifiants cochés, relit les "
+                                  "pages qui les montraient et vérifie vos demandes de "
+                                  "suppression, même fenêtre fermée.")),
+        QStringLiteral("watch_intro"));
     intro->setWordWrap(true);
     layout->addWidget(intro);
 
-    layout->addWidget(new QLabel(QStringLiteral("Identifiants à surveiller")));
+    layout->addWidget(caption(QStringLiteral("Identifiants à surveiller"),
+                              QStringLiteral("watch_identifiers_caption")));
     m_identifiers = named(new QListWidget, QStringLiteral("watch_identifiers"));
     m_identifiers->setAccessibleName(QStringLiteral("Identifiants à surveiller"));
     connect(m_identifiers, &QListWidget::itemChanged, this, &WatchDialog::update_buttons);
@@ -72,13 +80,18 @@ WatchDialog::WatchDialog(IdentityStore &identity, WatchSchedule schedule, QStrin
     auto *form = new QFormLayout;
     m_frequency = named(new QComboBox, QStringLiteral("watch_frequency"));
     for (const WatchFrequency frequency : watch_frequency::all())
-        m_frequency->addItem(watch_frequency::label(frequency), watch_frequency::key(frequency));
+        m_frequency->addItem(watch_frequency::label(frequency));
     m_frequency->setAccessibleName(QStringLiteral("Fréquence"));
-    form->addRow(QStringLiteral("Fréquence"), m_frequency);
+    form->addRow(caption(QStringLiteral("Fréquence"), QStringLiteral("watch_frequency_caption")),
+                 m_frequency);
     m_last = named(new QLabel, QStringLiteral("watch_last"));
-    form->addRow(QStringLiteral("Dernière surveillance"), m_last);
+    form->addRow(
+        caption(QStringLiteral("Dernière surveillance"), QStringLiteral("watch_last_caption")),
+        m_last);
     m_next = named(new QLabel, QStringLiteral("watch_next"));
-    form->addRow(QStringLiteral("Prochaine surveillance"), m_next);
+    form->addRow(
+        caption(QStringLiteral("Prochaine surveillance"), QStringLiteral("watch_next_caption")),
+        m_next);
     layout->addLayout(form);
 
     auto *switches = new QHBoxLayout;
@@ -97,7 +110,8 @@ WatchDialog::WatchDialog(IdentityStore &identity, WatchSchedule schedule, QStrin
     m_state->setTextFormat(Qt::PlainText);
     layout->addWidget(m_state);
 
-    layout->addWidget(new QLabel(QStringLiteral("Dernières surveillances")));
+    layout->addWidget(
+        caption(QStringLiteral("Dernières surveillances"), QStringLiteral("watch_log_caption")));
     m_log = named(new QPlainTextEdit, QStringLiteral("watch_log"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -16,6 +16,7 @@ class TestWatchSchedule : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void setup_honours_xdg_config_home_data();
     void setup_honours_xdg_config_home();
     void installs_and_removes_a_systemd_timer();
@@ -29,6 +30,7 @@ private Q_SLOTS:
 namespace {
 
 const QString EXECUTABLE = QStringLiteral("/opt/Ombrelis Pro/bin/ombrelis-pro");
+const QString FOLDER = QStringLiteral("/home/zoé/Ombrelis Pro");
 
 // A systemctl that appends its arguments to `calls`, one call a line, and ends each command
 // with the status given (0 for those not given); "enable" says why it failed.
@@ -76,6 +78,7 @@ WatchSchedule::Setup setup_in(const QTemporaryDir &dir, const QString &systemctl
 {
     WatchSchedule::Setup setup;
     setup.executable = EXECUTABLE;
+    setup.working_folder = FOLDER;
     setup.config_home = dir.filePath(QStringLiteral("config"));
     setup.scheduler = systemctl;
     return setup;
@@ -105,6 +108,13 @@ const QString DISABLE = QStringLiteral("--user disable --now ombrelis-pro-watch.
 
 } // namespace
 
+void TestWatchSchedule::initTestCase()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the fake systemctl is a shell script");
+#endif
+}
+
 void TestWatchSchedule::setup_honours_xdg_config_home_data()
 {
     QTest::addColumn<QByteArray>("xdg_config_home");
@@ -132,6 +142,7 @@ void TestWatchSchedule::setup_honours_xdg_config_home()
         qunsetenv("XDG_CONFIG_HOME");
     QCOMPARE(setup.config_home, config_home);
     QCOMPARE(setup.executable, QCoreApplication::applicationFilePath());
+    QCOMPARE(setup.working_folder, QDir::currentPath());
 }
 
 void TestWatchSchedule::installs_and_removes_a_systemd_timer()
@@ -147,7 +158,7 @@ void TestWatchSchedule::installs_and_removes_a_systemd_timer()
                            QStringLiteral("systemd/user/ombrelis-pro-watch.timer")}));
     QCOMPARE(schedule.service_path(),
              config + QStringLiteral("/systemd/user/ombrelis-pro-watch.service"));
-    QCOMPARE(content(schedule.service_path()), watch_units::service(EXECUTABLE));
+    QCOMPARE(content(schedule.service_path()), watch_units::service(EXECUTABLE, FOLDER));
     QCOMPARE(content(schedule.timer_path()), watch_units::timer(WatchFrequency::Weekly));
     QCOMPARE(systemctl.recorded(), (QStringList {RELOAD, ENABLE}));
 
@@ -187,7 +198,7 @@ void TestWatchSchedule::falls_back_to_autostart_without_user_systemd()
     QCOMPARE(schedule.install(WatchFrequency::Monthly), WatchSchedule::Method::Autostart);
     QCOMPARE(files_under(config),
              QStringList {QStringLiteral("autostart/ombrelis-pro-watch.desktop")});
-    QCOMPARE(content(schedule.autostart_path()), watch_units::autostart_entry(EXECUTABLE));
+    QCOMPARE(content(schedule.autostart_path()), watch_units::autostart_entry(EXECUTABLE, FOLDER));
     QCOMPARE(systemctl.recorded(),
              case_name == QLatin1String("fails") ? QStringList {RELOAD} : QStringList());
 

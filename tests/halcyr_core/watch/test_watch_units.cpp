@@ -34,6 +34,8 @@ private Q_SLOTS:
 
 namespace {
 
+const QString FOLDER = QStringLiteral("/home/zoé/Mes données 100%");
+
 void write(const QString &path, const QString &text)
 {
     QFile file(path);
@@ -86,12 +88,14 @@ void TestWatchUnits::systemd_command_quotes_the_path()
     QFETCH(QString, path);
     QFETCH(QString, word);
     QCOMPARE(watch_units::systemd_command(path), word);
-    QCOMPARE(watch_units::service(path),
+    // The working folder is the whole value, its specifier sign doubled.
+    QCOMPARE(watch_units::service(path, FOLDER),
              QStringLiteral("[Unit]\n"
                             "Description=Ombrelis Pro : surveillance de vos identifiants\n"
                             "\n"
                             "[Service]\n"
                             "Type=oneshot\n"
+                            "WorkingDirectory=/home/zoé/Mes données 100%%\n"
                             "ExecStart=%1 --watch\n")
                  .arg(word));
 }
@@ -109,14 +113,18 @@ void TestWatchUnits::systemd_command_refuses_what_systemd_refuses_data()
 void TestWatchUnits::systemd_command_refuses_what_systemd_refuses()
 {
     QFETCH(QString, path);
-    try {
-        watch_units::service(path);
-        QFAIL("the path was written");
-    } catch (const std::runtime_error &error) {
-        QVERIFY2(QString::fromUtf8(error.what())
-                     .endsWith(QStringLiteral("contient un caractère qu'un minuteur systemd ne "
-                                              "peut pas lancer")),
-                 error.what());
+    // As the program's path, and as the working folder.
+    for (const auto &[executable, folder] :
+         {std::pair {path, FOLDER}, std::pair {QStringLiteral("/usr/bin/ombrelis-pro"), path}}) {
+        try {
+            watch_units::service(executable, folder);
+            QFAIL("the path was written");
+        } catch (const std::runtime_error &error) {
+            QVERIFY2(QString::fromUtf8(error.what())
+                         .endsWith(QStringLiteral("contient un caractère qu'un minuteur systemd "
+                                                  "n'accepte pas")),
+                     error.what());
+        }
     }
 }
 
@@ -147,10 +155,16 @@ void TestWatchUnits::desktop_exec_argument_escapes_by_both_rules()
     QFETCH(QString, path);
     QFETCH(QString, argument);
     QCOMPARE(watch_units::desktop_exec_argument(path), argument);
-    QVERIFY(watch_units::autostart_entry(path).contains(
-        QStringLiteral("\nExec=%1 --watch --if-due\n").arg(argument)));
+    QVERIFY(watch_units::autostart_entry(path, FOLDER)
+                .contains(
+                    QStringLiteral("\nExec=%1 --watch --if-due\nPath=%2\n").arg(argument, FOLDER)));
     QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             watch_units::autostart_entry(QStringLiteral("/opt/a\nb")));
+                             watch_units::autostart_entry(QStringLiteral("/opt/a\nb"), FOLDER));
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             watch_units::autostart_entry(path, QStringLiteral("/opt/a\nb")));
+    // The working folder is a plain string value: only its backslashes are escaped.
+    QVERIFY(watch_units::autostart_entry(path, QStringLiteral("/opt/a\\b $x"))
+                .contains(QStringLiteral("\nPath=/opt/a\\\\b $x\n")));
 }
 
 void TestWatchUnits::timer_runs_by_the_frequency_data()
@@ -205,7 +219,8 @@ void TestWatchUnits::units_pass_systemd_analyze_verify()
     QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     for (const WatchFrequency frequency : watch_frequency::all()) {
-        write(units + u'/' + watch_units::SERVICE_NAME, watch_units::service(executable));
+        write(units + u'/' + watch_units::SERVICE_NAME,
+              watch_units::service(executable, odd_folder));
         write(units + u'/' + watch_units::TIMER_NAME, watch_units::timer(frequency));
         QProcess verify;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -226,7 +241,7 @@ void TestWatchUnits::units_pass_systemd_analyze_verify()
     }
 
     // The check is a real one: a service whose path lost its quoting fails it.
-    QString unquoted = watch_units::service(executable);
+    QString unquoted = watch_units::service(executable, odd_folder);
     unquoted.replace(watch_units::systemd_command(executable), executable);
     write(units + u'/' + watch_units::SERVICE_NAME, unquoted);
     QProcess verify;
@@ -250,7 +265,8 @@ void TestWatchUnits::autostart_entry_passes_desktop_file_validate()
     const QString entry = dir.filePath(watch_units::AUTOSTART_NAME);
     write(entry,
           watch_units::autostart_entry(
-              QStringLiteral("/home/zoé/Mes programmes/100% \"$HOME\" `x` \\/ombrelis-pro")));
+              QStringLiteral("/home/zoé/Mes programmes/100% \"$HOME\" `x` \\/ombrelis-pro"),
+              QStringLiteral("/home/zoé/Mes données \\ 100% $HOME")));
     QProcess check;
     check.start(validate, {entry});
     QVERIFY(check.waitForFinished(60000));
@@ -288,14 +304,16 @@ void TestWatchUnits::task_xml_runs_the_watch_by_the_frequency()
     QFETCH(QString, schedule);
     QFETCH(QString, value);
     const QString executable = QStringLiteral("C:/Program Files/Ombrelis & <Pro>/ombrelis-pro.exe");
-    const QMap<QString, QString> elements
-        = elements_of(watch_task::xml(executable, frequency, start));
+    const QMap<QString, QString> elements = elements_of(
+        watch_task::xml(executable, QStringLiteral("D:/Données & <Zoé>"), frequency, start));
     QVERIFY2(!elements.contains(QStringLiteral("error")),
              qPrintable(elements.value(QStringLiteral("error"))));
     QCOMPARE(elements.value(QStringLiteral("Task/Actions/Exec/Command")),
              QStringLiteral("C:\\Program Files\\Ombrelis & <Pro>\\ombrelis-pro.exe"));
     QCOMPARE(elements.value(QStringLiteral("Task/Actions/Exec/Arguments")),
              QStringLiteral("--watch"));
+    QCOMPARE(elements.value(QStringLiteral("Task/Actions/Exec/WorkingDirectory")),
+             QStringLiteral("D:\\Données & <Zoé>"));
     QCOMPARE(elements.value(QStringLiteral("Task/Settings/StartWhenAvailable")),
              QStringLiteral("true"));
     QCOMPARE(elements.value(QStringLiteral("Task/Triggers/CalendarTrigger/StartBoundary")),

@@ -84,6 +84,7 @@ struct Rig
     {
         WatchSchedule::Setup setup;
         setup.executable = QStringLiteral("/usr/bin/ombrelis-pro");
+        setup.working_folder = dir.path();
         setup.config_home = config;
         setup.scheduler = systemctl;
         return WatchSchedule(setup);
@@ -99,6 +100,7 @@ class TestWatchDialog : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void offers_the_identity_unticked();
     void activates_and_stops_a_systemd_timer();
     void says_when_it_runs_at_login_instead();
@@ -106,6 +108,13 @@ private Q_SLOTS:
     void a_settings_file_that_cannot_be_written_installs_nothing();
     void shows_the_end_of_the_log();
 };
+
+void TestWatchDialog::initTestCase()
+{
+#ifdef Q_OS_WIN
+    QSKIP("the fake systemctl is a shell script");
+#endif
+}
 
 void TestWatchDialog::offers_the_identity_unticked()
 {
