@@ -84,16 +84,8 @@ void ScanRun::connect_events()
                 m_workspace.show_status(
                     QStringLiteral("⚠ Résultat du scan non traité : %1").arg(error));
             });
-    DatabaseWriter *writer = &m_workspace.writer();
-    connect(writer, &DatabaseWriter::drained, &m_session->scheduler(),
+    connect(&m_workspace.writer(), &DatabaseWriter::drained, &m_session->scheduler(),
             &SliceScheduler::resume_chain);
-    connect(writer, &DatabaseWriter::failed, this,
-            [this](const QString &what, const QString &error) {
-                SearchState &search = m_workspace.search();
-                if (search.failed_writes++ == 0)
-                    search.first_write_error = error;
-                m_workspace.show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
-            });
 }
 
 void ScanRun::on_tally(int read, int requested, int found)

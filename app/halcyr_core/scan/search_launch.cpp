@@ -16,6 +16,9 @@ bool SearchLaunch::begin(const QString &term)
     state.scan_stats.clear();
     state.found_pages.clear();
     state.search_id.reset();
+    // Said afresh for this search: why it is not stored, if it is not.
+    state.failed_writes = 0;
+    state.first_write_error.clear();
     m_workspace.log(QStringLiteral("Recherche lancée : %1").arg(term));
     return true;
 }

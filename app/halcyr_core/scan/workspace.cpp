@@ -31,6 +31,14 @@ Workspace::Workspace(const QString &database_path)
       m_source_choices(SourceSettings(SOURCES_PATH).load()),
       m_keyring(KEYRING_SERVICE)
 {
+    // Every write that fails is said once, whoever posted it, and counted for the end of the
+    // scan under way.
+    QObject::connect(m_writer.get(), &DatabaseWriter::failed, m_writer.get(),
+                     [this](const QString &what, const QString &error) {
+                         if (m_search.failed_writes++ == 0)
+                             m_search.first_write_error = error;
+                         show_status(QStringLiteral("⚠ %1 : %2").arg(what, error));
+                     });
     // What an earlier version or another tool left readable by others.
     private_files::narrow(QFileInfo(database_path).absolutePath());
     private_files::narrow(QFileInfo(WRITES_LOG_PATH).absolutePath());

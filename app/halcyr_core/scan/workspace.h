@@ -124,9 +124,18 @@ public:
     void reset_collected() { m_collected.reset(); }
     void remember_collected(QStringList CollectedContacts::*list, const QString &value);
 
-    void log(const QString &message) const { m_outlets.log(message); }
-    void show_message(const QString &message) const { m_outlets.message(message); }
-    bool scan_busy() const { return m_outlets.scan_busy(); }
+    // Each does nothing until the outlets are set.
+    void log(const QString &message) const
+    {
+        if (m_outlets.log)
+            m_outlets.log(message);
+    }
+    void show_message(const QString &message) const
+    {
+        if (m_outlets.message)
+            m_outlets.message(message);
+    }
+    bool scan_busy() const { return m_outlets.scan_busy && m_outlets.scan_busy(); }
     // Logs `message` on the console and shows it in the status bar.
     void show_status(const QString &message) const;
     // Runs `step`; a failure is reported ("⚠ {what} : {error}") on the console and in the
