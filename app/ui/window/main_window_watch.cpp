@@ -13,6 +13,7 @@
 #include "watch/watch_settings.h"
 
 #include <QDateTime>
+#include <QScreen>
 #include <QStatusBar>
 
 // The watch as the window runs it: asked by a `--watch` while the window is open, it runs
@@ -27,6 +28,12 @@ void MainWindow::open_watch_dialog()
         m_watch_dialog->setObjectName(QStringLiteral("watch_dialog"));
     }
     m_watch_dialog->load();
+    // Its whole height where the screen has it: a dialog's own first size is at most two
+    // thirds of the screen, which cuts its rows at 1366 × 768.
+    m_watch_dialog->ensurePolished();
+    if (const QScreen *screen = this->screen())
+        m_watch_dialog->resize(
+            m_watch_dialog->sizeHint().boundedTo(screen->availableGeometry().size()));
     m_watch_dialog->open();
 }
 
