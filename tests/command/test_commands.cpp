@@ -3,9 +3,11 @@
 
 #include "config.h"
 #include "support/temp_workdir.h"
+#include "watch/instance_channel.h"
 #include "watch/watch_settings.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -56,6 +58,7 @@ private Q_SLOTS:
     void a_bad_data_folder_is_told();
     void a_watch_without_identifiers_is_told();
     void a_watch_not_due_does_nothing();
+    void the_window_opens_once_the_running_watch_ends();
 };
 
 void TestCommands::help_lists_the_commands()
@@ -119,6 +122,30 @@ void TestCommands::a_watch_not_due_does_nothing()
     QVERIFY2(outcome.out.startsWith(QStringLiteral("Surveillance non due")),
              qPrintable(outcome.out));
     QVERIFY(!QFile::exists(DB_PATH));
+}
+
+// A watch holds the data folder: the window started meanwhile waits, and builds itself (and
+// so opens the database) only once the watch lets the folder go.
+void TestCommands::the_window_opens_once_the_running_watch_ends()
+{
+    TempWorkdir workdir;
+    auto watch = std::make_unique<InstanceChannel>(QDir::currentPath());
+    watch->listen_as_watch();
+    QProcess window;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    window.setProcessEnvironment(environment);
+    window.start(QStringLiteral(OMBRELIS_EXECUTABLE), QStringList {});
+    QVERIFY(window.waitForStarted());
+    QTest::qWait(2000);
+    QCOMPARE(window.state(), QProcess::Running);
+    QVERIFY(!QFile::exists(DB_PATH));
+
+    watch.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(DB_PATH), 20000);
+    QCOMPARE(window.state(), QProcess::Running);
+    window.kill();
+    window.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestCommands)
