@@ -46,16 +46,9 @@ std::optional<WatchFrequency> from_key(const QString &word)
 
 QString on_calendar(WatchFrequency frequency)
 {
-    // systemd's shorthands: every day, every Monday and every first of the month, at midnight.
-    switch (frequency) {
-    case WatchFrequency::Daily:
-        return QStringLiteral("daily");
-    case WatchFrequency::Weekly:
-        return QStringLiteral("weekly");
-    case WatchFrequency::Monthly:
-        return QStringLiteral("monthly");
-    }
-    return {};
+    // systemd's shorthands (every day, every Monday and every first of the month, at
+    // midnight) are the stored words.
+    return key(frequency);
 }
 
 QDateTime next_after(WatchFrequency frequency, const QDateTime &from)
