@@ -1,16 +1,17 @@
-// The end of a scan (MainWindow::scan_done) after 10, 100 and 1,000 earlier searches.
+// The end of a scan in the window (the scan session's finished event) after 10, 100 and
+// 1,000 earlier searches.
 //
 // Each earlier search of a distinct term has left its result URLs in the profiles of the
 // ten engine domains, as the end of its scan would have; the seeding goes through the
 // domain memory itself, one upsert per domain with all the URLs of those searches, which
 // stores the same lists as one upsert per result row. Every earlier search also left its
 // snapshot and its delta. The measured search then goes through the window as run_search
-// leaves it for the scan (results table filled, rows current), and scan_done runs on it;
+// leaves it for the scan (results table filled, rows current), and the scan's end runs on it;
 // its time runs until the window shows that the end of the scan is complete, so that steps
 // it hands to the event loop count too.
 // The window reaches no network: its HTTP client fails every GET at once.
 //
-// Beside scan_done, each line gives the share of its result-domain upserts (one upsert
+// Beside the scan's end, each line gives the share of its result-domain upserts (one upsert
 // per row, as the window runs them) and what the same upserts cost through
 // DomainMemory::upsert_domains (one transaction, each profile read and written once).
 //

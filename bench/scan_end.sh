@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# MainWindow::scan_done after 10, 100 and 1,000 earlier searches of distinct terms. The
+# The end of a scan in the window after 10, 100 and 1,000 earlier searches of distinct terms. The
 # databases are made under the build folder (the project's disk, not a memory file system).
 set -euo pipefail
 build_dir=${BENCH_BUILD_DIR:-build-bench}
