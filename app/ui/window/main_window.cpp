@@ -10,6 +10,7 @@
 #include "privacy/removal_verification.h"
 #include "privacy/tracking_summary.h"
 #include "theme/theme_manager.h"
+#include "theme/window_geometry.h"
 #include "ui/dialogs/identity_dialog.h"
 #include "ui/dialogs/sources_dialog.h"
 #include "ui/tabs/bloctel_tab.h"
@@ -28,7 +29,6 @@
 #include "ui/tabs/tracking_tab.h"
 #include "ui/widgets/widget_factory.h"
 #include "ui/window/main_tabs.h"
-#include "ui/window/window_geometry.h"
 #include "watch/watch_run.h"
 #include "web/curl_http_client.h"
 

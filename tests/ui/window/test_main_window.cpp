@@ -2,9 +2,9 @@
 #include "support/painted_colours.h"
 #include "support/raw_sqlite.h"
 #include "support/window_fixture.h"
+#include "theme/window_geometry.h"
 #include "ui/tabs/search_tab.h"
 #include "ui/window/main_window.h"
-#include "ui/window/window_geometry.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

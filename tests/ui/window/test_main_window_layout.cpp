@@ -12,10 +12,10 @@
 #include "support/wcag_contrast.h"
 #include "support/window_fixture.h"
 #include "support/window_scan.h"
+#include "theme/window_geometry.h"
 #include "ui/tabs/search_tab.h"
 #include "ui/window/main_window.h"
 #include "ui/window/startup.h"
-#include "ui/window/window_geometry.h"
 #include "web/curl_http_client.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/window/window_geometry.h"
+#include "theme/window_geometry.h"
 
 #include <algorithm>
 
