@@ -27,12 +27,19 @@ const QByteArray SHOWING = "<html><body><h1>Fiche</h1><p>Téléphone : 06 12 34 
                            "<p>Une fiche d'annuaire comme une autre, avec assez de texte.</p>"
                            "</body></html>";
 
+// The engine's result page, linking `pages`.
+void list(HttpFixture &server, const QStringList &pages)
+{
+    QByteArray body = "<html><body>";
+    for (const QString &page : pages)
+        body += "<a href=\"" + page.toUtf8() + "\">Page</a>";
+    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
+                 CannedResponse::html(body + "</body></html>"));
+}
+
 void serve(HttpFixture &server)
 {
-    server.route(QStringLiteral("www.google.com"), QStringLiteral("/search"),
-                 CannedResponse::html("<html><body><a href=\"" + LISTING.toUtf8()
-                                      + "\">Fiche</a><a href=\"" + FORUM.toUtf8()
-                                      + "\">Sujet</a></body></html>"));
+    list(server, {LISTING, FORUM});
     server.route(QStringLiteral("fiche-a.fr"), QStringLiteral("/p/1"),
                  CannedResponse::html(SHOWING));
     server.route(QStringLiteral("forum-b.fr"), QStringLiteral("/sujet"),
@@ -100,11 +107,13 @@ void TestWatchRun::a_page_appears_is_removed_and_comes_back()
     QCOMPARE(status_of(LISTING), EvidenceStatus::PRESENT);
 
     // Removal requests are sent for both; the listing is then taken down, and two months
-    // pass: the forum's request is late and its page still shows the number.
+    // pass: the forum's request is late and its page still shows the number. The engine no
+    // longer lists the listing: the watch reads it again itself.
     const qint64 listing_request = sent_request(workspace, LISTING);
     const qint64 forum_request = sent_request(workspace, FORUM);
     server.route(QStringLiteral("fiche-a.fr"), QStringLiteral("/p/1"),
                  CannedResponse::html("<p>Introuvable</p>", 404));
+    list(server, {FORUM});
     const QDate day_two = day_one.addMonths(2);
     workspace.set_today([day_two] { return day_two; });
     counts = watch(workspace, server, day_one);
@@ -122,9 +131,10 @@ void TestWatchRun::a_page_appears_is_removed_and_comes_back()
     QCOMPARE(status_of_request(listing_request), RemovalStatus::REMOVED);
     QCOMPARE(status_of_request(forum_request), RemovalStatus::SENT);
 
-    // The listing comes back.
+    // The listing comes back, and the engine lists it again.
     server.route(QStringLiteral("fiche-a.fr"), QStringLiteral("/p/1"),
                  CannedResponse::html(SHOWING));
+    list(server, {LISTING, FORUM});
     const QDate day_three = day_two.addDays(1);
     workspace.set_today([day_three] { return day_three; });
     counts = watch(workspace, server, day_two);
