@@ -13,34 +13,11 @@
 
 #include <stdexcept>
 
-#include <cstdio>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#else
+#ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
 
 namespace {
-
-void print(FILE *stream, const QString &text)
-{
-    std::fputs(qUtf8Printable(text), stream);
-}
-
-// A command without a window: no display needed, the data folder as the window finds it.
-int run_command(int argc, char *argv[], const CommandLine &line)
-{
-    QCoreApplication app(argc, argv);
-    try {
-        DataLocation(DataLocation::Inputs::from_process()).apply();
-    } catch (const std::exception &error) {
-        print(stderr, QStringLiteral("⚠ %1\n").arg(QString::fromUtf8(error.what())));
-        return 1;
-    }
-    return line.mode == CommandLine::Mode::Scan ? run_scan_command(line.term)
-                                                : run_watch_command(line.if_due);
-}
 
 // Says that a watch holds the data folder and waits, without a nested loop, for its end:
 // true then, false when the person quits first.
@@ -70,22 +47,8 @@ int main(int argc, char *argv[])
     umask(S_IRWXG | S_IRWXO);
 #endif
     const CommandLine line = CommandLine::parse(argc, argv);
-    if (line.mode != CommandLine::Mode::Window) {
-#ifdef Q_OS_WIN
-        // A windowed executable has no console of its own: it writes to its caller's.
-        if (AttachConsole(ATTACH_PARENT_PROCESS)) {
-            std::freopen("CONOUT$", "w", stdout);
-            std::freopen("CONOUT$", "w", stderr);
-        }
-#endif
-        if (line.mode == CommandLine::Mode::Help) {
-            if (!line.error.isEmpty())
-                print(stderr, QStringLiteral("⚠ %1\n\n").arg(line.error));
-            print(line.error.isEmpty() ? stdout : stderr, CommandLine::help());
-            return line.error.isEmpty() ? 0 : 1;
-        }
+    if (line.mode != CommandLine::Mode::Window)
         return run_command(argc, argv, line);
-    }
     // The built-in browser (Qt WebEngine, started with its first reading) shares the
     // window's OpenGL contexts; this must be said before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -93,7 +56,7 @@ int main(int argc, char *argv[])
     app.setFont(application_font());
     QApplication::setWindowIcon(
         QIcon(QStringLiteral(":/icons/fr.halcyr_creations.OmbrelisPro.svg")));
-    QApplication::setDesktopFileName(QStringLiteral("fr.halcyr_creations.OmbrelisPro"));
+    QApplication::setDesktopFileName(APP_ID);
 
     // Before anything opens a file: every data path of config.h is relative to the working
     // folder, which an installed copy moves to the user's data folder.

@@ -1,6 +1,7 @@
 #include "command/headless_commands.h"
 
 #include "config.h"
+#include "location/data_location.h"
 #include "scan/scan_command.h"
 #include "scan/workspace.h"
 #include "watch/desktop_notifier.h"
@@ -22,6 +23,10 @@
 #include <exception>
 #include <memory>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -69,6 +74,34 @@ void notify(const QString &text)
 }
 
 } // namespace
+
+int run_command(int argc, char *argv[], const CommandLine &line)
+{
+#ifdef Q_OS_WIN
+    // A windowed executable has no console of its own: it writes to its caller's.
+    if (AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+    if (line.mode == CommandLine::Mode::Help) {
+        if (line.error.isEmpty()) {
+            std::fputs(qUtf8Printable(CommandLine::help()), stdout);
+            return 0;
+        }
+        print(stderr, QStringLiteral("⚠ %1\n").arg(line.error));
+        std::fputs(qUtf8Printable(CommandLine::help()), stderr);
+        return 1;
+    }
+    QCoreApplication app(argc, argv);
+    try {
+        DataLocation(DataLocation::Inputs::from_process()).apply();
+    } catch (const std::exception &error) {
+        return fail(QString::fromUtf8(error.what()));
+    }
+    return line.mode == CommandLine::Mode::Scan ? run_scan_command(line.term)
+                                                : run_watch_command(line.if_due);
+}
 
 int run_scan_command(const QString &term, std::shared_ptr<HttpClient> http)
 {

@@ -19,7 +19,7 @@ ScanCommand::ScanCommand(Workspace &workspace, std::shared_ptr<HttpClient> http,
     m_run.add_storing_steps();
     m_run.on_scan_end([this] {
         return [this] {
-            finish(failure());
+            Q_EMIT finished(failure());
             return SliceScheduler::Step::Done;
         };
     });
@@ -41,20 +41,20 @@ void ScanCommand::start(const QString &term)
     }
     // Said once the caller is listening.
     QMetaObject::invokeMethod(
-        this, [this, error] { finish(error); }, Qt::QueuedConnection);
+        this, [this, error] { Q_EMIT finished(error); }, Qt::QueuedConnection);
 }
 
 void ScanCommand::searched(bool stored)
 {
     if (!stored) {
-        finish(QStringLiteral("recherche non enregistrée (%1)")
-                   .arg(m_workspace.search().first_write_error));
+        Q_EMIT finished(QStringLiteral("recherche non enregistrée (%1)")
+                            .arg(m_workspace.search().first_write_error));
         return;
     }
     m_workspace.log(QStringLiteral("Début du scan contacts approfondi — sources élargies, "
                                    "progression affichée toutes les 5 secondes maximum."));
     if (!m_run.begin(m_workspace.urls()))
-        finish(QStringLiteral("le scan n'a pas pu démarrer"));
+        Q_EMIT finished(QStringLiteral("le scan n'a pas pu démarrer"));
 }
 
 void ScanCommand::scanned(const ScanOutcome &outcome)
@@ -73,9 +73,4 @@ QString ScanCommand::failure() const
             .arg(search.failed_writes)
             .arg(search.first_write_error);
     return {};
-}
-
-void ScanCommand::finish(const QString &error)
-{
-    Q_EMIT finished(error);
 }

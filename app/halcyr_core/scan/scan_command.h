@@ -37,7 +37,6 @@ private:
     void scanned(const ScanOutcome &outcome);
     // What the search and its scan say failed, empty when nothing did.
     QString failure() const;
-    void finish(const QString &error);
 
     Workspace &m_workspace;
     SearchLaunch m_launch;

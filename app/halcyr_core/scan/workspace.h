@@ -4,35 +4,28 @@
 #include "archive/warc_writer.h"
 #include "config.h"
 #include "database/collected_contacts.h"
-#include "database/collected_source.h"
 #include "database/database_manager.h"
 #include "database/database_writer.h"
-#include "database/found_page.h"
 #include "intelligence/domain_memory.h"
 #include "intelligence/entity_memory.h"
 #include "intelligence/scan_news.h"
 #include "privacy/identity_store.h"
 #include "privacy/removal_tracker.h"
-#include "scan/scan_outcome.h"
 #include "scan/search_state.h"
-#include "search/search_result.h"
 #include "sources/api_sources.h"
 #include "sources/source_choices.h"
 #include "sources/source_keyring.h"
 
 #include <QDate>
 #include <QDeadlineTimer>
-#include <QHash>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <QObject>
 #include <QThreadPool>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>

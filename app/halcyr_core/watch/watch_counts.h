@@ -15,11 +15,6 @@ struct WatchCounts
     int still_shown = 0;
     // Requests whose deadline passed since the last watch.
     int late_requests = 0;
-
-    bool any_change() const
-    {
-        return new_pages + reappeared + removals_verified + still_shown + late_requests > 0;
-    }
 };
 
 Q_DECLARE_METATYPE(WatchCounts)

@@ -41,7 +41,7 @@ void MainWindow::run_watch()
 {
     if (m_watch || m_watch_asked)
         return;
-    if (m_session->busy() || (m_search_tab && m_search_tab->storing())) {
+    if (scan_busy()) {
         m_watch_asked = true;
         m_context.show_status(
             QStringLiteral("🔔 Surveillance demandée : elle suit le scan en cours."));
